@@ -1,0 +1,1 @@
+// Placeholder for a layer whose modules come later.

@@ -1,0 +1,2 @@
+// tq: the program's entry point.
+int main() { return 0; }

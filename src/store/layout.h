@@ -1,0 +1,110 @@
+// Declaration of a record layout: the fields of one keyed file in record
+// order, its keys and its memo.  Each file of the system is declared once
+// (data/catalogue) and the buffers, field access, the on-disk schema and the
+// build-time offset checks all come from that one declaration.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace tq::store {
+
+enum class Type : uint8_t {
+  Long,     // signed 32-bit (also dates as day numbers)
+  Short,    // signed 16-bit
+  Byte,     // unsigned 8-bit
+  String,   // fixed-length CP866 text, blank-padded
+  Picture,  // fixed-length text already formatted by a picture (dd/mm/yyyy)
+  Decimal,  // exact decimal: `len` digits in all, `scale` after the point
+  Memo,     // variable text of at most `len` characters kept beside the record
+};
+
+struct Field {
+  std::string_view name;  // without the prefix: "TAB_NUMB"
+  Type type;
+  int len = 0;    // String, Picture, Memo: characters; Decimal: digits in all
+  int scale = 0;  // Decimal: digits after the point
+  int dim1 = 1;   // arrays: [dim1] or [dim1, dim2], the last index fastest
+  int dim2 = 1;
+
+  // Width of one element in the record buffer, in bytes.  A DECIMAL(p,s)
+  // takes (p+2) div 2 bytes and holds its scaled value as a little-endian
+  // signed integer.  A memo takes no room in the record.
+  constexpr int element_width() const {
+    switch (type) {
+      case Type::Long: return 4;
+      case Type::Short: return 2;
+      case Type::Byte: return 1;
+      case Type::String:
+      case Type::Picture: return len;
+      case Type::Decimal: return (len + 2) / 2;
+      case Type::Memo: return 0;
+    }
+    return 0;
+  }
+  constexpr int elements() const { return dim1 * dim2; }
+  constexpr int width() const { return element_width() * elements(); }
+  constexpr bool is_text() const { return type == Type::String || type == Type::Picture; }
+};
+
+// Key properties.  A key without Dup is unique.
+enum KeyFlags : unsigned {
+  kUnique = 0,
+  kDup = 1u << 0,     // several records may share a value
+  kNoCase = 1u << 1,  // string components compare upper-cased
+  kOpt = 1u << 2,     // records whose components are all blank or zero are left out
+  kIndex = 1u << 3,   // not kept up to date; built on demand
+};
+
+inline constexpr int kMaxKeyParts = 8;
+
+struct Key {
+  std::string_view name;  // without the prefix: "KEY1"
+  unsigned flags = kUnique;
+  std::array<std::string_view, kMaxKeyParts> parts{};  // field names in order
+
+  constexpr int part_count() const {
+    int n = 0;
+    while (n < kMaxKeyParts && !parts[n].empty()) ++n;
+    return n;
+  }
+  constexpr bool dup() const { return flags & kDup; }
+  constexpr bool nocase() const { return flags & kNoCase; }
+  constexpr bool opt() const { return flags & kOpt; }
+  constexpr bool index() const { return flags & kIndex; }
+};
+
+struct Layout {
+  std::string_view prefix;         // "WRK"
+  std::string_view relative_path;  // "\\db_kvt\\WORKER" (DOS form, without extension)
+  int record_length;               // bytes of the record buffer, memo excluded
+  std::span<const Field> fields;   // record order; a memo field may stand anywhere
+  std::span<const Key> keys;
+
+  // Offset of field i in the record buffer.
+  constexpr int offset(int i) const {
+    int off = 0;
+    for (int k = 0; k < i; ++k) off += fields[k].width();
+    return off;
+  }
+  constexpr int computed_length() const { return offset(static_cast<int>(fields.size())); }
+  constexpr int field_index(std::string_view name) const {
+    for (int k = 0; k < static_cast<int>(fields.size()); ++k)
+      if (fields[k].name == name) return k;
+    return -1;
+  }
+  constexpr int memo_index() const {
+    for (int k = 0; k < static_cast<int>(fields.size()); ++k)
+      if (fields[k].type == Type::Memo) return k;
+    return -1;
+  }
+  constexpr int key_index(std::string_view name) const {
+    for (int k = 0; k < static_cast<int>(keys.size()); ++k)
+      if (keys[k].name == name) return k;
+    return -1;
+  }
+};
+
+}  // namespace tq::store

@@ -1,0 +1,105 @@
+#include "store/record.h"
+
+#include <stdexcept>
+
+namespace tq::store {
+
+const Field& FieldRef::decl() const { return rec_->layout_->fields[field_]; }
+
+int64_t FieldRef::num() const {
+  const Field& f = decl();
+  const uint8_t* p = rec_->bytes_.data() + offset_;
+  switch (f.type) {
+    case Type::Byte: return p[0];
+    case Type::Short: return static_cast<int16_t>(p[0] | (p[1] << 8));
+    case Type::Long:
+      return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                                  (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
+    case Type::Decimal: {
+      int w = f.element_width();
+      uint64_t u = 0;
+      for (int k = w - 1; k >= 0; --k) u = (u << 8) | p[k];
+      int shift = 64 - 8 * w;  // sign-extend from w bytes
+      return shift > 0 ? static_cast<int64_t>(u << shift) >> shift : static_cast<int64_t>(u);
+    }
+    default: throw std::logic_error("numeric access to a text field");
+  }
+}
+
+void FieldRef::set(int64_t v) {
+  const Field& f = decl();
+  uint8_t* p = rec_->bytes_.data() + offset_;
+  int w;
+  switch (f.type) {
+    case Type::Byte: w = 1; break;
+    case Type::Short: w = 2; break;
+    case Type::Long: w = 4; break;
+    case Type::Decimal: w = f.element_width(); break;
+    default: throw std::logic_error("numeric access to a text field");
+  }
+  auto u = static_cast<uint64_t>(v);
+  for (int k = 0; k < w; ++k, u >>= 8) p[k] = static_cast<uint8_t>(u & 0xFF);
+}
+
+Text FieldRef::text() const {
+  const Field& f = decl();
+  if (!f.is_text()) throw std::logic_error("text access to a numeric field");
+  return Text(reinterpret_cast<const char*>(rec_->bytes_.data() + offset_), f.len);
+}
+
+Text FieldRef::trimmed() const {
+  Text t = text();
+  auto end = t.find_last_not_of(' ');
+  t.resize(end == Text::npos ? 0 : end + 1);
+  return t;
+}
+
+void FieldRef::set(std::string_view s) {
+  const Field& f = decl();
+  if (!f.is_text()) throw std::logic_error("text access to a numeric field");
+  uint8_t* p = rec_->bytes_.data() + offset_;
+  for (int k = 0; k < f.len; ++k) p[k] = k < static_cast<int>(s.size()) ? static_cast<uint8_t>(s[k]) : ' ';
+}
+
+Record::Record(const Layout& layout) : layout_(&layout), bytes_(layout.computed_length()) { clear(); }
+
+FieldRef Record::field_at(int index, int i, int j) {
+  if (index < 0 || index >= static_cast<int>(layout_->fields.size()))
+    throw std::out_of_range("field index");
+  const Field& f = layout_->fields[index];
+  if (f.type == Type::Memo) throw std::out_of_range("the memo is read with memo()");
+  if (i < 1 || i > f.dim1 || j < 1 || j > f.dim2)
+    throw std::out_of_range(std::string(layout_->prefix) + ":" + std::string(f.name) + " index");
+  int off = layout_->offset(index) + ((i - 1) * f.dim2 + (j - 1)) * f.element_width();
+  return FieldRef(*this, index, off);
+}
+
+FieldRef Record::field(std::string_view name, int i, int j) {
+  int index = layout_->field_index(name);
+  if (index < 0) throw std::out_of_range(std::string(layout_->prefix) + ":" + std::string(name));
+  return field_at(index, i, j);
+}
+
+void Record::set_memo(std::string_view text) {
+  int m = layout_->memo_index();
+  if (m < 0) throw std::logic_error("file has no memo");
+  memo_.assign(text.substr(0, static_cast<std::size_t>(layout_->fields[m].len)));
+}
+
+void Record::clear() {
+  std::size_t off = 0;
+  for (const Field& f : layout_->fields) {
+    uint8_t fill = f.is_text() ? ' ' : 0;
+    for (int k = 0; k < f.width(); ++k) bytes_[off + k] = fill;
+    off += f.width();
+  }
+  memo_.clear();
+}
+
+void Record::copy_from(const Record& other) {
+  if (layout_ != other.layout_) throw std::logic_error("copy between different layouts");
+  bytes_ = other.bytes_;
+  memo_ = other.memo_;
+}
+
+}  // namespace tq::store
