@@ -4,7 +4,9 @@
 // keys that have no fixed code.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace tq::key {
 
@@ -64,4 +66,10 @@ constexpr bool is_function(Code c) { return c > FBase && c <= ShiftFBase + 12; }
 // scripts and in test messages.
 std::string name(Code c);
 
+}  // namespace tq::key
+
+namespace tq::key {
+// The key of a script name without its angle brackets ("F10", "C-Enter",
+// "S-Tab", "Key279"); nullopt for an unknown name.
+std::optional<Code> from_name(std::string_view name);
 }  // namespace tq::key

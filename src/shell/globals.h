@@ -1,0 +1,29 @@
+// The shell's global values: set at start-up and by the period window and the
+// settings, read by every procedure of the run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/cp866.h"
+
+namespace tq {
+
+// 1: UPPERS and LOWERS convert (default); 0: the "/R" switch turned them off.
+inline uint8_t G_CASEMAP = 1;
+// Base directory of the data files (DOS form, CP866); blank means "\zarplata".
+inline Text G_BASEDIR;
+inline uint8_t G_MONTH = 0;    // working month 1..12
+inline int16_t G_YEAR = 0;     // working year, 0 = not chosen yet
+inline uint8_t G_PERIOD = 0;   // period code, 0 = not chosen
+inline Text G_MENUITEM;        // text of the highlighted main-menu item
+inline int16_t G_REGION = 0, G_DISTRICT = 0;
+inline int32_t G_REGNUM = 0;
+inline Text G_FIRMNAME;        // STRING(48)
+// Report file of the next report procedure (DOS form); unbounded, so names
+// built from a long base directory never cut into each other.
+inline Text G_REPFILE;
+inline uint8_t G_CONTINUE = 0, G_MORE = 0;
+inline Text G_QUESTION;        // question of CONFIRM, STRING(76)
+
+}  // namespace tq
