@@ -1,0 +1,189 @@
+#include "shell/dos1.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+
+extern char** environ;
+
+namespace tq {
+
+namespace {
+
+int g_errcode = 0;
+std::vector<std::string> g_args;
+
+std::string_view cut_blanks(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+// UTF-8 -> CP866 that never fails: what CP866 cannot spell becomes "?".
+Text lenient_cp866(std::string_view utf8) {
+  Text out;
+  while (!utf8.empty()) {
+    auto d = cp866::decode_utf8(utf8);
+    if (!d) {
+      out += '?';
+      utf8.remove_prefix(1);
+      continue;
+    }
+    auto b = cp866::from_code_point(d->cp);
+    out += b ? static_cast<char>(*b) : '?';
+    utf8.remove_prefix(d->len);
+  }
+  return out;
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+// The native root of the drive that a DOS name is on.
+std::string drive_root(std::string_view path) {
+  path = cut_blanks(path);
+  if (path.size() >= 2 && path[1] == ':') return dos::map_path(Text(path.substr(0, 2)) + "\\").path;
+  return dos::start_dir();
+}
+
+}  // namespace
+
+int DOS_ERRCODE() { return g_errcode; }
+Text DOS_ERROR() { return dos::error_text(g_errcode); }
+
+void dos::set_error(int code) { g_errcode = code; }
+
+void MAKEDIR(std::string_view path) {
+  dos::set_error(0);
+  if (cut_blanks(path).empty()) return dos::set_error(dos::kPathNotFound);
+  auto native = dos::map_path(path);
+  if (!native.ok()) return dos::set_error(native.dos_error);
+  if (mkdir(native.path.c_str(), 0777) == 0) return;
+  const int err = errno;
+  dos::set_error(err == ENOENT ? dos::kPathNotFound : dos::error_from_errno(err, native.path));
+}
+
+void REMOVEDIR(std::string_view path) {
+  dos::set_error(0);
+  if (cut_blanks(path).empty()) return dos::set_error(dos::kPathNotFound);
+  auto native = dos::map_path(path);
+  if (!native.ok()) return dos::set_error(native.dos_error);
+  // Linux lets a process remove its own current directory; DOS does not, and
+  // the system would lose the directory its relative names start from.
+  std::string root = path.starts_with('/') ? std::string() : drive_root(path);
+  if (same_file(native.path, dos::start_dir()) || same_file(native.path, ".") ||
+      (!root.empty() && same_file(native.path, root)))
+    return dos::set_error(dos::kCurrentDirectory);
+  if (rmdir(native.path.c_str()) == 0) return;
+  const int err = errno;
+  // DOS names a directory that is not there "PATH NOT FOUND".
+  dos::set_error(err == ENOENT ? dos::kPathNotFound : dos::error_from_errno(err, native.path));
+}
+
+Text COMMAND_LINE() {
+  Text tail;
+  for (const auto& a : g_args) {
+    tail += ' ';
+    tail += lenient_cp866(a);
+  }
+  if (tail.size() > 127) tail.resize(127);
+  return tail;
+}
+
+void set_command_args(std::vector<std::string> args) { g_args = std::move(args); }
+
+Text ENVIRONMENT(std::string_view name) {
+  name = cut_blanks(name);
+  if (name.ends_with('=')) name.remove_suffix(1);
+  if (name.empty() || name.find('=') != std::string_view::npos) return {};
+  Text key(name);
+  for (auto& c : key)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  const char* value = std::getenv(cp866::to_utf8(key).c_str());
+  if (!value) return {};
+  auto text = cp866::from_utf8(value);
+  return text ? *text : Text();
+}
+
+void SPOOL(std::string_view) { dos::set_error(dos::kAccessDenied); }
+
+void GODOS(int16_t code) { throw ProgramExit{code}; }
+
+void BOOT() { GODOS(0); }
+
+namespace dos {
+
+namespace {
+
+struct SpawnActions {
+  posix_spawn_file_actions_t a;
+  SpawnActions() { posix_spawn_file_actions_init(&a); }
+  ~SpawnActions() { posix_spawn_file_actions_destroy(&a); }
+};
+
+struct SpawnAttr {
+  posix_spawnattr_t a;
+  SpawnAttr() { posix_spawnattr_init(&a); }
+  ~SpawnAttr() { posix_spawnattr_destroy(&a); }
+};
+
+}  // namespace
+
+int run_program(const std::vector<std::string>& argv, const RunOptions& options, int* detail) {
+  int dummy;
+  int& why = detail ? *detail : dummy;
+  why = 0;
+  if (argv.empty() || argv[0].empty()) {
+    why = EINVAL;
+    return kRunNotStarted;
+  }
+  std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+
+  SpawnActions actions;
+  if (!options.work_dir.empty()) {
+    if (int rc = posix_spawn_file_actions_addchdir_np(&actions.a, options.work_dir.c_str())) {
+      why = rc;
+      return kRunNotStarted;
+    }
+  }
+  // The program starts with no signal blocked and with the signals that the
+  // terminal handling may have set aside back at their defaults.
+  SpawnAttr attr;
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  for (int s : {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGHUP, SIGTERM, SIGCHLD, SIGWINCH})
+    sigaddset(&defaults, s);
+  posix_spawnattr_setsigmask(&attr.a, &none);
+  posix_spawnattr_setsigdefault(&attr.a, &defaults);
+  posix_spawnattr_setflags(&attr.a, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+  pid_t pid;
+  if (int rc = posix_spawnp(&pid, args[0], &actions.a, &attr.a, args.data(), environ)) {
+    why = rc;
+    return kRunNotStarted;
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      why = errno;
+      return kRunNotStarted;
+    }
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  why = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  return kRunKilled;
+}
+
+}  // namespace dos
+}  // namespace tq
