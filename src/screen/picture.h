@@ -63,8 +63,11 @@ Text format_date(const Picture& pic, DayNumber day);
 
 // Reading back what the user typed (the field's screen text, `pic.width`
 // characters, or less).  nullopt when the text is not a value of the picture
-// (a letter in a number, an impossible date).  Numbers come back scaled to
-// `scale` decimals; digits beyond the scale are refused.
+// (a letter in a number, an impossible date, more decimals than the picture
+// shows, a half-filled pattern, a value beyond 64 bits).  Blanks alone read as
+// 0; a star-filled field may keep its stars.  Numbers come back scaled to
+// `scale` decimals; a digit beyond the scale is refused unless it is a 0, so
+// that a value shown with more decimals than it holds reads back unchanged.
 std::optional<int64_t> parse_number(const Picture& pic, std::string_view cp866_text, int scale = 0);
 std::optional<DayNumber> parse_date(const Picture& pic, std::string_view cp866_text);
 
