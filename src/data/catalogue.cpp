@@ -5,14 +5,6 @@
 
 namespace tq::data {
 
-const Layout* find_layout(std::string_view prefix) {
-  for (const Layout* l : kCatalogue)
-    if (l->prefix == prefix) return l;
-  for (const Layout* l : kWorkingFiles)
-    if (l->prefix == prefix) return l;
-  return nullptr;
-}
-
 store::FieldRef field(store::Record& rec, FieldId id, int i, int j) {
   if (&rec.layout() != id.layout)
     throw std::logic_error(std::string(id.layout->prefix) + ":" +

@@ -461,7 +461,13 @@ inline constexpr const Layout* kWorkingFiles[] = {&OUT, &PIC};
 
 // The layout with this record prefix ("WRK"), data files and working files
 // alike; nullptr when there is none.
-const Layout* find_layout(std::string_view prefix);
+constexpr const Layout* find_layout(std::string_view prefix) {
+  for (const Layout* l : kCatalogue)
+    if (l->prefix == prefix) return l;
+  for (const Layout* l : kWorkingFiles)
+    if (l->prefix == prefix) return l;
+  return nullptr;
+}
 
 // ---------------------------------------------------------------------------
 // Field handles.

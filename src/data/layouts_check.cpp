@@ -226,6 +226,7 @@ constexpr bool prefixes_unique() {
 }
 static_assert(prefixes_unique(), "two files with one prefix or one name");
 static_assert(std::size(kCatalogue) == 16 && opened_files().size() == 14);
+static_assert(find_layout("S_N") == &S_N && find_layout("PIC") == &PIC && find_layout("XYZ") == nullptr);
 
 }  // namespace
 }  // namespace tq::data

@@ -159,7 +159,8 @@ TEST(Catalogue, CompileTimeFieldHandles) {
   EXPECT_EQ(wrk.num("TAB_NUMB"), 1234567);
   data::field(szw, kSum, 3, 2).set(150000);
   EXPECT_EQ(szw.num("SUM", 3, 2), 150000);
-  EXPECT_EQ(szw.num("SUM", 2, 3 - 1), 0);
+  EXPECT_EQ(szw.num("SUM", 3, 1), 0);  // the neighbours stay untouched
+  EXPECT_EQ(szw.num("SUM", 4, 1), 0);
   EXPECT_THROW(data::field(szw, kTabNumb), std::logic_error);
   EXPECT_THROW(data::field(szw, kSum, 13, 1), std::out_of_range);
 }
