@@ -1,0 +1,86 @@
+#include "screen/form.h"
+
+#include <utility>
+#include <vector>
+
+namespace tq::screen {
+
+namespace {
+
+// The values of every editable field's variable, to put back on cancel.
+std::vector<std::pair<const Binding*, Value>> snapshot(const Window& w) {
+  std::vector<std::pair<const Binding*, Value>> s;
+  for (const Element& e : w.decl().elements)
+    if ((e.kind == Kind::Entry || e.kind == Kind::MultiLine || e.kind == Kind::Menu) && e.bind.bound())
+      s.emplace_back(&e.bind, e.bind.get());
+  return s;
+}
+
+// The last field the cursor can stand on before field n.
+int real_before(const Window& w, int n) {
+  for (int k = n - 1; k >= 1; --k)
+    if (w.enabled(k) && w.kind(k) != Kind::Cancel && w.kind(k) != Kind::Complete) return k;
+  return 0;
+}
+
+}  // namespace
+
+FormResult run_form(Window& w, const Form& form) {
+  if (!w.is_open()) w.open();
+  auto saved = snapshot(w);
+  for (;;) {
+    w.display();
+    w.clear_completion_keys();
+    if (!form.no_f10) w.add_completion_key(key::F(10));
+    for (const auto& [k, action] : form.keys) w.add_completion_key(k);
+
+    Input in = w.input();
+    Step step = Step::Next;
+    switch (in.event) {
+      case Event::Key:
+        if (auto it = form.keys.find(in.key); it != form.keys.end()) step = it->second();
+        else if (in.key == key::F(10)) step = Step::Save;
+        break;
+      case Event::Field:
+        if (auto it = form.fields.find(in.field); it != form.fields.end()) step = it->second();
+        break;
+      case Event::Cancel:
+        step = form.on_cancel ? form.on_cancel(in.key) : Step::Cancel;
+        break;
+      case Event::Complete:
+        step = form.on_complete ? form.on_complete(in.key) : Step::Done;
+        break;
+    }
+
+    FormResult r{Outcome::Cancelled, in.key, in.field};
+    switch (step) {
+      case Step::Next:
+        continue;
+      case Step::Refuse:
+      case Step::Stay: {
+        // Back on the field; from the complete catcher, on the last field.
+        int n = in.event == Event::Complete ? real_before(w, in.field ? in.field : w.fields() + 1) : in.field;
+        if (step == Step::Refuse) w.refuse(n);
+        else w.select(n);
+        continue;
+      }
+      case Step::Save:
+        r.outcome = Outcome::Saved;
+        return r;
+      case Step::Cancel:
+        if (!form.keep_on_cancel)
+          for (const auto& [b, v] : saved) b->set(v);
+        w.display();
+        r.outcome = Outcome::Cancelled;
+        return r;
+      case Step::Done:
+        r.outcome = Outcome::Completed;
+        return r;
+      case Step::Leave:
+        r.outcome = Outcome::Left;
+        return r;
+    }
+  }
+}
+
+}  // namespace tq::screen
