@@ -427,18 +427,32 @@ TerminalConsole::TerminalConsole(const Options& options) : impl_(std::make_uniqu
   int out_dup = dup(options.out_fd), in_dup = dup(options.in_fd);
   m.out = out_dup >= 0 ? fdopen(out_dup, "w") : nullptr;
   m.in = in_dup >= 0 ? fdopen(in_dup, "r") : nullptr;
+  // The size comes from the terminal itself, not from LINES and COLUMNS.
+  use_tioctl(TRUE);
   if (m.out && m.in) m.scr = newterm(nullptr, m.out, m.in);
+  const char* why = "cannot start ncurses on this terminal (is TERM set?)";
+  if (m.scr) {
+    // A terminal that cannot place the cursor cannot show a screen.
+    char* cup = tigetstr("cup");
+    if (!cup || cup == reinterpret_cast<char*>(-1)) {
+      endwin();
+      delscreen(m.scr);
+      m.scr = nullptr;
+      why = "the terminal cannot place the cursor (TERM names no screen terminal)";
+    }
+  }
   if (!m.scr) {
     if (m.out) fclose(m.out);
     else if (out_dup >= 0) close(out_dup);
     if (m.in) fclose(m.in);
     else if (in_dup >= 0) close(in_dup);
+    tcsetattr(options.in_fd, TCSANOW, &saved);
     m.remove_signals();
     close(m.wake_read);
     close(m.wake_write);
     g_sig = SignalState{};
     std::setlocale(LC_CTYPE, m.saved_locale.c_str());
-    throw std::runtime_error("cannot start ncurses on this terminal (is TERM set?)");
+    throw std::runtime_error(why);
   }
   set_term(m.scr);
   g_active = true;
