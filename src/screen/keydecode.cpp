@@ -140,20 +140,19 @@ Outcome typed(char32_t cp) {
 
 }  // namespace
 
-void KeyDecoder::control_byte(uint8_t b, std::vector<KeyEvent>& out) const {
-  auto put = [&](Code c) { out.push_back({KeyEvent::Key, c}); };
+std::optional<Code> KeyDecoder::control_key(uint8_t b) const {
   switch (b) {
-    case 0x03: put(key::Interrupt); return;
-    case 0x09: put(key::Tab); return;
-    case 0x0A: put(key::CtrlEnter); return;
-    case 0x0D: put(key::Enter); return;
-    case 0x1B: put(key::Esc); return;
-    case 0x08: put(options_.erase == 0x7F ? key::CtrlBackspace : key::Backspace); return;
-    case 0x7F: put(options_.erase == 0x08 ? key::CtrlBackspace : key::Backspace); return;
+    case 0x03: return key::Interrupt;
+    case 0x09: return key::Tab;
+    case 0x0A: return key::CtrlEnter;
+    case 0x0D: return key::Enter;
+    case 0x1B: return key::Esc;
+    case 0x08: return options_.erase == 0x7F ? key::CtrlBackspace : key::Backspace;
+    case 0x7F: return options_.erase == 0x08 ? key::CtrlBackspace : key::Backspace;
     default:
-      if (b >= 0x01 && b <= 0x1A) put(key::Ctrl(static_cast<char>('A' + b - 1)));
+      if (b >= 0x01 && b <= 0x1A) return key::Ctrl(static_cast<char>('A' + b - 1));
       // NUL (Ctrl-Space) and Ctrl-\ ] ^ _ are no keys of the system.
-      return;
+      return std::nullopt;
   }
 }
 
@@ -231,11 +230,7 @@ std::size_t KeyDecoder::decode_escape(std::string_view s, std::vector<KeyEvent>&
     if (o.refused) out.push_back({KeyEvent::Refused, 0});
     else if (o.code) out.push_back({KeyEvent::Key, *o.code});
   };
-  auto ctrl_byte = [&](uint8_t b) {
-    std::vector<KeyEvent> tmp;
-    control_byte(b, tmp);
-    return tmp.empty() ? std::optional<Code>{} : std::optional<Code>{tmp[0].code};
-  };
+  auto ctrl_byte = [this](uint8_t b) { return control_key(b); };
   auto ctrl_key = [&](int cp, Mods m, int shifted = -1, int base = -1) {
     return other_key(cp, m, shifted, base, ctrl_byte);
   };
@@ -382,7 +377,7 @@ std::size_t KeyDecoder::decode_one(std::string_view s, std::vector<KeyEvent>& ou
   auto b = static_cast<unsigned char>(s[0]);
   if (b == 0x1B) return decode_escape(s, out, at_end, false);
   if (b < 0x20 || b == 0x7F) {
-    control_byte(b, out);
+    if (auto k = control_key(b)) out.push_back({KeyEvent::Key, *k});
     return 1;
   }
   if (b < 0x80) {

@@ -29,6 +29,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,7 +77,8 @@ class KeyDecoder {
   // least one byte is used.
   std::size_t decode_one(std::string_view s, std::vector<KeyEvent>& out, bool at_end) const;
   std::size_t decode_escape(std::string_view s, std::vector<KeyEvent>& out, bool at_end, bool alt) const;
-  void control_byte(uint8_t b, std::vector<KeyEvent>& out) const;
+  // The key of a control byte (0x00..0x1F, 0x7F), if it is one.
+  std::optional<key::Code> control_key(uint8_t b) const;
 
   Options options_;
   std::string buf_;
