@@ -137,7 +137,7 @@ void Window::check_decl() const {
           bad_decl("a repeat group needs at least one cell and positive steps" + where(e));
         int dr = (e.down - 1) * e.row_step, dc = (e.across - 1) * e.col_step;
         for (const Element& c : e.children) {
-          if (c.kind == Kind::Display) check_value(c);
+          // Display fields of a group show the values of its rows, not variables.
           int w = c.kind == Kind::Text ? 1 : (c.kind == Kind::Display ? c.pic.width : c.cols);
           inside(c, c.row, c.col, 1 + dr, w + dc);
         }
