@@ -1,2 +1,123 @@
-// tq: the program's entry point.
-int main() { return 0; }
+// tq: the program's entry point.  Chooses the console (the terminal, or the
+// headless one for a key script), hands the command tail to the DOS services
+// and runs the main program.  Every way out of the program comes back here,
+// so the data files are closed and the terminal restored on each of them.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/date.h"
+#include "screen/headless.h"
+#include "screen/screen.h"
+#include "screen/script.h"
+#include "screen/terminal.h"
+#include "shell/dos1.h"
+#include "shell/paths.h"
+#include "shell/tq.h"
+#include "app/wiring.h"
+
+namespace {
+
+struct Options {
+  std::string keys_file;  // --keys FILE
+  std::string today;      // --today DD/MM/YYYY
+  std::vector<std::string> rest;
+};
+
+int usage(const std::string& why) {
+  std::cerr << "tq: " << why << "\nusage: tq [--keys FILE] [--today DD/MM/YYYY] [/R]\n";
+  return 2;
+}
+
+// A console that shows the run's fixed date instead of the real one.
+class DatedConsole : public tq::screen::Console {
+ public:
+  DatedConsole(tq::screen::Console& inner, tq::CivilDate d) : inner_(inner), date_(d) {}
+  void present(const tq::screen::Frame& f) override { inner_.present(f); }
+  std::optional<tq::key::Code> poll_key(int t, bool take) override { return inner_.poll_key(t, take); }
+  void beep(int f, int d) override { inner_.beep(f, d); }
+  int64_t now_ms() override { return inner_.now_ms(); }
+  tq::screen::WallTime wall_time() override {
+    auto t = inner_.wall_time();
+    t.day = date_.day, t.month = date_.month, t.year = date_.year;
+    return t;
+  }
+
+ private:
+  tq::screen::Console& inner_;
+  tq::CivilDate date_;
+};
+
+int run(tq::screen::Console& console) {
+  tq::screen::Screen screen(console);
+  tq::wire_procedures();
+  try {
+    tq::TQ();
+  } catch (const tq::ProgramExit& e) {
+    tq::shutdown();
+    return e.status();
+  }
+  tq::shutdown();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options opt;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if ((a == "--keys" || a == "--today") && i + 1 < argc) {
+      (a == "--keys" ? opt.keys_file : opt.today) = argv[++i];
+    } else if (a == "--keys" || a == "--today") {
+      return usage(a + " needs a value");
+    } else {
+      opt.rest.push_back(a);
+    }
+  }
+  tq::dos::capture_start_dir();
+  tq::set_command_args(opt.rest);
+
+  std::optional<tq::CivilDate> today;
+  if (!opt.today.empty()) {
+    auto d = tq::date::parse(opt.today);
+    if (!d || *d == 0) return usage("--today wants a date DD/MM/YYYY");
+    today = tq::date::to_civil(*d);
+  }
+
+  try {
+    if (!opt.keys_file.empty()) {
+      std::ifstream in(opt.keys_file, std::ios::binary);
+      if (!in) return usage("cannot read the key script " + opt.keys_file);
+      std::stringstream ss;
+      ss << in.rdbuf();
+      std::string error;
+      auto items = tq::screen::parse_script(ss.str(), &error);
+      if (!error.empty()) return usage(opt.keys_file + ": " + error);
+      tq::screen::HeadlessConsole console;
+      console.push(items);
+      console.on_screen([](const tq::screen::Frame& f) {
+        std::cout << tq::screen::screen_text(f);
+        std::cout.flush();
+      });
+      if (today) console.set_wall_time({today->day, today->month, today->year, 9, 0, 0, 0});
+      return run(console);
+    }
+    tq::screen::TerminalConsole terminal;
+    if (today) {
+      DatedConsole dated(terminal, *today);
+      return run(dated);
+    }
+    return run(terminal);
+  } catch (const tq::screen::ScriptExhausted&) {
+    std::cerr << "tq: the key script ran out before the program ended\n";
+    return 3;
+  } catch (const std::exception& e) {
+    std::cerr << "tq: " << e.what() << "\n";
+    return 1;
+  }
+}

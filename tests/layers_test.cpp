@@ -14,7 +14,7 @@ TEST(Layers, NoFolderIncludesAHigherOne) {
   const std::map<std::string, int> rank = {
       {"core", 0},     {"screen", 1},   {"store", 2},    {"data", 3},
       {"shell", 4},    {"personnel", 5}, {"earnings", 6}, {"forms", 7},
-      {"exchange", 8}, {"checks", 9},   {"statistics", 10}};
+      {"exchange", 8}, {"checks", 9},   {"statistics", 10}, {"app", 11}};
   const fs::path src = fs::path(TQ_SOURCE_DIR) / "src";
   const std::regex inc(R"(^\s*#\s*include\s*"([a-z_]+)/)");
   int files = 0;

@@ -27,3 +27,8 @@ inline uint8_t G_CONTINUE = 0, G_MORE = 0;
 inline Text G_QUESTION;        // question of CONFIRM, STRING(76)
 
 }  // namespace tq
+
+namespace tq {
+inline const Text G_VERSION = Text("ver.3.00(Net)"_cp);
+inline const Text G_VERDATE = Text("15/11/2002"_cp);
+}  // namespace tq

@@ -1,0 +1,33 @@
+#include "shell/procedures.h"
+
+namespace tq {
+
+namespace {
+Procedures make_empty() {
+  Procedures p;
+  p.PREDPRS = [](int) {};
+  p.LOAD_CLASS = [] {};
+  p.HELPE = [](int) {};
+  p.SET_DATE = [] {};
+  p.WORKER = [] {};
+  p.REKVIZ = [] {};
+  p.ADB_PRT1 = [] {};
+  p.ADB_PERIOD = [](const Text&) {};
+  p.ADB_VED = [] {};
+  p.SVREP = [] {};
+  p.CLASSIFIC = [] {};
+  p.SREESTR = [] {};
+  p.ARCH_LIST = [] {};
+  p.HELPERS = [](const Text&, const Text&) {};
+  return p;
+}
+}  // namespace
+
+Procedures& procedures() {
+  static Procedures p = make_empty();
+  return p;
+}
+
+void reset_procedures() { procedures() = make_empty(); }
+
+}  // namespace tq
