@@ -19,6 +19,9 @@ Procedures make_empty() {
   p.SREESTR = [] {};
   p.ARCH_LIST = [] {};
   p.HELPERS = [](const Text&, const Text&) {};
+  p.SHOWFILE = [](const Text&) {};
+  p.CALC = [] {};
+  p.SPR_ADR = [](const Text&, const Text&, int) { return Text(); };
   return p;
 }
 }  // namespace

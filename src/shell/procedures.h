@@ -28,6 +28,12 @@ struct Procedures {
   std::function<void()> SREESTR;                 // statistics
   std::function<void()> ARCH_LIST;               // database maintenance
   std::function<void(const Text& dir, const Text& title)> HELPERS;  // document browser
+  // Shared by many windows.
+  std::function<void(const Text& dos_file)> SHOWFILE;  // text viewer
+  std::function<void()> CALC;                          // pocket calculator
+  // Address picker at a level (3 region .. 6 locality), limited to a region
+  // code when one is given; the chosen name, or empty when cancelled.
+  std::function<Text(const Text& code, const Text& name, int level)> SPR_ADR;
 };
 
 // The table of the run; every entry starts as a procedure that does nothing.
