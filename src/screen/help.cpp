@@ -58,7 +58,12 @@ void text_popup(Screen& s, const std::vector<Text>& lines, std::string_view titl
   d.col = (kCols - cols) / 2 + 1;
   d.attr = attr;
   d.shadow = true;
-  d.elements.push_back(ui::box(1, 1, rows - 1, cols - 1, BoxStyle::Double, title.empty() ? Text() : " " + Text(title) + " "));
+  Text framed_title;
+  if (!title.empty()) {
+    framed_title.reserve(title.size() + 2);
+    framed_title.append(1, ' ').append(title).append(1, ' ');
+  }
+  d.elements.push_back(ui::box(1, 1, rows - 1, cols - 1, BoxStyle::Double, framed_title));
   Window w(s, std::move(d));
   w.open();
   int top = 0;
