@@ -48,10 +48,9 @@ int Window::start_field() {
 void Window::focus(int n) {
   focused_ = n;
   Frame& f = screen_->frame();
-  if (n == 0) {
-    f.cursor_visible = false;
-    return;
-  }
+  // Without a field, and on a list's bar, the cursor stays where the program
+  // put it (a list shows it after its search text).
+  if (n == 0) return;
   const Element& e = element_of(n);
   int index = fields_[static_cast<std::size_t>(n - 1)].element;
   switch (e.kind) {
@@ -73,6 +72,8 @@ void Window::focus(int n) {
         put_text(f, abs(1, 1, body().rows, body().cols), decl_.row + e.row - 1, decl_.col + e.col - 1, e.text,
                  e.sel_attr);
       f.cursor_visible = false;
+      break;
+    case Kind::Point:
       break;
     default:
       f.cursor_visible = false;
@@ -185,7 +186,12 @@ std::optional<Input> Window::on_menu(int& n, key::Code k) {
     case key::Down: case key::Right: return move(+1);
     case key::Home: set_menu_item(n, 1); return std::nullopt;
     case key::End: set_menu_item(n, count); return std::nullopt;
-    case key::Enter: case key::CtrlEnter: case key::Tab: return forward(n, k);
+    case key::CtrlEnter:
+      // In a form (a window with a complete catcher) Ctrl-Enter on an option
+      // completes the whole form; in a menu window it performs the item.
+      if (complete_) sweeping_ = true;
+      return forward(n, k);
+    case key::Enter: case key::Tab: return forward(n, k);
     case key::ShiftTab: return backward(n, k);
     default: return std::nullopt;
   }

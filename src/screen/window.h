@@ -11,7 +11,16 @@
 //                          when the user goes forward)
 //   Ctrl-Enter             Enter on this and every following field in turn:
 //                          each is reported as completed, so the caller's
-//                          checks run; a `select` (a failed check) stops it
+//                          checks run; a `select` (a failed check) stops it.
+//                          On a menu it chooses the item (and, in a window
+//                          with a complete catcher, goes on through the form);
+//                          on a list's point it chooses the row
+// On a menu, Up/Down and Left/Right move the highlight (wrapping, unless the
+// menu has opt::kNoWrap: then they leave it at either end), Enter and Tab
+// choose; an item's function key chooses it from any field.  On a pause any
+// key but Up/Shift-Tab completes it (the caller reads which).  On a list's
+// point Up/Down move the bar over the filled rows, Enter chooses, and every
+// other key ends the input as if it were a completion key.
 //   Esc, key 279           leave: the cancel catcher is reached; the field
 //                          being edited is not stored
 //   F1 / Ctrl-F1           help of the window / its instruction document,

@@ -400,6 +400,13 @@ TEST_F(FormTest, MenuWrapsAndItsFunctionKeyChoosesAnItem) {
   EXPECT_EQ(in.key, key::F(5));
   EXPECT_EQ(v.choice, "Второй"_cp);
   EXPECT_EQ(v.byte, 9);
+  // Ctrl-Enter on the menu of a form goes on through the rest of the form.
+  w.select(kMenu);
+  keys({key::CtrlEnter});
+  EXPECT_EQ(w.input().field, kMenu);
+  EXPECT_EQ(w.input().field, kList);
+  EXPECT_EQ(w.input().field, kPause);
+  EXPECT_EQ(w.input().event, Event::Complete);
   // The program sets the variable; display shows the highlight there.
   v.choice = Text("Первый"_cp);
   w.display();
