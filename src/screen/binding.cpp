@@ -12,11 +12,6 @@ Text fit(Text t, int w) {
   return t;
 }
 
-Text trim_right(Text t) {
-  while (!t.empty() && t.back() == ' ') t.pop_back();
-  return t;
-}
-
 // v (scaled by `from` decimals) rescaled to `to` decimals; nullopt when digits
 // would be lost or the result overflows.
 std::optional<int64_t> rescale(int64_t v, int from, int to) {
@@ -93,7 +88,7 @@ bool Binding::set(const Value& v) const {
   switch (type_) {
     case Type::Text:
       if (v.type != Type::Text) return false;
-      return tset_(width_ > 0 ? fit(v.text, width_) : trim_right(v.text));
+      return tset_(width_ > 0 ? fit(v.text, width_) : v.text);
     case Type::Number: {
       if (v.type != Type::Number) return false;
       auto n = rescale(v.num, v.scale, scale_);

@@ -73,7 +73,7 @@ class Binding {
   Value get() const;
   // Stores v; false when the variable cannot hold it (wrong kind, out of
   // range, refused by a custom setter).  A text is cut or blank-padded to the
-  // declared width.  A number given with another scale is rescaled exactly or
+  // declared width (a text of any length is stored as it is).  A number given with another scale is rescaled exactly or
   // refused when that would lose digits.
   bool set(const Value& v) const;
 
@@ -96,7 +96,7 @@ class Binding {
 
 // Bindings to plain program variables.  The variable must outlive the window.
 Binding bind(Text& var, int width);  // STRING(width): kept blank-padded to width
-Binding bind(Text& var);             // unbounded text; trailing blanks are dropped on store
+Binding bind(Text& var);             // text of any length: what a field stores has no trailing blanks
 Binding bind(uint8_t& var);          // BYTE 0..255
 Binding bind(int16_t& var);          // SHORT
 Binding bind(int32_t& var);          // LONG

@@ -101,6 +101,8 @@ bool store_field(const Picture& pic, const Binding& b, const Text& shown) {
       }
       Text old = b.get_text();
       if (old.size() > value.size()) value += old.substr(value.size());
+      // A text of any length takes no padding from the field's width.
+      if (b.width() == 0) value.erase(value.find_last_not_of(' ') + 1);
       return b.set(Value::of_text(value));
     }
     case Value::Type::Number: {

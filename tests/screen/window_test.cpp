@@ -194,6 +194,25 @@ TEST_F(WindowTest, SingleFieldEntryStoresRefusesAndCancels) {
   EXPECT_EQ(scr.enter(3, 4, Picture::number(6), bind(v)), key::Esc);
   EXPECT_EQ(v, 123);
   EXPECT_EQ(row_text(3, 4, 6), "   123");
+  // A text of any length takes no padding from the field; a STRING(n) is kept at n.
+  Text any = "abc", fixed = "abc";
+  con.type("xy");
+  con.key(key::Tab);
+  scr.enter(5, 1, Picture::text(8), bind(any));
+  EXPECT_EQ(any, "xy");
+  con.type("xy");
+  con.key(key::Tab);
+  scr.enter(5, 1, Picture::text(8), bind(fixed, 12));
+  EXPECT_EQ(fixed, "xy          ");
+  // A menu stores its item's text exactly, trailing blank included.
+  Text item;
+  Window m(scr, {.rows = 3, .cols = 30, .row = 20, .col = 1,
+                 .elements = {menu(bind(item), {ui::item(1, 1, " F1  Список "_cp), ui::item(2, 1, " F2  Выход "_cp)})}});
+  m.open();
+  EXPECT_EQ(item, " F1  Список "_cp);
+  con.keys({key::Down, key::Enter});
+  m.input();
+  EXPECT_EQ(item, " F2  Выход "_cp);
 }
 
 TEST_F(WindowTest, HelpByIdentifierAndTheDocumentHook) {
