@@ -11,22 +11,21 @@
 //                          when the user goes forward)
 //   Ctrl-Enter             Enter on this and every following field in turn:
 //                          each is reported as completed, so the caller's
-//                          checks run; a `select` (a failed check) stops it.
-//                          On a menu it chooses the item (and, in a window
-//                          with a complete catcher, goes on through the form);
-//                          on a list's point it chooses the row
-// On a menu, Up/Down and Left/Right move the highlight (wrapping, unless the
-// menu has opt::kNoWrap: then they leave it at either end), Enter and Tab
-// choose; an item's function key chooses it from any field.  On a pause any
-// key but Up/Shift-Tab completes it (the caller reads which).  On a list's
-// point Up/Down move the bar over the filled rows, Enter chooses, and every
-// other key ends the input as if it were a completion key.
+//                          checks run; a `select` (a failed check) stops it
 //   Esc, key 279           leave: the cancel catcher is reached; the field
 //                          being edited is not stored
 //   F1 / Ctrl-F1           help of the window / its instruction document,
 //                          then back to the same field
 //   a completion key       ends the input at once; the field being edited is
 //                          stored first (not for Esc and 279)
+// On a menu, Up/Down and Left/Right move the highlight (wrapping, unless the
+// menu has opt::kNoWrap: then they leave it at either end); Enter, Tab and
+// Ctrl-Enter choose (Ctrl-Enter also goes on through the rest of a form, a
+// window with a complete catcher); an item's function key chooses it from
+// any field.  On a pause any key but Up/Shift-Tab completes it (the caller
+// reads which).  On a list's point Up/Down move the bar over the filled rows,
+// Enter and Ctrl-Enter choose the row, and every other key ends the input as
+// if it were a completion key.
 // An input ends with one Event (below); afterwards every field the user left
 // holds its value in its variable.  The form helper (form.h) runs this cycle
 // with the standard meanings of the keys.
