@@ -34,6 +34,7 @@ std::size_t HeadlessConsole::keys_left() const {
 void HeadlessConsole::present(const Frame& frame) {
   last_ = frame;
   ++presented_;
+  if (present_sink_) present_sink_(frame);
 }
 
 std::optional<key::Code> HeadlessConsole::poll_key(int timeout_ms, bool take) {

@@ -37,6 +37,9 @@ class HeadlessConsole : public Console {
 
   // Where <screen> steps write their screens (25 lines and "----").
   void on_screen(std::function<void(const Frame&)> sink) { screen_sink_ = std::move(sink); }
+  // Called with every presented frame (progress lines that show while the
+  // program works without waiting for a key).
+  void on_present(std::function<void(const Frame&)> sink) { present_sink_ = std::move(sink); }
   void set_wall_time(const WallTime& t) { wall_ = t; }
 
   // What happened.
@@ -56,6 +59,7 @@ class HeadlessConsole : public Console {
  private:
   std::deque<ScriptItem> script_;
   std::function<void(const Frame&)> screen_sink_;
+  std::function<void(const Frame&)> present_sink_;
   Frame last_{};
   std::size_t presented_ = 0;
   std::vector<Beep> beeps_;

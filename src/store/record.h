@@ -25,6 +25,7 @@ class FieldRef {
 
   int64_t num() const;
   void set(int64_t v);
+  void set(int v) { set(static_cast<int64_t>(v)); }
   Text text() const;             // full width, blanks included
   Text trimmed() const;          // without trailing blanks
   void set(std::string_view cp866_text);  // cut or blank-padded to the width

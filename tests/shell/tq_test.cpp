@@ -11,6 +11,7 @@
 #include "shell/dos1.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
+#include "shell/startup.h"
 #include "shell/tq.h"
 #include "support/process.h"
 
@@ -46,6 +47,7 @@ class MainMenu : public ::testing::Test {
     con.on_screen([this](const Frame& f) { shots.push_back(f); });
   }
   void TearDown() override {
+    G_CLOSEFILES();
     reset_procedures();
     G_FIRMNAME.clear();
     G_REGION = G_DISTRICT = 0, G_REGNUM = 0;
