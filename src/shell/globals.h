@@ -25,6 +25,9 @@ inline Text G_FIRMNAME;        // STRING(48)
 inline Text G_REPFILE;
 inline uint8_t G_CONTINUE = 0, G_MORE = 0;
 inline Text G_QUESTION;        // question of CONFIRM, STRING(76)
+// The edit mode a list hands to a form and the form hands back: 1 add,
+// 2 change, 3 delete, 4 choose from a code list; 0 when the form has written.
+inline int16_t G_EDITMODE = 0;
 
 }  // namespace tq
 
