@@ -1,0 +1,206 @@
+#include "store/work.h"
+
+#include <algorithm>
+
+#include "store/lock.h"
+#include "store/schema.h"
+#include "store/sqlite_util.h"
+#include "store/watch.h"
+
+namespace tq::store {
+
+namespace {
+
+Work* g_running = nullptr;
+
+}  // namespace
+
+Work* Work::running() { return g_running; }
+
+Work::~Work() {
+  if (active_) cancel();
+}
+
+int Work::set_error(int code) {
+  err_ = code;
+  err_text_ = store::error_text(code);
+  return code;
+}
+
+int Work::begin(std::initializer_list<File*> files, std::string_view lock_path) {
+  return begin(std::vector<File*>(files), lock_path);
+}
+
+int Work::begin(const std::vector<File*>& files, std::string_view lock_path) {
+  if (active_ || g_running) return set_error(kWorkRefused);
+  // SQLite attaches at most ten databases to one connection.
+  if (files.size() > 10) return set_error(kWorkRefused);
+  for (File* f : files) {
+    if (!f || !f->is_open()) return set_error(kFileNotOpen);
+    if (f->work_) return set_error(kWorkRefused);
+  }
+  failed_ = false;
+  in_txn_ = false;
+  lock_path_ = std::string(lock_path);
+  if (!lock_path_.empty())
+    if (int rc = detail::lock_named(lock_path_, lock_fd_)) return set_error(rc);
+  for (File* f : files)
+    if (int rc = f->end_bulk()) {
+      detail::unlock_named(lock_path_, lock_fd_);
+      return set_error(rc);
+    }
+
+  files_.clear();
+  schemas_.clear();
+  if (!files.empty()) {
+    // The first file is the connection's main database: the journal that
+    // ties the files' commits together lies beside it.
+    int rc = detail::open_connection(files[0]->dat_, false, &db_);
+    std::vector<std::pair<detail::Watch*, std::string>> attached;
+    for (std::size_t i = 0; rc == SQLITE_OK && i < files.size(); ++i) {
+      File* f = files[i];
+      std::string schema;
+      for (auto& [w, s] : attached)
+        if (w && w == f->watch_) schema = s;
+      if (schema.empty()) {
+        schema = attached.empty() ? "main" : "w" + std::to_string(attached.size());
+        if (!attached.empty()) {
+          sqlite3_stmt* st = nullptr;
+          rc = sqlite3_prepare_v2(db_, ("ATTACH DATABASE ?1 AS " + detail::quote(schema)).c_str(), -1, &st, nullptr);
+          if (rc == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, f->dat_.c_str(), -1, SQLITE_TRANSIENT);
+            rc = sqlite3_step(st);
+            rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+          }
+          sqlite3_finalize(st);
+        }
+        attached.emplace_back(f->watch_, schema);
+        if (detail::Watch* w = detail::watch_acquire(f->dat_)) watches_.push_back(w);
+      }
+      files_.push_back(f);
+      schemas_.push_back(schema);
+    }
+    if (rc != SQLITE_OK) {
+      int code = detail::code_of(rc);
+      files_.clear();
+      schemas_.clear();
+      finish();
+      return set_error(code);
+    }
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+      File* f = files_[i];
+      f->work_ = this;
+      f->unit_ = std::make_unique<File::Stmts>(db_, schemas_[i], f->slot_count());
+      f->drop_ahead();
+    }
+  }
+  active_ = true;
+  g_running = this;
+  return set_error(kOk);
+}
+
+int Work::before_write() {
+  if (failed_) return kWorkRolledBack;
+  if (!db_ || in_txn_) return kOk;
+  std::string msg;
+  int rc = detail::exec(db_, "BEGIN IMMEDIATE", &msg);
+  if (rc != SQLITE_OK) {
+    int code = detail::code_of(rc);
+    abandon(code);
+    return code;
+  }
+  in_txn_ = true;
+  return kOk;
+}
+
+void Work::abandon(int code) {
+  if (db_ && !sqlite3_get_autocommit(db_)) detail::exec(db_, "ROLLBACK");
+  in_txn_ = false;
+  failed_ = true;
+  for (detail::Watch* w : watches_) ++w->writes;
+  // The files read through their own connections again; their writes are
+  // refused until the unit ends.
+  for (File* f : files_) {
+    f->unit_.reset();
+    f->drop_ahead();
+  }
+  if (db_) sqlite3_close_v2(db_);
+  db_ = nullptr;
+  for (detail::Watch* w : watches_) detail::watch_release(w);
+  watches_.clear();
+  set_error(code);
+}
+
+void Work::forget(File* f) {
+  f->unit_.reset();
+  f->work_ = nullptr;
+  files_.erase(std::remove(files_.begin(), files_.end(), f), files_.end());
+}
+
+void Work::detach_files() {
+  for (File* f : files_) {
+    f->unit_.reset();
+    f->work_ = nullptr;
+    f->drop_ahead();
+  }
+  files_.clear();
+  schemas_.clear();
+}
+
+void Work::finish() {
+  detach_files();
+  if (db_) sqlite3_close_v2(db_);
+  db_ = nullptr;
+  for (detail::Watch* w : watches_) detail::watch_release(w);
+  watches_.clear();
+  detail::unlock_named(lock_path_, lock_fd_);
+  lock_path_.clear();
+  active_ = false;
+  in_txn_ = false;
+  if (g_running == this) g_running = nullptr;
+}
+
+int Work::commit() {
+  if (!active_) return set_error(kOk);
+  int code = kOk;
+  if (failed_) {
+    code = kWorkRolledBack;
+  } else if (in_txn_) {
+    std::string msg;
+    int rc = detail::exec(db_, "COMMIT", &msg);
+    if (rc != SQLITE_OK) {
+      code = detail::code_of(rc);
+      if (!sqlite3_get_autocommit(db_)) detail::exec(db_, "ROLLBACK");
+      for (detail::Watch* w : watches_) ++w->writes;
+    }
+  }
+  finish();
+  failed_ = false;
+  return set_error(code);
+}
+
+int Work::checkpoint() {
+  if (!active_) return set_error(kOk);
+  if (failed_) return set_error(kWorkRolledBack);
+  if (!in_txn_) return set_error(kOk);
+  std::string msg;
+  int rc = detail::exec(db_, "COMMIT", &msg);
+  if (rc != SQLITE_OK) {
+    int code = detail::code_of(rc);
+    abandon(code);
+    return code;
+  }
+  in_txn_ = false;
+  return set_error(kOk);
+}
+
+void Work::cancel() {
+  if (!active_) return;
+  if (db_ && !sqlite3_get_autocommit(db_)) detail::exec(db_, "ROLLBACK");
+  for (detail::Watch* w : watches_) ++w->writes;
+  finish();
+  failed_ = false;
+  set_error(kOk);
+}
+
+}  // namespace tq::store
