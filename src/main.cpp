@@ -116,6 +116,9 @@ int main(int argc, char** argv) {
   } catch (const tq::screen::ScriptExhausted&) {
     std::cerr << "tq: the key script ran out before the program ended\n";
     return 3;
+  } catch (const tq::screen::TerminalClosed&) {
+    std::cerr << "tq: the terminal was closed\n";
+    return 1;
   } catch (const std::exception& e) {
     std::cerr << "tq: " << e.what() << "\n";
     return 1;
