@@ -55,13 +55,15 @@ class DatedConsole : public tq::screen::Console {
 int run(tq::screen::Console& console) {
   tq::screen::Screen screen(console);
   tq::wire_procedures();
+  // The files close on every way out, an exception on its way to main included.
+  struct Closer {
+    ~Closer() { tq::shutdown(); }
+  } closer;
   try {
     tq::TQ();
   } catch (const tq::ProgramExit& e) {
-    tq::shutdown();
     return e.status();
   }
-  tq::shutdown();
   return 0;
 }
 
