@@ -28,6 +28,9 @@ inline Text G_QUESTION;        // question of CONFIRM, STRING(76)
 // The edit mode a list hands to a form and the form hands back: 1 add,
 // 2 change, 3 delete, 4 choose from a code list; 0 when the form has written.
 inline int16_t G_EDITMODE = 0;
+// The message line text of the current form (STRING(76)), shown centred on
+// its message row; the forms set it by the edit mode and clear it on closing.
+inline Text G_MESSAGE;
 
 }  // namespace tq
 
