@@ -22,6 +22,7 @@ Procedures make_empty() {
   p.SHOWFILE = [](const Text&) {};
   p.CALC = [] {};
   p.SPR_ADR = [](const Text&, const Text&, int) { return Text(); };
+  p.SSTREET = [](const Text&, const Text&) { return Text(); };
   return p;
 }
 }  // namespace

@@ -34,6 +34,10 @@ struct Procedures {
   // Address picker at a level (3 region .. 6 locality), limited to a region
   // code when one is given; the chosen name, or empty when cancelled.
   std::function<Text(const Text& code, const Text& name, int level)> SPR_ADR;
+  // Street picker of a settlement or town code (11 characters): the chosen
+  // street as name, a blank and its abbreviation, or empty when cancelled;
+  // the chosen record stays in the STT record buffer.
+  std::function<Text(const Text& code, const Text& title)> SSTREET;
 };
 
 // The table of the run; every entry starts as a procedure that does nothing.
