@@ -23,6 +23,18 @@ Procedures make_empty() {
   p.CALC = [] {};
   p.SPR_ADR = [](const Text&, const Text&, int) { return Text(); };
   p.SSTREET = [](const Text&, const Text&) { return Text(); };
+  p.HL_OTDEL = [](int16_t) {};
+  p.SET_OTDEL = [] {};
+  p.DELEN_ADR = [](const Text&) {};
+  p.ADRES = [](const Text&, const Text&) {};
+  p.ADRE_CEL = [] { return Text(); };
+  p.Z4 = [](int) {};
+  p.TAB_NACH = [] {};
+  p.PRINT_Q = [] {};
+  p.SHOW_ERROR = [](int64_t, int) {};
+  p.PRN_ADB = [] {};
+  p.PRN_ADB2 = [] {};
+  p.PRN_ADB3 = [] {};
   return p;
 }
 }  // namespace

@@ -5,6 +5,7 @@
 // the program yet does nothing.  Tests replace entries to record the calls.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "core/cp866.h"
@@ -38,6 +39,31 @@ struct Procedures {
   // street as name, a blank and its abbreviation, or empty when cancelled;
   // the chosen record stays in the STT record buffer.
   std::function<Text(const Text& code, const Text& title)> SSTREET;
+  // Code lists of the general classifier (1 departments, 2 positions, 10
+  // identity documents); in choose mode (edit mode 4) the choice is left in
+  // the CLZ record buffer with the edit mode 0.
+  std::function<void(int16_t cls)> HL_OTDEL;
+  // The department range filter of the lists.
+  std::function<void()> SET_OTDEL;
+  // The address editor: an address text into its parts, the editor over the
+  // parts (edit mode 1 when left with F10), the text built from the parts.
+  std::function<void(const Text& address)> DELEN_ADR;
+  std::function<void(const Text& caption, const Text& name)> ADRES;
+  std::function<Text()> ADRE_CEL;
+  // Individual information of the current employee: the form editor (0 a new
+  // form, 1 the form in the SZW record buffer) and the list of his forms.
+  std::function<void(int mode)> Z4;
+  std::function<void()> TAB_NACH;
+  // The print menu of the employee list.
+  std::function<void()> PRINT_Q;
+  // The error list of an employee by his record number (mode 0), or of all
+  // (mode -1).
+  std::function<void(int64_t recno, int mode)> SHOW_ERROR;
+  // The questionnaire of the current employee (form ADV-1) and the forms
+  // ADV-2 and ADV-3.
+  std::function<void()> PRN_ADB;
+  std::function<void()> PRN_ADB2;
+  std::function<void()> PRN_ADB3;
 };
 
 // The table of the run; every entry starts as a procedure that does nothing.
