@@ -38,3 +38,9 @@ namespace tq {
 inline const Text G_VERSION = Text("ver.3.00(Net)"_cp);
 inline const Text G_VERDATE = Text("15/11/2002"_cp);
 }  // namespace tq
+
+namespace tq {
+// The settings file did not exist and was created in this start: the base
+// directory named in it may then be created too.
+inline bool G_SETTINGS_NEW = false;
+}  // namespace tq

@@ -1,20 +1,73 @@
 #include "shell/startup.h"
 
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 
+#include "core/case.h"
+#include "core/date.h"
 #include "core/text.h"
 #include "data/catalogue.h"
+#include "screen/element.h"
+#include "screen/screen.h"
+#include "shell/dialogs.h"
 #include "shell/globals.h"
+#include "shell/paths.h"
+#include "shell/procedures.h"
 
 namespace tq {
 
 namespace {
+
 std::map<std::string_view, Text>& names() {
   static std::map<std::string_view, Text> n;
   return n;
 }
+
+// The base directory as the store sees it: the files' directories below it
+// may be created, the base directory itself only when start-up allows it.
+std::string base_root(bool& may_create) {
+  Text base(rtrim(G_BASEDIR));
+  may_create = G_SETTINGS_NEW || cp866::fold(base) == cp866::fold("\\ZARPLATA"_cp);
+  auto p = dos::map_path(base);
+  return p.ok() ? p.path : std::string();
+}
+
+// Creates the file empty with its keys; its directories below the base
+// directory are made as needed.  Returns the store's code.
+int create_file(store::File& f, const std::string& native) {
+  bool may_create = false;
+  std::string root = base_root(may_create);
+  return f.create(native, may_create ? std::string_view{} : std::string_view(root));
+}
+
+[[noreturn]] void wont_open(const Text& name, const Text& error) {
+  STOP_FOREVER(Text("Error:"_cp) + error + Text(open_text::kWontOpen) + name);
+}
+
+std::string program_dir() {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string(".") : exe.parent_path().string();
+}
+
+void row25(std::string_view text) {
+  screen::Screen& s = screen::Screen::current();
+  s.show(25, 1, screen::centre(text, 80));
+  s.present();  // the user sees it while the keys are rebuilt
+}
+
 }  // namespace
+
+store::File& data_file(const store::Layout& layout) {
+  // Never destroyed: the files are closed by G_CLOSEFILES at the end of a run,
+  // not by the end of the process, where the store's own state may be gone.
+  static auto* files = new std::map<const store::Layout*, std::unique_ptr<store::File>>;
+  auto& f = (*files)[&layout];
+  if (!f) f = std::make_unique<store::File>(layout);
+  return *f;
+}
 
 void build_file_names() {
   auto& n = names();
@@ -28,12 +81,97 @@ Text file_name(const store::Layout& layout) {
   return it == names().end() ? Text(rtrim(G_BASEDIR)) + Text(layout.relative_path) : it->second;
 }
 
-// The files themselves come with the store.
-void ensure_classifier() {}
-void revise_classifier() {}
-void G_OPENFILES() {}
-void G_CLOSEFILES() {}
-void open_statement_file() {}
-void close_statement_file() {}
+std::string native_name(const store::Layout& layout, int* dos_error) {
+  auto p = dos::map_path(file_name(layout));
+  if (dos_error) *dos_error = p.dos_error;
+  return p.ok() ? p.path : std::string();
+}
+
+void G_OPENFILES2(const store::Layout& layout) {
+  store::File& f = data_file(layout);
+  Text name = fixed(file_name(layout), 64);
+  Text bare(rtrim(name));
+  int dos_error = 0;
+  std::string native = native_name(layout, &dos_error);
+  if (native.empty()) wont_open(name, dos::error_text(dos_error));
+
+  int rc = f.is_open() ? 0 : f.open_shared(native);
+  if (rc == store::kOk || rc == store::kFileAlreadyOpen) return;
+  if (rc == store::kKeysMustBeRebuilt) {
+    row25(Text(open_text::kRebuilding) + bare);
+    f.close();
+    rc = f.open_exclusive(native);
+    if (rc != store::kOk && rc != store::kKeysMustBeRebuilt) wont_open(name, f.error_text());
+    if (f.build() != store::kOk)
+      STOP_FOREVER(Text(open_text::kCallProgrammer) + name + Text(open_text::kError) + f.error_text());
+    screen::Screen::current().blank(25, 1, 1, 80);
+    f.close();
+    if (f.open_shared(native) != store::kOk) wont_open(name, f.error_text());
+    screen::Screen::current().blank(25, 1, 1, 80);
+    return;
+  }
+  if (rc == store::kFileNotFound) {
+    if (create_file(f, native) != store::kOk) wont_open(name, f.error_text());
+    f.close();
+    if (f.open_shared(native) != store::kOk) wont_open(name, f.error_text());
+    return;
+  }
+  wont_open(name, f.error_text());
+}
+
+void G_OPENFILES() {
+  // The help screens: kvt.hlp in the start directory, else the one shipped
+  // beside the program.
+  for (const std::string& p : {dos::map_path("kvt.hlp"_cp).path, program_dir() + "/kvt.hlp"}) {
+    if (auto help = screen::HelpFile::load(p)) {
+      screen::Screen::current().set_help(std::move(*help));
+      break;
+    }
+  }
+  for (const store::Layout* l : data::opened_files()) G_OPENFILES2(*l);
+}
+
+void G_CLOSEFILES() {
+  for (const store::Layout* l : data::opened_files()) data_file(*l).close();
+}
+
+void open_statement_file() { G_OPENFILES2(data::REP); }
+void close_statement_file() { data_file(data::REP).close(); }
+
+void ensure_classifier() {
+  store::File& clz = data_file(data::CLZ);
+  std::string native = native_name(data::CLZ);
+  if (native.empty()) return;  // G_OPENFILES reports the name
+  if (clz.open_exclusive(native) == store::kFileNotFound) {
+    screen::Screen::current().show(10, 15, open_text::kCreatingClassifier);
+    screen::Screen::current().present();
+    if (create_file(clz, native) == store::kOk) {
+      procedures().LOAD_CLASS();
+      if (is_blank(G_FIRMNAME) || G_REGION == 0 || G_DISTRICT == 0 || G_REGNUM == 0) procedures().PREDPRS(1);
+    }
+  }
+  clz.close();
+}
+
+void revise_classifier() {
+  static const DayNumber kRevision = *date::from_civil(1, 11, 2002);
+  static const DayNumber kOldTariffs = *date::from_civil(1, 1, 2002);
+  store::File& clz = data_file(data::CLZ);
+  store::Record& r = clz.rec();
+  r.clear();
+  r.field("CLASS").set(0);
+  r.field("CODE").set(0);
+  bool current = clz.set_key("KEYALL") == store::kOk && clz.next() == store::kOk && r.num("CLASS") == 0 &&
+                 r.num("DATE_RED") >= kRevision;
+  if (current) return;
+  r.clear();
+  r.field("CLASS").set(24);
+  r.field("CODE").set(0);
+  clz.set_key("KEYALL");
+  while (clz.next() == store::kOk && r.num("CLASS") == 24) {
+    if (r.num("DATE_RED") == kOldTariffs && clz.remove() != store::kOk) STOP(clz.error_text());
+  }
+  procedures().HELPE(1);
+}
 
 }  // namespace tq

@@ -1,33 +1,57 @@
-// Start-up of the data files: the full names of the files, the general
-// classifier, opening and closing them all.
+// The data files of the run: their full names, the general classifier at
+// start-up, opening and closing them all.
+//
+// Every data file has one File object for the whole run (data_file), with its
+// record buffer; procedures reach a file through it.
 #pragma once
 
 #include <string_view>
 
 #include "core/cp866.h"
+#include "store/file.h"
 #include "store/layout.h"
 
 namespace tq {
+
+// The File of a layout for this run.
+store::File& data_file(const store::Layout& layout);
 
 // Builds the full DOS name of every data file: G_BASEDIR without trailing
 // blanks followed by the file's relative name.  Done once per run.
 void build_file_names();
 // The full DOS name of a file (after build_file_names).
 Text file_name(const store::Layout& layout);
+// The native path of a file (its DOS name through the path mapper); empty
+// with the DOS error code in *dos_error when the name cannot be mapped.
+std::string native_name(const store::Layout& layout, int* dos_error = nullptr);
 
-// Start-up step: makes sure the general classifier exists, creating and
-// filling it on the first start.
+// Start-up: makes sure the general classifier exists, creating and filling it
+// on the first start (and asking for the enterprise details then).
 void ensure_classifier();
-// Start-up step: removes the outdated tariff rows of an old classifier and
-// offers the classifier update.
+// Start-up: when the classifier's first record is older than the program's
+// classifier, removes its outdated tariff rows and offers the update.
 void revise_classifier();
 
-// Opens the data files that stay open for the whole run / closes them.
+// Opens one file shared, creating it when missing and rebuilding its keys
+// when they are out of step; returns only with the file open (otherwise the
+// program ends in the stop box).
+void G_OPENFILES2(const store::Layout& layout);
+// Opens the fourteen files that stay open for the whole run, in their order.
 void G_OPENFILES();
+// Closes them in the same order.
 void G_CLOSEFILES();
 // The statement file of the years before 2001, open only while its
 // statement runs.
 void open_statement_file();
 void close_statement_file();
+
+// Texts of the progress line and the stop boxes of opening.
+namespace open_text {
+inline constexpr std::string_view kRebuilding = "ВОССТАНАВЛИВАЮ КЛЮЧИ ДЛЯ "_cp;
+inline constexpr std::string_view kWontOpen = ".НЕ ОТКРОЮ "_cp;
+inline constexpr std::string_view kCallProgrammer = "ПРИГЛАСИТЕ ПРОГРАММИСТА "_cp;
+inline constexpr std::string_view kError = " - ОШИБКА: "_cp;
+inline constexpr std::string_view kCreatingClassifier = "Ждите создаются справочники..."_cp;
+}  // namespace open_text
 
 }  // namespace tq
