@@ -1,5 +1,6 @@
 #include "shell/dos1.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <utility>
 
 extern char** environ;
 
@@ -150,6 +152,16 @@ int run_program(const std::vector<std::string>& argv, const RunOptions& options,
   args.push_back(nullptr);
 
   SpawnActions actions;
+  const std::pair<int, const std::string*> redirects[] = {
+      {0, &options.stdin_path}, {1, &options.stdout_path}, {2, &options.stderr_path}};
+  for (const auto& [fd, path] : redirects) {
+    if (path->empty()) continue;
+    int flags = fd == 0 ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC;
+    if (int rc = posix_spawn_file_actions_addopen(&actions.a, fd, path->c_str(), flags, 0666)) {
+      why = rc;
+      return kRunNotStarted;
+    }
+  }
   if (!options.work_dir.empty()) {
     if (int rc = posix_spawn_file_actions_addchdir_np(&actions.a, options.work_dir.c_str())) {
       why = rc;

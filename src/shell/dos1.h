@@ -78,6 +78,11 @@ void set_error(int code);
 // native (UTF-8): map DOS names with map_path first.
 struct RunOptions {
   std::string work_dir;  // native; empty: the program's current directory
+  // Standard input, output and error of the program: native file names (the
+  // output files are created or emptied first); empty: the program's own.
+  // Relative names are taken from the program's current directory, not from
+  // work_dir.
+  std::string stdin_path, stdout_path, stderr_path;
 };
 
 inline constexpr int kRunNotStarted = -1;  // *detail: the errno

@@ -734,6 +734,7 @@ int File::end_bulk() {
   int rc = detail::exec(db_, "COMMIT", &msg);
   if (rc != SQLITE_OK) {
     detail::exec(db_, "ROLLBACK");
+    keys_off_ = false;
     wrote();
     return set_error(code_of(rc), msg);
   }
@@ -836,6 +837,7 @@ int File::append() {
     // The batch since the last commit is lost with the failed one.
     detail::exec(db_, "ROLLBACK");
     bulk_ = false;
+    keys_off_ = false;
     wrote();
     return set_error(code, msg);
   }

@@ -122,6 +122,7 @@ void Work::abandon(int code) {
   // refused until the unit ends.
   for (File* f : files_) {
     f->unit_.reset();
+    f->keys_off_ = false;  // a bulk load's taking the keys off may be undone
     f->drop_ahead();
   }
   if (db_) sqlite3_close_v2(db_);
@@ -172,6 +173,7 @@ int Work::commit() {
       code = detail::code_of(rc);
       if (!sqlite3_get_autocommit(db_)) detail::exec(db_, "ROLLBACK");
       for (detail::Watch* w : watches_) ++w->writes;
+      for (File* f : files_) f->keys_off_ = false;
     }
   }
   finish();
@@ -198,6 +200,7 @@ void Work::cancel() {
   if (!active_) return;
   if (db_ && !sqlite3_get_autocommit(db_)) detail::exec(db_, "ROLLBACK");
   for (detail::Watch* w : watches_) ++w->writes;
+  for (File* f : files_) f->keys_off_ = false;
   finish();
   failed_ = false;
   set_error(kOk);

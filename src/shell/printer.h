@@ -1,0 +1,115 @@
+// Where a printed report goes.  The printer setting of the settings names the
+// destination the way DOS names it, and this module finds its place on this
+// system:
+//
+//   "LPTn" (anywhere in the setting, n = 1..9; "LPT" alone is LPT1)
+//          the printer of port n, configured by the environment variable
+//          TQ_LPTn:
+//            a value starting with "/"  a device file (e.g. /dev/usb/lp0) or
+//                                       any existing file, written at its end
+//            any other value            a CUPS queue: the report is handed to
+//                                       `lp -d QUEUE -o raw` on its standard input
+//            not set or empty           the default CUPS queue (`lp -o raw`)
+//   "PRN"  the printer of port 1
+//   "NUL"  nothing is printed
+//   anything else
+//          a file, named the DOS way (through the path mapper); it is created,
+//          or emptied and written anew
+//
+// Whether the report is sent line by line as to a printer port or copied as
+// it stands is the viewer's choice (is_port below); this module only carries
+// the bytes.  Nothing here shows anything: a failure comes back as a text for
+// the message line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/cp866.h"
+
+namespace tq::print {
+
+// The setting names a printer port: it contains "LPT" (Latin letters in any
+// case).  The viewer then sends the report line by line.
+bool is_port(std::string_view setting);
+
+struct Destination {
+  enum class Kind : uint8_t { Device, Queue, Discard, File };
+  Kind kind = Kind::Discard;
+  std::string target;  // Device, File: native path; Queue: queue name, empty = the default queue
+  int port = 0;        // the port (1..9) for LPTn and PRN, 0 otherwise
+  int dos_error = 0;   // File: the path mapper refused the name (the target is empty)
+};
+
+// The environment variable that configures port n: "TQ_LPTn".
+std::string port_variable(int n);
+
+// The destination of a printer setting (trailing blanks cut).
+Destination resolve(std::string_view setting);
+
+// One print job: bytes go to the destination, and finish() tells whether they
+// got there.  A queue gets the whole job at finish(); the other kinds as they
+// are written.  After the first failure the job takes nothing more.
+class Job {
+ public:
+  // source_fd: the open report the job prints from; a destination that is
+  // that very file is refused (copying a report into itself would empty it or
+  // make it grow without end).
+  Job(Destination dest, int source_fd = -1);
+  ~Job();  // abandons an unfinished job
+  Job(const Job&) = delete;
+  Job& operator=(const Job&) = delete;
+
+  bool ok() const { return error_.empty(); }
+  void write(std::string_view bytes);
+  // Copies the file open on fd from its start to its end.
+  void copy_from(int fd);
+  // Ends the job; false when any step failed.
+  bool finish();
+  // Why it failed (CP866), empty when it did not.
+  const Text& error() const { return error_; }
+
+ private:
+  void fail_errno(int err);
+  void fail(std::string_view cp866_reason);
+
+  Destination dest_;
+  int fd_ = -1;
+  std::string spool_;  // Queue: the temporary file that collects the job
+  bool finished_ = false;
+  Text error_;
+};
+
+// A numbered print copy "<base>\report\file.NNN" (001 .. 999): the first
+// number whose old copy is not in use any more is taken, the old copy deleted
+// and the new one created exclusively.  The copy stays locked while this
+// object holds it, so that another workstation neither deletes it nor takes
+// the same number meanwhile.
+class PrintCopy {
+ public:
+  PrintCopy() = default;
+  ~PrintCopy();
+  PrintCopy(const PrintCopy&) = delete;
+  PrintCopy& operator=(const PrintCopy&) = delete;
+
+  // base_dir: the base directory, DOS form (trailing blanks cut).  false when
+  // no copy could be made; error() says why.
+  bool create(std::string_view base_dir);
+  int fd() const { return fd_; }
+  const Text& dos_name() const { return dos_name_; }
+  const std::string& native_name() const { return native_; }
+  const Text& error() const { return error_; }
+  // Writes all of the bytes; false (and error()) on a failure.
+  bool write(std::string_view bytes);
+  // Closes the copy and lets go of it; it stays on disk.
+  void close();
+
+ private:
+  int fd_ = -1;
+  Text dos_name_;
+  std::string native_;
+  Text error_;
+};
+
+}  // namespace tq::print

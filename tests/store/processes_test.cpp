@@ -1,0 +1,350 @@
+// Two processes on one data directory (the workstations of a network), and a
+// process killed in the middle of a unit of work.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <random>
+#include <thread>
+
+#include "core/cp866.h"
+#include "store/file.h"
+#include "store/work.h"
+#include "support/process.h"
+#include "support/store_model.h"
+#include "support/store_sql.h"
+
+namespace tq {
+namespace {
+
+using store::File;
+using store::Work;
+using testing::kCodes;
+using testing::kLog;
+using testing::kPeople;
+
+// A forked process that runs `body` and exits with its result.  Parent and
+// child talk by single bytes over two pipes.  The child is forked before the
+// parent opens anything, as SQLite requires.
+class Child {
+ public:
+  explicit Child(std::function<int(Child&)> body) {
+    if (pipe(down_) != 0 || pipe(up_) != 0) throw std::runtime_error("pipe");
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(down_[1]);
+      close(up_[0]);
+      in_ = down_[0];
+      out_ = up_[1];
+      int rc = body(*this);
+      _exit(rc);
+    }
+    close(down_[0]);
+    close(up_[1]);
+    in_ = up_[0];
+    out_ = down_[1];
+  }
+  ~Child() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      wait();
+    }
+    close(in_);
+    close(out_);
+  }
+  void send(char c) {
+    if (write(out_, &c, 1) != 1) throw std::runtime_error("write");
+  }
+  // The next byte from the other side; 0 when it has gone.
+  char receive() {
+    char c = 0;
+    return read(in_, &c, 1) == 1 ? c : 0;
+  }
+  // Exit code of the child (-1 when killed).
+  int wait() {
+    if (pid_ <= 0) return status_;
+    int st = 0;
+    waitpid(pid_, &st, 0);
+    pid_ = -1;
+    status_ = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return status_;
+  }
+  void kill_now() {
+    if (pid_ > 0) kill(pid_, SIGKILL);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int down_[2], up_[2];
+  int in_ = -1, out_ = -1;
+  int status_ = -1;
+};
+
+void make_file(const std::string& name, int n) {
+  File f(kPeople);
+  ASSERT_EQ(f.create(name), 0);
+  for (int i = 1; i <= n; ++i) {
+    f.rec().clear();
+    f.rec().field("TAB").set(i);
+    f.rec().field("FIO").set(i % 2 ? "ПЕТРОВ"_cp : "ИВАНОВ"_cp);
+    ASSERT_EQ(f.add(), 0);
+  }
+}
+
+TEST(StoreProcesses, AnExclusiveOpenIsRefusedWhileAnotherProcessHasTheFile) {
+  testing::TempDir dir;
+  std::string name = dir.path() + "/WORKER";
+  make_file(name, 3);
+  Child child([&](Child& me) {
+    File f(kPeople);
+    int rc = f.open_shared(name);
+    me.send(static_cast<char>(rc));
+    me.receive();  // until told
+    f.close();
+    rc = f.open_exclusive(name);
+    me.send(static_cast<char>(rc));
+    me.receive();
+    return 0;
+  });
+  ASSERT_EQ(child.receive(), 0) << "the child has it open shared";
+  File f(kPeople);
+  EXPECT_EQ(f.open_exclusive(name), store::kAccessDenied);
+  ASSERT_EQ(f.open_shared(name), 0) << "sharing it is fine";
+  ASSERT_EQ(f.close(), 0);
+  child.send('x');
+  ASSERT_EQ(child.receive(), 0) << "the child has it exclusively";
+  EXPECT_EQ(f.open_shared(name), store::kAccessDenied);
+  EXPECT_EQ(f.open_exclusive(name), store::kAccessDenied);
+  child.send('x');
+  EXPECT_EQ(child.wait(), 0);
+  EXPECT_EQ(f.open_exclusive(name), 0) << "free once the child has gone";
+}
+
+TEST(StoreProcesses, AUnitsLockFileIsBusyForTheOtherProcess) {
+  testing::TempDir dir;
+  std::string name = dir.path() + "/WORKER";
+  std::string lock = dir.path() + "/0001234";
+  make_file(name, 3);
+  Child child([&](Child& me) {
+    File f(kPeople);
+    Work w;
+    int rc = f.open_shared(name);
+    if (rc == 0) rc = w.begin({&f}, lock);
+    me.send(static_cast<char>(rc));
+    me.receive();
+    rc = w.commit();
+    me.send(static_cast<char>(rc));
+    me.receive();
+    return 0;
+  });
+  ASSERT_EQ(child.receive(), 0);
+  File f(kPeople);
+  ASSERT_EQ(f.open_shared(name), 0);
+  Work w;
+  EXPECT_EQ(w.begin({&f}, lock), store::kAccessDenied) << "the records are busy";
+  EXPECT_EQ(w.error_text(), "ACCESS DENIED");
+  EXPECT_FALSE(w.active());
+  child.send('x');
+  ASSERT_EQ(child.receive(), 0);
+  EXPECT_EQ(w.begin({&f}, lock), 0) << "free after the other's unit";
+  w.cancel();
+  child.send('x');
+  EXPECT_EQ(child.wait(), 0);
+}
+
+TEST(StoreProcesses, AReadSeesWhatTheOtherProcessCommittedEvenInTheMiddleOfAScan) {
+  testing::TempDir dir;
+  std::string name = dir.path() + "/WORKER";
+  std::string codes_name = dir.path() + "/CLA_ZARP";
+  make_file(name, 100);
+  {
+    File c(kCodes);
+    ASSERT_EQ(c.create(codes_name), 0);
+  }
+  Child child([&](Child& me) {
+    File f(kPeople), c(kCodes);
+    if (f.open_shared(name) || c.open_shared(codes_name)) return 1;
+    me.receive();
+    // One write on its own: delete 10, rewrite 11.
+    f.rec().clear();
+    f.rec().field("TAB").set(10);
+    if (f.get("K1") || f.remove()) return 2;
+    f.rec().field("TAB").set(11);
+    if (f.get("K1")) return 3;
+    f.rec().field("FIO").set("ИЗМЕНЁН"_cp);
+    if (f.put()) return 4;
+    me.send('1');
+    me.receive();
+    // A unit over two files.
+    Work w;
+    if (w.begin({&f, &c})) return 5;
+    f.rec().field("TAB").set(12);
+    if (f.get("K1") || f.remove()) return 6;
+    c.rec().clear();
+    c.rec().field("CLASS").set(1);
+    if (c.add()) return 7;
+    if (w.commit()) return 8;
+    me.send('2');
+    return 0;
+  });
+  File f(kPeople), c(kCodes);
+  ASSERT_EQ(f.open_shared(name), 0);
+  ASSERT_EQ(c.open_shared(codes_name), 0);
+  f.set_order("K1");
+  for (int i = 1; i <= 9; ++i) ASSERT_EQ(f.next(), 0);  // rows 10.. are read ahead
+  child.send('g');
+  ASSERT_EQ(child.receive(), '1');
+  ASSERT_EQ(f.next(), 0);
+  EXPECT_EQ(f.rec().num("TAB"), 11) << "10 is gone";
+  EXPECT_EQ(f.rec().text("FIO"), "ИЗМЕНЁН"_cp);
+  child.send('x');
+  ASSERT_EQ(child.receive(), '2');
+  ASSERT_EQ(f.next(), 0);
+  EXPECT_EQ(f.rec().num("TAB"), 13) << "12 is gone";
+  EXPECT_EQ(c.count(), 1);
+  EXPECT_EQ(child.wait(), 0);
+}
+
+TEST(StoreProcesses, AUnitLocksNothingBeforeItsFirstWrite) {
+  testing::TempDir dir;
+  std::string name = dir.path() + "/WORKER";
+  make_file(name, 3);
+  Child child([&](Child& me) {
+    store::set_busy_timeout(50);
+    File f(kPeople);
+    if (f.open_shared(name)) return 1;
+    int tab = 100;
+    for (;;) {
+      char c = me.receive();
+      if (c == 0 || c == 'q') return 0;
+      if (c == 'r') {
+        me.send(static_cast<char>(f.count()));
+        continue;
+      }
+      f.rec().clear();
+      f.rec().field("TAB").set(++tab);
+      me.send(static_cast<char>(f.add()));
+    }
+  });
+  File f(kPeople);
+  ASSERT_EQ(f.open_shared(name), 0);
+  Work w;
+  ASSERT_EQ(w.begin({&f}), 0);
+  child.send('a');
+  EXPECT_EQ(child.receive(), 0) << "begun but not written: the other writes freely";
+  f.rec().clear();
+  f.rec().field("TAB").set(50);
+  ASSERT_EQ(f.add(), 0);
+  child.send('a');
+  EXPECT_EQ(child.receive(), store::kAccessDenied) << "after the first write the other waits, then gives up";
+  child.send('r');
+  EXPECT_EQ(child.receive(), 4) << "and reads the files as they were";
+  ASSERT_EQ(w.commit(), 0);
+  child.send('r');
+  EXPECT_EQ(child.receive(), 5);
+  child.send('a');
+  EXPECT_EQ(child.receive(), 0);
+  child.send('q');
+  EXPECT_EQ(child.wait(), 0);
+  EXPECT_EQ(f.count(), 6);
+}
+
+// A process is killed at some moment of a unit of work over four files in two
+// directories; afterwards every file is sound and holds all of the unit or
+// none of it.
+TEST(StoreProcesses, AUnitKilledAtAnyMomentLeavesAllOrNothing) {
+  testing::TempDir dir;
+  const std::string names[] = {dir.path() + "/db_kvt/WORKER", dir.path() + "/db_kvt/CLA_ZARP",
+                               dir.path() + "/report/error", dir.path() + "/db_kvt/szw1"};
+  const store::Layout* layouts[] = {&kPeople, &kCodes, &kLog, &kPeople};
+  for (int i = 0; i < 4; ++i) {
+    File f(*layouts[i]);
+    ASSERT_EQ(f.create(names[i]), 0);
+  }
+  const int per_unit = 1500;
+  auto count_all = [&] {
+    std::vector<int64_t> n;
+    for (int i = 0; i < 4; ++i) {
+      File f(*layouts[i]);
+      EXPECT_EQ(f.open_shared(names[i]), 0) << f.error_detail();
+      n.push_back(f.count());
+      EXPECT_EQ(f.close(), 0);
+      EXPECT_EQ(testing::integrity(names[i] + ".dat"), "ok") << names[i];
+    }
+    return n;
+  };
+  std::mt19937 rng(1);
+  int64_t units = 0;
+  double commit_ms = 5;
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    Child child([&](Child& me) {
+      std::vector<std::unique_ptr<File>> files;
+      std::vector<File*> ptrs;
+      for (int i = 0; i < 4; ++i) {
+        files.push_back(std::make_unique<File>(*layouts[i]));
+        if (files.back()->open_shared(names[i])) return 1;
+        ptrs.push_back(files.back().get());
+      }
+      Work w;
+      if (w.begin(ptrs, dir.path() + "/report/unit")) return 2;
+      me.send('s');
+      for (int k = 0; k < per_unit; ++k)
+        for (int i = 0; i < 4; ++i) {
+          File& f = *ptrs[i];
+          f.rec().clear();
+          int64_t id = (round + 1) * 100000 + k;
+          if (i == 1) {
+            f.rec().field("CLASS").set(round + 1);
+            const char* digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+            f.rec().field("CODE").set(std::string{digits[k / 1296], digits[k / 36 % 36], digits[k % 36]});
+          } else {
+            f.rec().field(i == 2 ? "N" : "TAB").set(id);
+          }
+          if (i == 2) f.rec().set_memo(std::string(60, "Ж"_cp[0]));
+          if (f.add()) return 3;
+        }
+      me.send('c');
+      auto t0 = std::chrono::steady_clock::now();
+      if (w.commit()) return 4;
+      auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      me.send(static_cast<char>(std::min(ms, 120.0)));
+      me.receive();
+      return 0;
+    });
+    ASSERT_EQ(child.receive(), 's');
+    int mode = round % 3;
+    if (mode == 0) {
+      // In the middle of the writes.
+      std::this_thread::sleep_for(std::chrono::microseconds(rng() % 30000));
+      child.kill_now();
+    } else {
+      ASSERT_EQ(child.receive(), 'c');
+      if (mode == 1) {
+        // Somewhere in the commit.
+        std::this_thread::sleep_for(std::chrono::microseconds(rng() % static_cast<unsigned>(commit_ms * 1000 + 1)));
+        child.kill_now();
+      } else {
+        char ms = child.receive();
+        commit_ms = std::max(1, static_cast<int>(ms));
+        child.send('x');
+      }
+    }
+    int rc = child.wait();
+    auto n = count_all();
+    ASSERT_EQ(n.size(), 4u);
+    for (int i = 1; i < 4; ++i) ASSERT_EQ(n[i], n[0]) << "file " << i << " differs from file 0";
+    ASSERT_TRUE(n[0] == units * per_unit || n[0] == (units + 1) * per_unit) << n[0];
+    if (mode == 2) {
+      ASSERT_EQ(rc, 0);
+      ASSERT_EQ(n[0], (units + 1) * per_unit) << "a finished unit is all there";
+    }
+    if (n[0] == (units + 1) * per_unit) ++units;
+  }
+}
+
+}  // namespace
+}  // namespace tq
