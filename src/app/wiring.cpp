@@ -2,9 +2,7 @@
 
 #include "exchange/z_class.h"
 #include "screen/screen.h"
-#include "shell/period.h"
 #include "shell/procedures.h"
-#include "shell/settings.h"
 #include "shell/startup.h"
 #include "shell/viewer.h"
 
@@ -15,9 +13,6 @@ void wire_procedures() {
   // The modules register here as they come into the program.
   procedures().SHOWFILE = [](const Text& file) { SHOWFILE(file, 0); };
   if (screen::Screen::exists()) install_document_viewer(screen::Screen::current());
-  procedures().PREDPRS = [](int mode) { PREDPRS(static_cast<int16_t>(mode)); };
-  procedures().REKVIZ = REKVIZ;
-  procedures().SET_DATE = SET_DATE;
   Procedures& p = procedures();
   p.LOAD_CLASS = LOAD_CLASS;
 }
