@@ -98,4 +98,21 @@ std::optional<Text> from_utf8(std::string_view s) {
   return out;
 }
 
+Text from_utf8_lossy(std::string_view s, bool printable_only) {
+  Text out;
+  out.reserve(s.size());
+  while (!s.empty()) {
+    auto d = decode_utf8(s);
+    if (!d) {
+      out += '?';
+      s.remove_prefix(1);
+      continue;
+    }
+    auto b = from_code_point(d->cp);
+    out += b && (!printable_only || *b >= 32) ? static_cast<char>(*b) : '?';
+    s.remove_prefix(d->len);
+  }
+  return out;
+}
+
 }  // namespace tq::cp866

@@ -40,6 +40,11 @@ std::string to_utf8(std::string_view cp866);
 // character outside CP866.
 std::optional<Text> from_utf8(std::string_view utf8);
 
+// UTF-8 -> CP866 that never fails: a byte that is not valid UTF-8 and a
+// character CP866 cannot spell become "?" (with printable_only, control
+// characters too).
+Text from_utf8_lossy(std::string_view utf8, bool printable_only = false);
+
 // Decodes one UTF-8 sequence at the start of `s`: the code point and its
 // length in bytes, or nullopt for an invalid or incomplete sequence.
 struct Decoded { char32_t cp; std::size_t len; };

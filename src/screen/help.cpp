@@ -12,22 +12,6 @@ namespace tq::screen {
 
 namespace {
 
-Text to_cp866_lossy(std::string_view utf8) {
-  Text out;
-  while (!utf8.empty()) {
-    auto d = cp866::decode_utf8(utf8);
-    if (!d) {
-      out += '?';
-      utf8.remove_prefix(1);
-      continue;
-    }
-    auto b = cp866::from_code_point(d->cp);
-    out += b && *b >= 32 ? static_cast<char>(*b) : '?';
-    utf8.remove_prefix(d->len);
-  }
-  return out;
-}
-
 Text trim(std::string_view s) {
   auto b = s.find_first_not_of(' ');
   if (b == std::string_view::npos) return {};
@@ -105,7 +89,7 @@ HelpFile HelpFile::parse(std::string_view utf8) {
     std::string_view line = utf8.substr(0, nl);
     utf8.remove_prefix(nl == std::string_view::npos ? utf8.size() : nl + 1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    Text l = to_cp866_lossy(line);
+    Text l = cp866::from_utf8_lossy(line, true);
     while (!l.empty() && l.back() == ' ') l.pop_back();
     Text t = trim(l);
     if (t.size() >= 3 && t.front() == '[' && t.back() == ']') {

@@ -25,22 +25,6 @@ std::string_view cut_blanks(std::string_view s) {
   return s;
 }
 
-// UTF-8 -> CP866 that never fails: what CP866 cannot spell becomes "?".
-Text lenient_cp866(std::string_view utf8) {
-  Text out;
-  while (!utf8.empty()) {
-    auto d = cp866::decode_utf8(utf8);
-    if (!d) {
-      out += '?';
-      utf8.remove_prefix(1);
-      continue;
-    }
-    auto b = cp866::from_code_point(d->cp);
-    out += b ? static_cast<char>(*b) : '?';
-    utf8.remove_prefix(d->len);
-  }
-  return out;
-}
 
 bool same_file(const std::string& a, const std::string& b) {
   struct stat sa, sb;
@@ -93,7 +77,7 @@ Text COMMAND_LINE() {
   Text tail;
   for (const auto& a : g_args) {
     tail += ' ';
-    tail += lenient_cp866(a);
+    tail += cp866::from_utf8_lossy(a);
   }
   if (tail.size() > 127) tail.resize(127);
   return tail;
