@@ -1,6 +1,7 @@
 #include "app/wiring.h"
 
 #include "exchange/z_class.h"
+#include "personnel/adres.h"
 #include "screen/screen.h"
 #include "shell/procedures.h"
 #include "shell/startup.h"
@@ -15,6 +16,9 @@ void wire_procedures() {
   if (screen::Screen::exists()) install_document_viewer(screen::Screen::current());
   Procedures& p = procedures();
   p.LOAD_CLASS = LOAD_CLASS;
+  p.DELEN_ADR = [](const Text& address) { DELEN_ADR(address); };
+  p.ADRES = [](const Text& caption, const Text& name) { ADRES(caption, name); };
+  p.ADRE_CEL = ADRE_CEL;
 }
 
 void shutdown() { G_CLOSEFILES(); }
