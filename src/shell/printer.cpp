@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "core/text.h"
@@ -85,10 +86,16 @@ Destination resolve(std::string_view setting) {
 
 // ---- Job ----
 
-Job::Job(Destination dest, int source_fd) : dest_(std::move(dest)) {
+Job::Job(Destination dest, std::initializer_list<int> sources) : dest_(std::move(dest)) {
   using Kind = Destination::Kind;
-  struct stat src{}, dst{};
-  bool have_src = source_fd >= 0 && fstat(source_fd, &src) == 0;
+  auto is_source = [&](const struct stat& dst) {
+    for (int fd : sources) {
+      struct stat src{};
+      if (fd >= 0 && fstat(fd, &src) == 0 && same_file(src, dst)) return true;
+    }
+    return false;
+  };
+  struct stat dst{};
   switch (dest_.kind) {
     case Kind::Discard:
       return;
@@ -99,7 +106,7 @@ Job::Job(Destination dest, int source_fd) : dest_(std::move(dest)) {
         return;
       }
       // Checked before opening: opening a file destination empties it.
-      if (have_src && stat(dest_.target.c_str(), &dst) == 0 && same_file(src, dst)) {
+      if (stat(dest_.target.c_str(), &dst) == 0 && is_source(dst)) {
         fail("отчет нельзя печатать в файл самого отчета"_cp);
         return;
       }

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -53,10 +54,10 @@ Destination resolve(std::string_view setting);
 // are written.  After the first failure the job takes nothing more.
 class Job {
  public:
-  // source_fd: the open report the job prints from; a destination that is
-  // that very file is refused (copying a report into itself would empty it or
-  // make it grow without end).
-  Job(Destination dest, int source_fd = -1);
+  // sources: the open files the job prints from (the report, its print
+  // copy); a destination that is one of them is refused (copying a report
+  // into itself would empty it or make it grow without end).
+  explicit Job(Destination dest, std::initializer_list<int> sources = {});
   ~Job();  // abandons an unfinished job
   Job(const Job&) = delete;
   Job& operator=(const Job&) = delete;

@@ -499,7 +499,7 @@ Viewer::Next Viewer::print_file() {
   if (!printer_ready(m)) return Next::Go;
   m.show(kPrinting);
   const Text printer(rtrim(viewer::printer_setting()));
-  print::Job job(print::resolve(printer), file_.fd());
+  print::Job job(print::resolve(printer), {file_.fd()});
   Text failure;
   if (print::is_port(printer)) {
     viewer::LineReader in(file_.fd());
@@ -570,7 +570,7 @@ void Viewer::print_pages() {
       };
       Text failure;
       if (print::is_port(printer)) {
-        print::Job job(print::resolve(printer), file_.fd());
+        print::Job job(print::resolve(printer), {file_.fd()});
         each_line([&](const Text& l) { job.write(viewer::port_line(l, w_)); return job.ok(); });
         if (!job.finish()) failure = job.error();
       } else {
@@ -584,7 +584,7 @@ void Viewer::print_pages() {
           if (!copy.error().empty()) {
             failure = copy.error();
           } else {
-            print::Job job(print::resolve(printer), copy.fd());
+            print::Job job(print::resolve(printer), {copy.fd(), file_.fd()});
             job.copy_from(copy.fd());
             if (!job.finish()) failure = job.error();
           }
@@ -600,9 +600,10 @@ void Viewer::print_pages() {
 
 void Viewer::convert_for_editor() {
   int fd = ::open(file_.native_name().c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+  int open_error = errno;
   file_.close();
   if (fd < 0) {
-    STOP(dos::error_text(dos::error_from_errno(errno)));
+    STOP(dos::error_text(dos::error_from_errno(open_error)));
     return;
   }
   std::vector<char> buf(viewer::kReadChunk);
@@ -634,14 +635,18 @@ void Viewer::convert_for_editor() {
     }
     if (changed) {
       ssize_t put = 0;
+      int write_error = 0;
       while (put < n) {
         ssize_t w = ::pwrite(fd, buf.data() + put, static_cast<std::size_t>(n - put), at + put);
         if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) break;
+        if (w <= 0) {
+          write_error = w < 0 ? errno : ENOSPC;
+          break;
+        }
         put += w;
       }
-      if (put < n) {
-        STOP(dos::error_text(dos::error_from_errno(errno ? errno : EIO)));
+      if (write_error) {
+        STOP(dos::error_text(dos::error_from_errno(write_error)));
         break;
       }
     }

@@ -60,6 +60,7 @@ class Viewer : public ::testing::Test {
  protected:
   Viewer() : scr(con) {
     saved_start = dos::start_dir();
+    saved_base = G_BASEDIR;
     root = tmp.path();
     dos::set_start_dir(root.string());
     fs::create_directories(root / "base/report");
@@ -72,6 +73,7 @@ class Viewer : public ::testing::Test {
   }
   ~Viewer() override {
     dos::set_start_dir(saved_start);
+    G_BASEDIR = saved_base;
     setenv("PATH", saved_path.c_str(), 1);
     unsetenv("TQ_LPT1");
     unsetenv("TQ_LPT2");
@@ -94,6 +96,7 @@ class Viewer : public ::testing::Test {
   tq::testing::TempDir tmp;
   fs::path root;
   std::string saved_start, saved_path;
+  Text saved_base;
   std::vector<Frame> shots;
 };
 
@@ -328,6 +331,8 @@ TEST_F(Viewer, PrintFailuresAndMissingPagesAreSaid) {
       {"\\nodir\\x.txt", {F(5), Enter}, "Печать не выполнена: PATH NOT FOUND  Нажмите любую клавишу"},
       {"LPT1", {F(5), Enter}, "Печать не выполнена: PATH NOT FOUND  Нажмите любую клавишу"},
       {"\\base\\report\\r.txt", {F(5), Enter}, "Печать не выполнена: отчет нельзя печатать в файл самого отчета"},
+      {"\\base\\report\\r.txt", {CtrlF(5), '1', Enter, '1', Enter, Enter},
+       "Печать не выполнена: отчет нельзя печатать в файл самого отчета"},
       {"LPT1", {CtrlF(5), '4', Enter, '4', Enter}, "Нет такого листа !   Для продолжения работы нажмите любую клавишу"},
   };
   for (const Case& c : cases) {
