@@ -3,7 +3,9 @@
 #include "exchange/z_class.h"
 #include "personnel/adres.h"
 #include "screen/screen.h"
+#include "shell/period.h"
 #include "shell/procedures.h"
+#include "shell/settings.h"
 #include "shell/startup.h"
 #include "shell/viewer.h"
 
@@ -14,6 +16,9 @@ void wire_procedures() {
   // The modules register here as they come into the program.
   procedures().SHOWFILE = [](const Text& file) { SHOWFILE(file, 0); };
   if (screen::Screen::exists()) install_document_viewer(screen::Screen::current());
+  procedures().PREDPRS = [](int mode) { PREDPRS(static_cast<int16_t>(mode)); };
+  procedures().REKVIZ = REKVIZ;
+  procedures().SET_DATE = SET_DATE;
   Procedures& p = procedures();
   p.LOAD_CLASS = LOAD_CLASS;
   p.DELEN_ADR = [](const Text& address) { DELEN_ADR(address); };

@@ -2,6 +2,7 @@
 // reads the screen back and presses keys as a user would.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -53,7 +54,9 @@ class Tmux {
   int wait_exit() {
     for (int i = 0; i < 200; ++i) {
       auto r = tmux({"display-message", "-p", "-t", "0", "#{pane_dead} #{pane_dead_status}"});
-      if (r.out.rfind("1 ", 0) == 0) return std::stoi(r.out.substr(2));
+      // The status comes a moment after the pane is marked dead.
+      if (r.out.rfind("1 ", 0) == 0 && r.out.size() > 2 && std::isdigit(static_cast<unsigned char>(r.out[2])))
+        return std::stoi(r.out.substr(2));
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return -1;
@@ -76,8 +79,21 @@ TEST(Terminal, MainMenuInARealTerminal) {
   TempDir dir;
   Tmux t(dir.path());
   t.start({TQ_BINARY, "--today", "15/03/2003"});
+  // First start: the address document is not there yet, then the enterprise
+  // details form.
+  ASSERT_TRUE(t.wait_for("нажмите любую клавишу")) << t.screen();
+  t.keys({"Enter"});
+  ASSERT_TRUE(t.wait_for("РЕКВИЗИТЫ ПРЕДПРИЯТИЯ")) << t.screen();
+  for (const char* typed : {"ООО ТЕСТ", "69", "1", "12345", "", "6901001234"}) {
+    if (*typed) t.keys({"-l", typed});
+    t.keys({"Enter"});
+  }
+  t.keys({"-l", "690101001"});
+  t.keys({"F10"});
   ASSERT_TRUE(t.wait_for("Выход из программы")) << t.screen();
   std::string s = t.screen();
+  EXPECT_NE(line(s, 2).find("069-001-012345"), std::string::npos) << s;
+  EXPECT_NE(line(s, 3).find("ООО ТЕСТ"), std::string::npos) << s;
   EXPECT_NE(line(s, 6).find("F1  Список сотрудников"), std::string::npos) << s;
   EXPECT_NE(line(s, 24).find("F10 Выход из программы"), std::string::npos) << s;
   EXPECT_NE(line(s, 1).find("ver.3.00(Net)"), std::string::npos) << s;
