@@ -75,6 +75,8 @@ class Addresses : public ::testing::Test {
     reset_procedures();
     clear_address_settings();
     G_BASEDIR.clear();
+    G_EDITMODE = 0;
+    ADR_PARTS.clear();
   }
 
   static void add(const store::Layout& l, const Place& p) {
