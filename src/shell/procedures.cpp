@@ -24,6 +24,7 @@ Procedures make_empty() {
   p.SPR_ADR = [](const Text&, const Text&, int) { return Text(); };
   p.SSTREET = [](const Text&, const Text&) { return Text(); };
   p.HL_OTDEL = [](int16_t) {};
+  p.CLASS = [](int16_t, int) {};
   p.SET_OTDEL = [] {};
   p.DELEN_ADR = [](const Text&) {};
   p.ADRES = [](const Text&, const Text&) {};

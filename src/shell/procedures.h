@@ -43,6 +43,9 @@ struct Procedures {
   // identity documents); in choose mode (edit mode 4) the choice is left in
   // the CLZ record buffer with the edit mode 0.
   std::function<void(int16_t cls)> HL_OTDEL;
+  // The code lists of short codes (classes 21 to 29), with the class title
+  // when `title` is not 0; in choose mode as HL_OTDEL.
+  std::function<void(int16_t cls, int title)> CLASS;
   // The department range filter of the lists.
   std::function<void()> SET_OTDEL;
   // The address editor: an address text into its parts, the editor over the
