@@ -9,11 +9,15 @@
 #include <charconv>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <variant>
 
 #include "core/case.h"
 #include "core/text.h"
+#include "data/catalogue.h"
 #include "screen/form.h"
 #include "screen/screen.h"
 #include "screen/window.h"
@@ -22,6 +26,7 @@
 #include "shell/inc_src.h"
 #include "shell/paths.h"
 #include "shell/procedures.h"
+#include "shell/startup.h"
 
 namespace tq {
 
@@ -416,16 +421,40 @@ void only_indicator(Text* which) {
   *which = Text("+");
 }
 
-// The type abbreviation of the place the address picker chose (its record is
-// current in the classifier).  Blank until the classifier comes with it.
-Text chosen_abbreviation() { return Text(); }
+// The type abbreviation of the place the address picker chose: its record is
+// current in the classifier's buffer.  Blank when the buffer holds another
+// place (or nothing).
+Text chosen_abbreviation(const Text& name) {
+  store::File& f = data_file(data::KLD);
+  if (!f.is_open() || f.recno() == 0) return Text();
+  store::Record& r = f.rec();
+  if (cp866::fold(r.text("NAME")) != cp866::fold(rtrim(name))) return Text();
+  return r.text("SOCR");
+}
 
-// The classifier code of the region named by the first word of the default
-// region; empty when the classifier does not know it.
-Text region_code(std::string_view) { return Text(); }
+// The region whose name starts with `word` (the default region's name before
+// its first blank): its classifier code and name, or nothing.
+std::optional<std::pair<Text, Text>> find_region(std::string_view word) {
+  store::File& f = data_file(data::KLD);
+  if (word.empty() || !f.is_open()) return std::nullopt;
+  store::Record& r = f.rec();
+  r.clear();
+  r.field("NAME").set(word);
+  if (f.set_key("K1") != store::kOk) return std::nullopt;
+  Text want = cp866::fold(word);
+  // The names that start with the word come one after the other; a region's
+  // code is its two digits followed by zeros.
+  for (int n = 0; n < 100 && f.next() == store::kOk; ++n) {
+    Text name = r.text("NAME");
+    if (!cp866::fold(name).starts_with(want)) break;
+    Text code = r.text("CODE");
+    if (code.size() > 2 && code.find_first_not_of('0', 2) == Text::npos) return std::pair{code, name};
+  }
+  return std::nullopt;
+}
 
 Text with_abbreviation(const Text& name, int width) {
-  Text abbr(rtrim(chosen_abbreviation()));
+  Text abbr = chosen_abbreviation(name);
   Text t(rtrim(name));
   if (!abbr.empty()) t += Text(" ") + abbr;
   return fixed(t, static_cast<std::size_t>(width));
@@ -446,9 +475,7 @@ void pick_place(int field) {
   Text code, region;
   if (!is_blank(G_ADRREGION)) {
     std::string_view r = ltrim(G_ADRREGION);
-    region = Text(r.substr(0, r.find(' ')));
-    code = region_code(region);
-    if (code.empty()) region.clear();
+    if (auto found = find_region(r.substr(0, r.find(' ')))) std::tie(code, region) = *found;
   }
   Text name = procedures().SPR_ADR(code, region, level);
   if (is_blank(name)) return;

@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "core/text.h"
+#include "data/catalogue.h"
 #include "screen/headless.h"
 #include "screen/screen.h"
 #include "shell/dos1.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
 #include "shell/settings.h"
+#include "shell/startup.h"
 #include "support/process.h"
 
 using namespace tq;
@@ -341,6 +343,41 @@ TEST_F(Settings, AddressPickerSetsTheAddressAndTheIndicator) {
     for (int n = 36; n <= 39; ++n) ind += line_value(n).empty() ? " " : line_value(n);
     EXPECT_EQ(ind, c.indicators) << c.field << " " << c.chosen;
   }
+}
+
+TEST_F(Settings, PickerLimitedToTheDefaultRegionAndAbbreviationsFromTheClassifier) {
+  store::File& kld = data_file(data::KLD);
+  ASSERT_EQ(kld.create((fs::path(dir.path()) / "kladr").string()), store::kOk);
+  auto add = [&](const char* name, const char* socr, const char* code) {
+    kld.rec().clear();
+    kld.rec().field("NAME").set(cp(name));
+    kld.rec().field("SOCR").set(cp(socr));
+    kld.rec().field("CODE").set(cp(code));
+    ASSERT_EQ(kld.add(), store::kOk);
+  };
+  add("ТВЕРСКАЯ", "ОБЛ", "69000000000");
+  add("ТВЕРСКОЙ", "П", "77000000123");
+  add("ТОРЖОК", "Г", "69000003000");
+  // The picker leaves the record of its choice in the buffer.
+  auto choose = [&](const char* code) {
+    kld.rec().clear();
+    kld.rec().field("CODE").set(cp(code));
+    EXPECT_EQ(kld.get("K2"), store::kOk);
+    return kld.rec().text("NAME");
+  };
+  std::vector<std::string> asked;
+  procedures().SPR_ADR = [&](const Text& code, const Text& name, int level) {
+    asked.push_back(u(code) + "|" + u(name) + "|" + std::to_string(level));
+    return choose(level == 3 ? "69000000000" : "69000003000");
+  };
+  write(40, "\n", {{32, ""}});
+  for (int i = 1; i < 6; ++i) con.key(key::Enter);
+  con.keys({key::F(2), key::Enter, key::Enter, key::F(2), key::F(10)});  // region, then city
+  PREDPRS(2);
+  kld.close();
+  EXPECT_EQ(asked, (std::vector<std::string>{"||3", "69000000000|ТВЕРСКАЯ|5"}));
+  EXPECT_EQ(line_value(32), "ТВЕРСКАЯ ОБЛ");
+  EXPECT_EQ(line_value(34), "ТОРЖОК Г");
 }
 
 TEST_F(Settings, RegressSettingIsStoredAsTheCyrillicLetter) {
