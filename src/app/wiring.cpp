@@ -2,6 +2,7 @@
 
 #include "exchange/z_class.h"
 #include "personnel/adres.h"
+#include "personnel/z3.h"
 #include "screen/screen.h"
 #include "shell/period.h"
 #include "shell/procedures.h"
@@ -24,6 +25,9 @@ void wire_procedures() {
   p.DELEN_ADR = [](const Text& address) { DELEN_ADR(address); };
   p.ADRES = [](const Text& caption, const Text& name) { ADRES(caption, name); };
   p.ADRE_CEL = ADRE_CEL;
+  p.HL_OTDEL = HL_OTDEL;
+  p.SET_OTDEL = SET_OTDEL;
+  p.CLASSIFIC = CLASSIFIC;
 }
 
 void shutdown() { G_CLOSEFILES(); }
