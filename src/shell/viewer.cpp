@@ -16,6 +16,7 @@
 #include "shell/paths.h"
 #include "shell/printer.h"
 #include "shell/procedures.h"
+#include "shell/settings.h"
 
 namespace tq {
 
@@ -219,11 +220,6 @@ Text without_escapes(std::string_view line, int width) {
   return out;
 }
 
-Text& printer_setting() {
-  static Text setting;
-  return setting;
-}
-
 }  // namespace viewer
 
 // ---- the viewer ----
@@ -337,8 +333,7 @@ class Viewer {
 
 void Viewer::run() {
   view_mode_ = false;
-  Text& printer = viewer::printer_setting();
-  if (is_blank(printer)) printer = Text("LPT1"_cp);
+  if (is_blank(G_PRINTER)) G_PRINTER = fixed(settings::kDefaultPrinter, 40);
   for (;;) {
     if (!open_file()) break;
     start();
@@ -498,7 +493,7 @@ Viewer::Next Viewer::print_file() {
   MessageLine m(s_);
   if (!printer_ready(m)) return Next::Go;
   m.show(kPrinting);
-  const Text printer(rtrim(viewer::printer_setting()));
+  const Text printer(rtrim(G_PRINTER));
   print::Job job(print::resolve(printer), {file_.fd()});
   Text failure;
   if (print::is_port(printer)) {
@@ -555,7 +550,7 @@ void Viewer::print_pages() {
       if (!line.empty() && line.front() == '\f') ++page;
       have = in.next(line);
     }
-    const Text printer(rtrim(viewer::printer_setting()));
+    const Text printer(rtrim(G_PRINTER));
     if (!have) {
       m.tell(in.error() ? failure_text(read_failure(in.error())) : Text(kNoSheet));
     } else if (printer_ready(m)) {

@@ -58,9 +58,6 @@ Text document_path(std::string_view doc);
 
 namespace viewer {
 
-// The printer setting the viewer prints to ("LPT1" when blank on entry).
-Text& printer_setting();
-
 // Start positions of the lines read so far, kept in pages of 256 positions:
 // full pages in a table, the page being filled apart.  Lines count from 1.
 class LineIndex {

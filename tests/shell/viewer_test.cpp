@@ -20,6 +20,7 @@
 #include "shell/paths.h"
 #include "shell/printer.h"
 #include "shell/procedures.h"
+#include "shell/settings.h"
 #include "shell/viewer.h"
 #include "support/process.h"
 
@@ -66,7 +67,7 @@ class Viewer : public ::testing::Test {
     fs::create_directories(root / "base/report");
     G_BASEDIR = "\\base";
     G_EDITMODE = 0;
-    viewer::printer_setting() = "LPT1";
+    G_PRINTER = "LPT1";
     saved_path = std::getenv("PATH");
     reset_procedures();
     con.on_screen([this](const Frame& f) { shots.push_back(f); });
@@ -151,8 +152,10 @@ TEST(ViewedFile, IndexPagesAcrossReadChunks) {
 
 TEST_F(Viewer, ThreePageReportShowsItsLinesAndTheEndRule) {
   Text name = put("r.txt", report_stream());
+  G_PRINTER = "  ";
   con.push({ScriptScreen{}, ScriptKey{key::Down}, ScriptScreen{}, ScriptKey{key::F(2)}});
   SHOWFILE(name, 80);
+  EXPECT_EQ(G_PRINTER, fixed("LPT1", 40));
   ASSERT_EQ(shots.size(), 2u);
   const Frame& f = shots[0];
   std::vector<Text> lines = report_lines();
@@ -302,7 +305,7 @@ TEST_F(Viewer, PrintingGoesToItsDestination) {
   };
   for (const Case& c : cases) {
     Text name = put("r.txt", stream);
-    viewer::printer_setting() = c.printer;
+    G_PRINTER = c.printer;
     con.idle(1);
     con.key(c.range ? CtrlF(5) : F(5));
     for (key::Code k : c.keys) con.key(k);
@@ -336,7 +339,7 @@ TEST_F(Viewer, PrintFailuresAndMissingPagesAreSaid) {
       {"LPT1", {CtrlF(5), '4', Enter, '4', Enter}, "Нет такого листа !   Для продолжения работы нажмите любую клавишу"},
   };
   for (const Case& c : cases) {
-    viewer::printer_setting() = c.printer;
+    G_PRINTER = c.printer;
     shots.clear();
     con.idle(1);
     for (key::Code k : c.keys) con.key(k);
@@ -347,6 +350,15 @@ TEST_F(Viewer, PrintFailuresAndMissingPagesAreSaid) {
     EXPECT_EQ(shots[0].at(25, 2).attr, 0x4F);
   }
   EXPECT_EQ(slurp(root / "base/report/r.txt"), report_stream());  // not emptied by printing into itself
+
+  // In the modes of the diskette export F5 asks first; "Нет" leaves the viewer.
+  G_EDITMODE = 10;
+  shots.clear();
+  con.push({ScriptKey{key::F(5)}, ScriptScreen{}, ScriptKey{key::Right}, ScriptKey{key::Enter}});
+  SHOWFILE(name, 80);
+  EXPECT_TRUE(con.script_done());
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_NE(shots[0].dump().find("Печатать надо в режиме \"Выгрузка..на дискету\" Продолжить?"), std::string::npos);
 }
 
 TEST(PrintCopy, NumbersInUseAreSkippedAndOldCopiesReplaced) {
