@@ -37,17 +37,13 @@ store::File& clz() { return data_file(data::CLZ); }
 // The CLZ record buffer as it was, put back when the scope ends.
 class KeepBuffer {
  public:
-  KeepBuffer() : saved_(clz().rec().bytes()), memo_(clz().rec().memo()) {}
-  ~KeepBuffer() {
-    clz().rec().bytes() = saved_;
-    clz().rec().set_memo(memo_);
-  }
+  KeepBuffer() : saved_(clz().rec().bytes()) {}
+  ~KeepBuffer() { clz().rec().bytes() = saved_; }
   KeepBuffer(const KeepBuffer&) = delete;
   KeepBuffer& operator=(const KeepBuffer&) = delete;
 
  private:
-  std::vector<uint8_t> saved_;
-  std::string memo_;
+  std::vector<uint8_t> saved_;  // the classifier has no memo
 };
 
 // Reads the entry (cls, code) into the buffer; false when there is none.
