@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -20,7 +21,7 @@ class Tmux {
   ~Tmux() { tmux({"kill-server"}); }
 
   tq::testing::ProcessResult tmux(std::vector<std::string> args) {
-    args.insert(args.begin(), {"tmux", "-f", "/dev/null", "-L", socket_});
+    args.insert(args.begin(), {"tmux", "-f", conf(), "-L", socket_});
     return run(args, dir_);
   }
 
@@ -30,10 +31,11 @@ class Tmux {
     args.insert(args.end(), cmd.begin(), cmd.end());
     auto r = tmux(args);
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    tmux({"set-option", "-g", "remain-on-exit", "on"});
   }
 
   std::string screen() { return tmux({"capture-pane", "-p", "-t", "0"}).out; }
+  // The screen with its colours as escape sequences.
+  std::string coloured() { return tmux({"capture-pane", "-e", "-p", "-t", "0"}).out; }
 
   // Waits until the pane shows `text` (the program may take a moment to start).
   bool wait_for(const std::string& text) {
@@ -63,6 +65,16 @@ class Tmux {
   }
 
  private:
+  // The panes stay after the program ends, so that its exit status can be read.
+  std::string conf() {
+    std::string path = dir_ + "/tmux.conf";
+    if (FILE* f = std::fopen(path.c_str(), "wx")) {
+      std::fputs("set -g remain-on-exit on\n", f);
+      std::fclose(f);
+    }
+    return path;
+  }
+
   std::string socket_;
   std::string dir_;
 };
@@ -97,9 +109,16 @@ TEST(Terminal, MainMenuInARealTerminal) {
   EXPECT_NE(line(s, 6).find("F1  Список сотрудников"), std::string::npos) << s;
   EXPECT_NE(line(s, 24).find("F10 Выход из программы"), std::string::npos) << s;
   EXPECT_NE(line(s, 1).find("ver.3.00(Net)"), std::string::npos) << s;
+  // Up from the first item highlights the last: its row changes colour.
+  std::string last_before = line(t.coloured(), 24);
   t.keys({"Up"});
+  bool moved = false;
+  for (int i = 0; i < 100 && !moved; ++i) {
+    moved = line(t.coloured(), 24) != last_before;
+    if (!moved) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(moved) << "the highlight did not reach the last item";
   t.keys({"Down", "Down"});
-  ASSERT_TRUE(t.wait_for("Реквизиты предприятия"));
   t.keys({"F10"});
   EXPECT_EQ(t.wait_exit(), 0) << t.screen();
 }

@@ -38,6 +38,8 @@ class StartUpFiles : public ::testing::Test {
   void TearDown() override {
     G_CLOSEFILES();
     reset_procedures();
+    G_BASEDIR.clear();
+    G_SETTINGS_NEW = false;
     G_FIRMNAME.clear();
     G_REGION = G_DISTRICT = 0, G_REGNUM = 0;
   }

@@ -25,6 +25,7 @@ class MainMenu : public ::testing::Test {
   void SetUp() override {
     dos::set_start_dir(dir.path());
     reset_procedures();
+    G_BASEDIR.clear();
     G_YEAR = 0;
     G_PERIOD = 0;
     G_REGION = 12, G_DISTRICT = 3, G_REGNUM = 4567;
