@@ -193,7 +193,8 @@ bool bad_month(std::string_view dmy) {
 // A passport number is at most 6 digits.
 bool passport_fault(Record& a) {
   if (UPPERS(txt(a, kDocum)) != form_text::kPassport) return false;
-  std::string_view n = ltrim(rtrim(data::field(a, kDocnomer).text()));
+  const Text number = data::field(a, kDocnomer).text();
+  std::string_view n = ltrim(rtrim(number));
   if (n.size() > 6) return true;
   for (char c : n)
     if (c < '0' || c > '9') return true;

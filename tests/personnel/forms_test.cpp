@@ -1,0 +1,428 @@
+// The new-employee form, the card and AVANS on the headless screen: scripted
+// keys against the cells they show and the records they leave.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "personnel/forms.h"
+#include "personnel/personnel_fixture.h"
+#include "shell/dialogs.h"
+#include "store/work.h"
+
+using namespace tq;
+using namespace tq::screen;
+using namespace tq::personnel;
+using tq::testing::day;
+namespace fs = std::filesystem;
+
+namespace {
+
+class Forms : public tq::testing::PersonnelFiles {
+ protected:
+  void SetUp() override {
+    PersonnelFiles::SetUp();
+    add_class(1, 800, "ОТДЕЛ КАДРОВ"_cp);
+    add_class(1, 12, "ЦЕХ 12"_cp);
+    add_class(1, 13, "ЦЕХ 13"_cp);
+    add_class(1, 14, "ЦЕХ 14"_cp);
+    add_class(2, 1, "ИНЖЕНЕР"_cp);
+  }
+  // The message row of the new-employee form / of the card.
+  std::string new_message(const Frame& f) { return cells(f, 21, 3, 76); }
+  std::string card_message(const Frame& f) { return cells(f, 24, 3, 76); }
+  int64_t reg_of(int32_t tab) { return load(tab) ? wrk().rec().num("REGNOMER") : -1; }
+  bool report_file(const std::string& name) {
+    return fs::exists(fs::path(dir.path()) / "zarplata" / "report" / name);
+  }
+};
+
+// --- FORM_NEW -------------------------------------------------------------------
+
+TEST_F(Forms, NewEmployeeGetsTheNextNumberOfHisDepartment) {
+  add_employee(12, 12001, "АБРАМОВ"_cp);
+  add_employee(12, 12005, "БОРИСОВ"_cp);
+  add_employee(14, 14001, "ВАСИН"_cp);
+  struct Case {
+    std::string dept;  // typed into the department, empty: the proposed 800
+    int32_t want;
+  };
+  const Case cases[] = {{"", 800001}, {"", 800002}, {"12", 12006}, {"13", 13001}};
+  for (const Case& c : cases) {
+    wrk().rec().clear();
+    G_EDITMODE = 1;
+    con.key(key::Enter);  // insurance number 0
+    con.type("петров");
+    con.key(key::Enter);
+    con.type("пётр");
+    enters(2);
+    if (!c.dept.empty()) con.type(c.dept);
+    enters(4);              // department, position, personnel number, hiring date
+    con.key(key::Enter);    // "Записать форму ?": Да
+    FORM_NEW();
+    EXPECT_TRUE(con.script_done());
+    EXPECT_EQ(G_EDITMODE, 0) << c.want;
+    ASSERT_TRUE(load(c.want)) << c.want;
+    EXPECT_EQ(wrk().rec().text("FIO1"), "ПЕТРОВ"_cp);
+    EXPECT_EQ(wrk().rec().text("FIO2"), "ПЁТР"_cp);
+    EXPECT_EQ(wrk().rec().num("SAYDOC"), day(15, 3, 2003));
+    EXPECT_EQ(wrk().rec().num("DATE_TO"), day(15, 3, 2003));
+  }
+  EXPECT_EQ(next_tab_number(12), 12007);
+  EXPECT_EQ(next_tab_number(9999), 9999001);
+}
+
+TEST_F(Forms, NewEmployeeInsuranceNumberAndRequiredFields) {
+  add_employee(12, 12001, "АБРАМОВ"_cp, 112'233'445'95);
+  const std::string kCheck = "ОШИБКА контрольной суммы - проверьте правильность номера 95";
+  struct Case {
+    std::string typed;
+    bool by_f10;  // F10 and "Да" straight after typing, instead of Enter
+    std::string message;
+  };
+  const Case cases[] = {
+      {"11223344500", false, kCheck},
+      {"11223344500", true, kCheck},
+      {"11223344595", false, "Такой страховой номер уже есть"},
+      {"11223344595", true, "Такой страховой номер уже есть"},
+      {"00100199812", false, "ДОБАВЛЕНИЕ ЗАПИСИ"},
+      {"00100199812", true, "ОБЯЗАТЕЛЬНЫЕ ПОЛЯ НЕ ЗАПОЛНЕНЫ"},  // no surname
+  };
+  for (const Case& c : cases) {
+    shots.clear();
+    wrk().rec().clear();
+    G_EDITMODE = 1;
+    con.type(c.typed);
+    if (c.by_f10) con.keys({key::F(10), key::Enter});
+    else con.key(key::Enter);
+    con.push(ScriptScreen{});
+    con.keys({key::Esc, key::Right, key::Enter});  // "Записать форму ?": Нет
+    FORM_NEW();
+    EXPECT_TRUE(con.script_done());
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(new_message(shots[0]), c.message) << c.typed << (c.by_f10 ? " F10" : "");
+    EXPECT_EQ(G_EDITMODE, 1);
+    EXPECT_EQ(wrk().count(), 1);
+  }
+}
+
+// --- FORM_WRK -------------------------------------------------------------------
+
+TEST_F(Forms, NumberOrDepartmentChangeCarriesEveryRecord) {
+  // A bystander whose records must stay as they are.
+  add_employee(800, 800900, "ЯКОВЛЕВ"_cp);
+  add_questionnaire(800900);
+  add_form(800900, 800, 2003, 5, 1, 1);
+  struct Case {
+    int32_t tab;
+    std::string new_dept, new_tab;  // typed; empty: left as they are
+    int32_t want_tab;
+    int16_t want_dept;
+  };
+  const Case cases[] = {
+      {800001, "", "800007", 800007, 800},
+      {800002, "12", "", 800002, 12},
+      {800003, "13", "13001", 13001, 13},
+  };
+  for (const Case& c : cases) {
+    add_employee(800, c.tab, "СИДОРОВ"_cp);
+    add_questionnaire(c.tab);
+    add_form(c.tab, 800, 2002, 0, 1, 2);
+    add_form(c.tab, 5, 2003, 5, 1, 1);  // its department copy has drifted
+    // Another workstation enters his insurance number while the card is open.
+    procedures().SHOW_ERROR = [&](int64_t recno, int) {
+      store::File& f = wrk();
+      ASSERT_EQ(f.get_record(recno), 0);
+      f.rec().field("REGNOMER").set(int64_t{112'233'445'95});
+      ASSERT_EQ(f.put(), 0);
+    };
+    ASSERT_TRUE(load(c.tab));
+    G_EDITMODE = 2;
+    enters(3);
+    if (!c.new_dept.empty()) con.type(c.new_dept);
+    enters(2);
+    if (!c.new_tab.empty()) con.type(c.new_tab);
+    con.keys({key::F(8), key::F(10), key::Enter});
+    FORM_WRK();
+    EXPECT_TRUE(con.script_done());
+    EXPECT_EQ(G_EDITMODE, 0);
+    if (c.want_tab != c.tab) {
+      EXPECT_EQ(counts(c.tab), (std::vector<int>{0, 0, 0, 0, 0}));
+    }
+    EXPECT_EQ(counts(c.want_tab), (std::vector<int>{1, 1, 2, 3, 3})) << c.want_tab;
+    store::File& szw = data_file(data::SZW);
+    szw.set_records();
+    while (szw.next() == 0) {
+      if (szw.rec().num("TAB_NUM") == c.want_tab) {
+        EXPECT_EQ(szw.rec().num("OTDEL"), c.want_dept);
+      }
+    }
+    ASSERT_TRUE(load(c.want_tab));
+    EXPECT_EQ(wrk().rec().num("OTDEL"), c.want_dept);
+    EXPECT_EQ(wrk().rec().num("REGNOMER"), 112'233'445'95);
+    EXPECT_EQ(wrk().rec().num("SAYDOC"), day(15, 3, 2003));
+    EXPECT_FALSE(report_file(std::string(lock_file_name(std::to_string(c.tab)))));
+    // The next case needs the insurance number again.
+    wrk().rec().field("REGNOMER").set(0);
+    ASSERT_EQ(wrk().put(), 0);
+  }
+  EXPECT_EQ(counts(800900), (std::vector<int>{1, 1, 1, 1, 1}));
+}
+
+TEST_F(Forms, EmployeeThatCannotBeWrittenCarriesNothing) {
+  int64_t recno = add_employee(800, 800001, "СИДОРОВ"_cp);
+  add_questionnaire(800001);
+  add_form(800001, 800, 2003, 5, 1, 2);
+  add_employee(800, 800002, "ЯКОВЛЕВ"_cp);
+  add_form(800002, 800, 2003, 5, 1, 1);
+  // The card of 800001 renumbered onto 800002: the store refuses the employee.
+  ASSERT_TRUE(load(800001));
+  store::Record edited = wrk().rec();
+  edited.field("TAB_NUMB").set(800002);
+  store::Record ank(data::ANK);
+  Text err;
+  CardWrite cw{&edited, &ank, recno, 800001, 800, 0, {}};
+  EXPECT_EQ(write_card(cw, &err), WriteResult::Failed);
+  EXPECT_EQ(err, store::error_text(store::kDuplicateKey));
+  EXPECT_EQ(counts(800001), (std::vector<int>{1, 1, 1, 2, 2}));
+  EXPECT_EQ(counts(800002), (std::vector<int>{1, 0, 1, 1, 1}));
+}
+
+TEST_F(Forms, CardFieldRules) {
+  struct Case {
+    const char* what;
+    int field;           // of the focus rules
+    std::string typed;
+    bool by_f10;         // F10 straight after typing instead of Enter
+    bool refused;
+    std::string message; // on the message row after the field (empty: not looked at)
+    int beeps;           // at least, from the field and the write
+    DayNumber off = 0;   // dismissal date before
+    std::function<void(store::Record& wrk, store::Record& ank)> check;
+  };
+  auto bday = [](std::string want) {
+    return [want](store::Record& w, store::Record&) { EXPECT_EQ(w.text("BDAY"), want); };
+  };
+  auto docnomer = [](std::string want) {
+    return [want](store::Record&, store::Record& a) { EXPECT_EQ(a.text("DOCNOMER"), want); };
+  };
+  auto off = [](DayNumber want) {
+    return [want](store::Record& w, store::Record&) { EXPECT_EQ(w.num("DATE_OFF"), want); };
+  };
+  const Case cases[] = {
+      {"month 13", 9, "01131970", false, true, "Неправильная дата рождения", 2, 0, bday("01/02/1970")},
+      {"month 13, F10", 9, "01131970", true, true, "Неправильная дата рождения", 1, 0, bday("01/02/1970")},
+      {"special date", 9, "00001965", false, false, "КОРРЕКТИРОВКА ЗАПИСИ", 0, 0, bday("00/00/1965")},
+      {"passport letter", 23, "12345А", false, true, "", 6, 0, docnomer("123456")},
+      {"passport 7 digits", 23, "1234567", true, true, "", 3, 0, docnomer("123456")},
+      {"passport 6 digits", 23, "654321", false, false, "", 0, 0, docnomer("654321")},
+      {"death dismisses", 26, "05022003", false, false, "", 0, 0, off(day(5, 2, 2003))},
+      {"death dismisses, F10", 26, "05022003", true, false, "", 0, 0, off(day(5, 2, 2003))},
+      {"already dismissed", 26, "05022003", false, false, "", 0, day(1, 1, 2003), off(day(1, 1, 2003))},
+  };
+  int32_t tab = 800100;
+  for (const Case& c : cases) {
+    ++tab;
+    add_employee(800, tab, "СИДОРОВ"_cp, 0, 0, c.off);
+    add_questionnaire(tab);
+    ASSERT_TRUE(load(tab));
+    G_EDITMODE = 2;
+    shots.clear();
+    con.clear_beeps();
+    enters(c.field - 1);
+    con.type(c.typed);
+    // The screen after the field, or after the refused write.
+    if (!c.by_f10) con.push({ScriptKey{key::Enter}, ScriptScreen{}});
+    con.keys({key::F(10), key::Enter});  // "Записать изменения ?": Да
+    if (c.refused) con.push({ScriptScreen{}, ScriptKey{key::Esc}});
+    FORM_WRK();
+    EXPECT_TRUE(con.script_done()) << c.what;
+    EXPECT_EQ(G_EDITMODE, c.refused ? 2 : 0) << c.what;
+    ASSERT_EQ(shots.size(), (c.by_f10 ? 0u : 1u) + (c.refused ? 1u : 0u)) << c.what;
+    if (!c.message.empty()) {
+      for (const Frame& f : shots) EXPECT_EQ(card_message(f), c.message) << c.what;
+    }
+    EXPECT_GE(static_cast<int>(con.beeps().size()), c.beeps) << c.what;
+    ASSERT_TRUE(load(tab));
+    store::File& ank = data_file(data::ANK);
+    ank.rec().clear();
+    ank.rec().field("TAB_NUMB").set(tab);
+    ASSERT_EQ(ank.get("KEY1"), 0);
+    c.check(wrk().rec(), ank.rec());
+  }
+}
+
+TEST_F(Forms, CardWithoutQuestionnaireAddsOne) {
+  add_employee(800, 800001, "СИДОРОВ"_cp);
+  ASSERT_TRUE(load(800001));
+  G_EDITMODE = 2;
+  con.push(ScriptScreen{});
+  enters(4);  // from the dismissal date on to the citizenship
+  con.type("рф");
+  con.key(key::F(10));
+  con.push(ScriptScreen{});
+  con.key(key::Enter);
+  FORM_WRK();
+  EXPECT_TRUE(con.script_done());
+  ASSERT_EQ(shots.size(), 2u);
+  EXPECT_EQ(card_message(shots[0]), "ДОБАВЛЕНИЕ ЗАПИСИ");
+  EXPECT_EQ(cells(shots[1], 9, 11, 60), "Записать ?");
+  EXPECT_EQ(G_EDITMODE, 0);
+  EXPECT_EQ(counts(800001), (std::vector<int>{1, 1, 0, 0, 0}));
+  store::File& ank = data_file(data::ANK);
+  ank.rec().clear();
+  ank.rec().field("TAB_NUMB").set(800001);
+  ASSERT_EQ(ank.get("KEY1"), 0);
+  EXPECT_EQ(ank.rec().text("GRAGD"), "РФ"_cp);
+  EXPECT_EQ(ank.rec().text("TBDAY"), "СТАНДАРТ"_cp);
+}
+
+TEST_F(Forms, DeletionIsOneUnitOfWork) {
+  add_employee(800, 800900, "ЯКОВЛЕВ"_cp);
+  add_questionnaire(800900);
+  add_form(800900, 800, 2003, 5, 1, 1);
+  struct Case {
+    const char* what;
+    std::string netmode;
+    std::vector<key::Code> keys;  // after the card is shown
+    bool deleted;
+  };
+  const Case cases[] = {
+      {"Enter", "", {key::Enter}, true},
+      {"another key", "", {'q'}, false},
+      {"a key, then Нет", "", {key::Enter, 'x', key::Right, key::Enter}, false},
+      {"a key, then Да", "", {key::Enter, 'x', key::Enter}, true},
+      {"network: a key, then Нет", "СЕТЬ", {key::Enter, 'x', key::Right, key::Enter}, false},
+      {"network: Enter", "СЕТЬ", {key::Enter}, true},
+  };
+  int32_t tab = 800000;
+  for (const Case& c : cases) {
+    ++tab;
+    add_employee(800, tab, "СИДОРОВ"_cp);
+    add_questionnaire(tab);
+    add_form(tab, 800, 2002, 0, 1, 2);
+    add_form(tab, 800, 2003, 5, 1, 1);
+    G_NETMODE = *cp866::from_utf8(c.netmode);
+    ASSERT_TRUE(load(tab));
+    G_EDITMODE = 3;
+    for (key::Code k : c.keys) con.key(k);
+    FORM_WRK();
+    EXPECT_TRUE(con.script_done()) << c.what;
+    const std::vector<int> want = c.deleted ? std::vector<int>{0, 0, 0, 0, 0} : std::vector<int>{1, 1, 2, 3, 3};
+    EXPECT_EQ(counts(tab), want) << c.what;
+    EXPECT_EQ(G_EDITMODE, c.deleted ? 0 : 3) << c.what;
+  }
+  EXPECT_EQ(counts(800900), (std::vector<int>{1, 1, 1, 1, 1}));
+  EXPECT_FALSE(report_file("00800001.del"));
+}
+
+// --- AVANS ------------------------------------------------------------------------
+
+TEST_F(Forms, InsuranceNumbersInARow) {
+  G_YEAR = 2003;
+  add_employee(1, 1001, "ИВАНОВ"_cp, 0, day(1, 2, 2000), 0, "ИГОРЬ"_cp, "ПЕТРОВИЧ"_cp);
+  add_employee(1, 1002, "ПЕТРОВ"_cp, 0, day(1, 2, 2000), day(31, 12, 2002));  // dismissed before the year
+  add_employee(1, 1003, "СИДОРОВ"_cp);
+  add_employee(1, 1004, "ФЁДОРОВ"_cp, 0, day(1, 1, 2004));                     // hired after it
+  add_employee(2, 2001, "ЯКОВЛЕВ"_cp, 112'233'445'95);
+  ASSERT_TRUE(load(1001));
+  con.push(ScriptScreen{});
+  con.type("12345678964");
+  con.key(key::Enter);             // written; on to СИДОРОВ
+  con.push(ScriptScreen{});
+  con.type("11223344595");
+  con.key(key::Enter);             // ЯКОВЛЕВ has it: the message waits for a key
+  con.push(ScriptScreen{});
+  con.key('x');
+  con.type("11223344500");
+  con.key(key::Enter);             // wrong check digits
+  con.push(ScriptScreen{});
+  con.type("00100199812");
+  con.key(key::Enter);             // written; on to ЯКОВЛЕВ
+  con.push(ScriptScreen{});
+  con.key(key::F(10));
+  AVANS();
+  EXPECT_TRUE(con.script_done());
+  ASSERT_EQ(shots.size(), 5u);
+  EXPECT_EQ(cells(shots[0], 10, 28, 25), "ИВАНОВ И.П.");
+  EXPECT_EQ(cells(shots[1], 10, 28, 25), "СИДОРОВ И.И.");
+  EXPECT_EQ(cells(shots[2], 24, 10, 62), "Такой номер уже есть");
+  EXPECT_EQ(cells(shots[3], 24, 10, 62), "ОШИБКА контрольной суммы - проверьте правильность номера 95");
+  EXPECT_EQ(cells(shots[4], 10, 28, 25), "ЯКОВЛЕВ И.И.");
+  EXPECT_EQ(reg_of(1001), 123'456'789'64);
+  EXPECT_EQ(reg_of(1002), 0);
+  EXPECT_EQ(reg_of(1003), 1'001'998'12);
+  EXPECT_EQ(reg_of(2001), 112'233'445'95);
+
+  // Up on the first employee, Down on the last: the window closes.
+  for (auto [tab, k] : {std::pair{1001, key::Up}, std::pair{2001, key::Down}}) {
+    ASSERT_TRUE(load(tab));
+    con.key(k);
+    AVANS();
+    EXPECT_TRUE(con.script_done()) << tab;
+  }
+}
+
+// --- two workstations ---------------------------------------------------------------
+
+TEST_F(Forms, CardLockedInAnotherProcessIsBusy) {
+  add_employee(800, 800001, "СИДОРОВ"_cp);
+  add_questionnaire(800001);
+  add_form(800001, 800, 2003, 5, 1, 1);
+  close_files();
+  int to_child[2], to_parent[2];
+  ASSERT_EQ(pipe(to_child), 0);
+  ASSERT_EQ(pipe(to_parent), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // The other workstation: its card renumbers 800001 to 800009 and stops in
+    // the middle of carrying the forms until the parent has tried.
+    for (const store::Layout* l : kFiles)
+      if (data_file(*l).open_shared(native_name(*l)) != 0) _exit(2);
+    store::Record& r = data_file(data::WRK).rec();
+    r.clear();
+    r.field("TAB_NUMB").set(800001);
+    if (data_file(data::WRK).get("KEY1") != 0) _exit(3);
+    int64_t recno = data_file(data::WRK).recno();
+    store::Record edited = r;
+    edited.field("TAB_NUMB").set(800009);
+    store::Record ank(data::ANK);
+    bool told = false;
+    CardWrite cw{&edited, &ank, recno, 800001, 800, 0, [&](std::string_view) {
+                   if (told) return;
+                   told = true;
+                   char b = 1;
+                   if (write(to_parent[1], &b, 1) != 1 || read(to_child[0], &b, 1) != 1) _exit(4);
+                 }};
+    Text err;
+    _exit(write_card(cw, &err) == WriteResult::Written ? 0 : 5);
+  }
+  char b = 0;
+  ASSERT_EQ(read(to_parent[0], &b, 1), 1);
+  open_files();
+  ASSERT_TRUE(load(800001));
+  G_EDITMODE = 2;
+  enters(5);
+  con.type("800007");
+  con.keys({key::F(10), key::Enter});
+  con.push(ScriptScreen{});
+  con.key(key::Esc);
+  FORM_WRK();
+  ASSERT_EQ(write(to_child[1], &b, 1), 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(card_message(shots[0]), "Запись занята, нажмите любую клавишу");
+  EXPECT_EQ(G_EDITMODE, 2);
+  EXPECT_EQ(counts(800009), (std::vector<int>{1, 1, 1, 1, 1}));
+  EXPECT_EQ(counts(800007), (std::vector<int>{0, 0, 0, 0, 0}));
+  close(to_child[0]), close(to_child[1]), close(to_parent[0]), close(to_parent[1]);
+}
+
+}  // namespace
