@@ -119,15 +119,17 @@ void G_OPENFILES2(const store::Layout& layout) {
   wont_open(name, f.error_text());
 }
 
-void G_OPENFILES() {
-  // The help screens: kvt.hlp in the start directory, else the one shipped
-  // beside the program.
+void load_help() {
   for (const std::string& p : {dos::map_path("kvt.hlp"_cp).path, program_dir() + "/kvt.hlp"}) {
     if (auto help = screen::HelpFile::load(p)) {
       screen::Screen::current().set_help(std::move(*help));
-      break;
+      return;
     }
   }
+}
+
+void G_OPENFILES() {
+  load_help();
   for (const store::Layout* l : data::opened_files()) G_OPENFILES2(*l);
 }
 

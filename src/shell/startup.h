@@ -32,11 +32,16 @@ void ensure_classifier();
 // classifier, removes its outdated tariff rows and offers the update.
 void revise_classifier();
 
+// Names the help file of the screens: kvt.hlp in the start directory, else
+// the one shipped beside the program.
+void load_help();
+
 // Opens one file shared, creating it when missing and rebuilding its keys
 // when they are out of step; returns only with the file open (otherwise the
 // program ends in the stop box).
 void G_OPENFILES2(const store::Layout& layout);
-// Opens the fourteen files that stay open for the whole run, in their order.
+// Names the help file and opens the fourteen files that stay open for the
+// whole run, in their order.
 void G_OPENFILES();
 // Closes them in the same order.
 void G_CLOSEFILES();

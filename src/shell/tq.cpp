@@ -42,7 +42,7 @@ constexpr std::array<std::string_view, 10> kItems = {
 WindowDecl main_screen() {
   std::vector<MenuItem> items;
   for (int i = 0; i < 10; ++i) items.push_back(item(6 + 2 * i, 2, kItems[i], key::F(i + 1)));
-  return {.rows = 25, .cols = 80, .row = 1, .col = 1, .attr = kMainAttr,
+  return {.rows = 25, .cols = 80, .row = 1, .col = 1, .attr = kMainAttr, .help = Text("MAIN"_cp),
           .elements = {
               paint(2, 2, 3, 42, kHeaderAttr),
               box(2, 2, 3, 42, BoxStyle::Single, {}, kHeaderAttr),
@@ -107,6 +107,7 @@ void TQ() {
   s.set_colours(7, 0);
   s.blank(1, 1, kRows, kCols);
   s.reset_colours();
+  load_help();  // already for the enterprise form of a first start
   // 3.-4. The settings.
   procedures().PREDPRS(0);
   if (is_blank(G_BASEDIR)) G_BASEDIR = Text("\\zarplata"_cp);
