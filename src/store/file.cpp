@@ -26,6 +26,8 @@ using detail::quote;
 namespace {
 
 int g_busy_ms = 10000;
+// errno right after the last failed step of a write.
+int g_step_errno = 0;
 
 // Statement slots: a few for the whole file, then a group per order (record
 // numbers first, then each key).
@@ -47,7 +49,14 @@ namespace detail {
 
 int busy_timeout() { return g_busy_ms; }
 
-int code_of(int rc) {
+int code_of(int rc, sqlite3* db) {
+  if ((rc & 0xFF) == SQLITE_IOERR) {
+    // A write the file system refused for want of room.  SQLite keeps the
+    // system error only for some failures (not for those of a commit), so the
+    // one left by the failed step counts too.
+    for (int err : {db ? sqlite3_system_errno(db) : 0, g_step_errno})
+      if (err == ENOSPC || err == EDQUOT || err == EFBIG) return kDiskFull;
+  }
   switch (rc & 0xFF) {
     case SQLITE_OK:
     case SQLITE_ROW:
@@ -87,7 +96,9 @@ int open_connection(const std::string& path, bool create, sqlite3** db) {
 
 int exec(sqlite3* db, const std::string& sql, std::string* msg) {
   char* err = nullptr;
+  errno = 0;
   int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
+  g_step_errno = rc == SQLITE_OK ? 0 : errno;
   if (msg) *msg = err ? err : "";
   sqlite3_free(err);
   return rc;
@@ -100,7 +111,9 @@ namespace {
 // Steps a statement that returns no rows and resets it; the result code, the
 // message in *msg.
 int run_once(sqlite3_stmt* st, std::string* msg) {
+  errno = 0;
   int rc = sqlite3_step(st);
+  g_step_errno = rc == SQLITE_DONE || rc == SQLITE_ROW ? 0 : errno;
   if (rc != SQLITE_DONE && rc != SQLITE_ROW && msg) *msg = sqlite3_errmsg(sqlite3_db_handle(st));
   sqlite3_reset(st);
   return rc == SQLITE_ROW ? SQLITE_DONE : rc;
@@ -175,6 +188,7 @@ File::~File() { close(); }
 int File::set_error(int code, std::string detail) {
   err_ = code;
   if (code == kOk) {
+    g_step_errno = 0;
     err_text_.clear();
     err_detail_.clear();
   } else {
@@ -185,8 +199,10 @@ int File::set_error(int code, std::string detail) {
 }
 
 int File::sqlite_error(int rc, sqlite3* db) {
-  return set_error(code_of(rc), db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+  return set_error(code_of(rc, db), db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
 }
+
+int File::result_code(int rc) const { return code_of(rc, unit_ ? unit_->conn : db_); }
 
 int File::key_no(std::string_view key) const {
   int k = schema_->key_index(key);
@@ -304,7 +320,7 @@ int File::open_locked(int fd, bool exclusive) {
   exclusive_ = exclusive;
   int rc = detail::open_connection(dat_, false, &db_);
   if (rc != SQLITE_OK) {
-    int code = rc == SQLITE_CANTOPEN ? kAccessDenied : code_of(rc);
+    int code = rc == SQLITE_CANTOPEN ? kAccessDenied : result_code(rc);
     drop_connection();
     return set_error(code, sqlite3_errstr(rc));
   }
@@ -331,16 +347,16 @@ int File::check_file() {
   std::string msg;
   std::vector<std::pair<std::string, std::string>> rows;
   int rc = query_pairs(db_, "PRAGMA journal_mode", rows, &msg);
-  if (rc != SQLITE_OK) return set_error(code_of(rc), msg);
+  if (rc != SQLITE_OK) return set_error(result_code(rc), msg);
   if (!rows.empty() && rows[0].first == "wal") {
     // Units of work over several files need the rollback journal.
     rows.clear();
     rc = query_pairs(db_, "PRAGMA journal_mode=DELETE", rows, &msg);
-    if (rc != SQLITE_OK) return set_error(code_of(rc), msg);
+    if (rc != SQLITE_OK) return set_error(result_code(rc), msg);
   }
   rows.clear();
   rc = query_pairs(db_, "SELECT \"name\", \"value\" FROM \"main\".\"meta\"", rows, &msg);
-  if (rc != SQLITE_OK) return set_error((rc & 0xFF) == SQLITE_ERROR ? kDamagedFile : code_of(rc), msg);
+  if (rc != SQLITE_OK) return set_error((rc & 0xFF) == SQLITE_ERROR ? kDamagedFile : result_code(rc), msg);
   std::map<std::string, std::string> meta(rows.begin(), rows.end());
   const detail::Schema& s = *schema_;
   if (meta["format"] != "1" || meta["fields"] != s.fields_signature)
@@ -359,7 +375,7 @@ int File::check_file() {
   if (meta["state"] != "ready") return set_error(kKeysMustBeRebuilt, "keys were being built");
   rows.clear();
   rc = query_pairs(db_, "SELECT \"name\", \"unique\" FROM pragma_index_list('records')", rows, &msg);
-  if (rc != SQLITE_OK) return set_error(code_of(rc), msg);
+  if (rc != SQLITE_OK) return set_error(result_code(rc), msg);
   std::map<std::string, std::string> indexes(rows.begin(), rows.end());
   for (const detail::KeyDef& k : s.keys) {
     auto it = indexes.find(k.index_name);
@@ -367,7 +383,7 @@ int File::check_file() {
       return set_error(kKeysMustBeRebuilt, "index " + k.index_name);
     std::vector<std::pair<std::string, std::string>> cols;
     rc = query_pairs(db_, "SELECT \"name\" FROM pragma_index_info(" + detail::quote(k.index_name) + ")", cols, &msg);
-    if (rc != SQLITE_OK) return set_error(code_of(rc), msg);
+    if (rc != SQLITE_OK) return set_error(result_code(rc), msg);
     if (cols.size() != 1 || cols[0].first != k.column) return set_error(kKeysMustBeRebuilt, "index " + k.index_name);
   }
   return kOk;
@@ -395,6 +411,7 @@ int File::close() {
 }
 
 int File::create(std::string_view path, std::string_view root) {
+  if (Work::running()) return set_error(kNotInWork);
   if (db_) close();
   path_ = std::string(path);
   dat_ = path_ + ".dat";
@@ -736,7 +753,7 @@ int File::end_bulk() {
     detail::exec(db_, "ROLLBACK");
     keys_off_ = false;
     wrote();
-    return set_error(code_of(rc), msg);
+    return set_error(result_code(rc), msg);
   }
   return kOk;
 }
@@ -744,7 +761,7 @@ int File::end_bulk() {
 int File::exec(const std::string& sql) {
   std::string msg;
   int rc = detail::exec(target().conn, sql, &msg);
-  if (rc != SQLITE_OK) return set_error(code_of(rc), msg);
+  if (rc != SQLITE_OK) return set_error(result_code(rc), msg);
   return kOk;
 }
 
@@ -755,7 +772,7 @@ int File::write_meta(const char* name, const std::string& value) {
   sqlite3_bind_text(st, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
   std::string msg;
   int rc = run_once(st, &msg);
-  if (rc != SQLITE_DONE) return set_error(code_of(rc), msg);
+  if (rc != SQLITE_DONE) return set_error(result_code(rc), msg);
   return kOk;
 }
 
@@ -788,8 +805,8 @@ int File::add() {
   std::string msg;
   int rc = run_once(st, &msg);
   if (rc != SQLITE_DONE) {
-    set_error(code_of(rc), msg);
-    return write_failed(code_of(rc));
+    set_error(result_code(rc), msg);
+    return write_failed(result_code(rc));
   }
   cur_ = sqlite3_last_insert_rowid(target().conn);
   wrote();
@@ -806,7 +823,7 @@ int File::append() {
   } else if (!bulk_) {
     std::string msg;
     int rc = detail::exec(db_, "BEGIN IMMEDIATE", &msg);
-    if (rc != SQLITE_OK) return set_error(code_of(rc), msg);
+    if (rc != SQLITE_OK) return set_error(result_code(rc), msg);
     bulk_ = true;
     bulk_rows_ = 0;
     if (!keys_off_)
@@ -831,7 +848,7 @@ int File::append() {
   std::string msg;
   int rc = run_once(st, &msg);
   if (rc != SQLITE_DONE) {
-    int code = code_of(rc);
+    int code = result_code(rc);
     set_error(code, msg);
     if (work_) return write_failed(code);
     // The batch since the last commit is lost with the failed one.
@@ -850,7 +867,7 @@ int File::append() {
     if (rc != SQLITE_OK) {
       if (!sqlite3_get_autocommit(db_)) detail::exec(db_, "ROLLBACK");
       bulk_ = false;
-      return set_error(code_of(rc), msg);
+      return set_error(result_code(rc), msg);
     }
   }
   return set_error(kOk);
@@ -878,8 +895,8 @@ int File::put() {
   std::string msg;
   int rc = run_once(st, &msg);
   if (rc != SQLITE_DONE) {
-    set_error(code_of(rc), msg);
-    return write_failed(code_of(rc));
+    set_error(result_code(rc), msg);
+    return write_failed(result_code(rc));
   }
   if (sqlite3_changes(target().conn) == 0) return write_failed(kRecordNotFound);
   wrote();
@@ -896,8 +913,8 @@ int File::remove() {
   std::string msg;
   int rc = run_once(st, &msg);
   if (rc != SQLITE_DONE) {
-    set_error(code_of(rc), msg);
-    return write_failed(code_of(rc));
+    set_error(result_code(rc), msg);
+    return write_failed(result_code(rc));
   }
   if (sqlite3_changes(target().conn) == 0) return write_failed(kRecordNotFound);
   cur_ = 0;
@@ -913,8 +930,8 @@ int File::empty() {
   std::string msg;
   int rc = run_once(st, &msg);
   if (rc != SQLITE_DONE) {
-    set_error(code_of(rc), msg);
-    return write_failed(code_of(rc));
+    set_error(result_code(rc), msg);
+    return write_failed(result_code(rc));
   }
   cur_ = 0;
   wrote();
@@ -952,12 +969,12 @@ int File::run_build(std::vector<bool> which) {
   auto begin = [&]() -> int {
     if (in_unit) return kOk;
     int rc = detail::exec(db_, "BEGIN IMMEDIATE", &msg);
-    return rc == SQLITE_OK ? kOk : set_error(code_of(rc), msg);
+    return rc == SQLITE_OK ? kOk : set_error(result_code(rc), msg);
   };
   auto commit = [&]() -> int {
     if (in_unit) return kOk;
     int rc = detail::exec(db_, "COMMIT", &msg);
-    return rc == SQLITE_OK ? kOk : set_error(code_of(rc), msg);
+    return rc == SQLITE_OK ? kOk : set_error(result_code(rc), msg);
   };
 
   if (int rc = begin()) return fail(rc);
@@ -965,7 +982,7 @@ int File::run_build(std::vector<bool> which) {
   sqlite3* conn = target().conn;
   std::vector<std::pair<std::string, std::string>> rows;
   int rc = query_pairs(conn, "SELECT \"name\", \"value\" FROM " + quote(db) + ".\"meta\"", rows, &msg);
-  if (rc != SQLITE_OK) return fail(set_error(code_of(rc), msg));
+  if (rc != SQLITE_OK) return fail(set_error(result_code(rc), msg));
   std::map<std::string, std::string> meta(rows.begin(), rows.end());
   const bool in_order =
       meta["keys"] == s.keys_signature && meta["fold"] == detail::fold_version() && meta["state"] == "ready";
@@ -980,12 +997,12 @@ int File::run_build(std::vector<bool> which) {
 
   rows.clear();
   rc = query_pairs(conn, "SELECT \"name\" FROM pragma_table_info('records', " + quote(db) + ")", rows, &msg);
-  if (rc != SQLITE_OK) return fail(set_error(code_of(rc), msg));
+  if (rc != SQLITE_OK) return fail(set_error(result_code(rc), msg));
   std::set<std::string> columns;
   for (auto& r : rows) columns.insert(r.first);
   rows.clear();
   rc = query_pairs(conn, "SELECT \"name\" FROM pragma_index_list('records', " + quote(db) + ")", rows, &msg);
-  if (rc != SQLITE_OK) return fail(set_error(code_of(rc), msg));
+  if (rc != SQLITE_OK) return fail(set_error(result_code(rc), msg));
   std::set<std::string> declared_columns;
   for (int k = 0; k < nk; ++k) declared_columns.insert(s.keys[k].column);
   std::string sql;
@@ -1024,7 +1041,7 @@ int File::run_build(std::vector<bool> which) {
     rc = sqlite3_prepare_v2(conn, rsql.c_str(), -1, &rd, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(conn, usql.c_str(), -1, &up, nullptr);
     if (rc != SQLITE_OK) {
-      set_error(code_of(rc), sqlite3_errmsg(conn));
+      set_error(result_code(rc), sqlite3_errmsg(conn));
       sqlite3_finalize(rd);
       sqlite3_finalize(up);
       return fail(err_);
@@ -1043,7 +1060,7 @@ int File::run_build(std::vector<bool> which) {
       }
       sqlite3_reset(rd);
       if (rc != SQLITE_DONE) {
-        code = set_error(code_of(rc), sqlite3_errmsg(conn));
+        code = set_error(result_code(rc), sqlite3_errmsg(conn));
         break;
       }
       for (auto& [recno, bytes] : batch) {
@@ -1061,7 +1078,7 @@ int File::run_build(std::vector<bool> which) {
         sqlite3_bind_int64(up, p, recno);
         rc = run_once(up, &msg);
         if (rc != SQLITE_DONE) {
-          code = set_error(code_of(rc), msg);
+          code = set_error(result_code(rc), msg);
           break;
         }
       }

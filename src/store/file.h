@@ -111,7 +111,8 @@ class File {
   // data file, so that other processes that have it open see it empty), and
   // leaves it open shared.  Missing directories of the path are created; when
   // `root` is given it must exist (3 otherwise) and is never created itself.
-  // 5 while another process holds the file exclusively.
+  // 5 while another process holds the file exclusively, 96 while a unit of
+  // work runs.
   int create(std::string_view path, std::string_view root = {});
   int close();
   bool is_open() const { return db_ != nullptr; }
@@ -148,7 +149,11 @@ class File {
   int remove();
   // A new record from the buffer, not entered in any key until build(); the
   // file's keys are taken off at the first append and a file left without
-  // build() opens with 46.
+  // build() opens with 46.  Outside a unit of work the appends commit every
+  // few thousand records and at the next other operation on the file: until
+  // then other processes' writes to it wait, so a bulk load does not wait for
+  // the user between its appends and its build().  A failed append loses
+  // the appends since the last commit with it.
   int append();
   // Makes every key (INDEX keys included) afresh from the records; 40 when a
   // unique key clashes (the keys stay off: 46 at the next open).
@@ -200,6 +205,7 @@ class File {
 
   int set_error(int code, std::string detail = {});
   int sqlite_error(int rc, sqlite3* db);
+  int result_code(int rc) const;
   int begin_write();
   int write_failed(int code);
   void wrote();

@@ -26,8 +26,9 @@ struct File::Stmts {
 
 namespace detail {
 
-// The store's error code for an SQLite result code.
-int code_of(int rc);
+// The store's error code for an SQLite result code (of connection db, which
+// tells a full disk from other write errors).
+int code_of(int rc, sqlite3* db = nullptr);
 
 // Opens a connection the way the store uses them: read-write, rollback
 // journal, busy timeout.  SQLITE_OK or the result code (*db then null).

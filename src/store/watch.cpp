@@ -57,7 +57,7 @@ Watch* watch_acquire(const std::string& path) {
   w.refs = 1;
   if (st.st_size >= 100 && local_file_system(fd)) {
     void* m = mmap(nullptr, 4096, PROT_READ, MAP_SHARED, fd, 0);
-    if (m != MAP_FAILED) w.map = static_cast<const unsigned char*>(m);
+    if (m != MAP_FAILED) w.map = static_cast<const volatile unsigned char*>(m);
   }
   watches().push_back(w);
   return &watches().back();

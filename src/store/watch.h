@@ -26,7 +26,8 @@ namespace tq::store::detail {
 struct Watch {
   unsigned long long dev = 0, ino = 0;
   int fd = -1;
-  const unsigned char* map = nullptr;  // first page of the file, or null
+  // First page of the file, or null; volatile: another process writes it.
+  const volatile unsigned char* map = nullptr;
   uint64_t writes = 0;                 // own writes so far
   int refs = 0;
 

@@ -81,7 +81,7 @@ int Work::begin(const std::vector<File*>& files, std::string_view lock_path) {
       schemas_.push_back(schema);
     }
     if (rc != SQLITE_OK) {
-      int code = detail::code_of(rc);
+      int code = detail::code_of(rc, db_);
       files_.clear();
       schemas_.clear();
       finish();
@@ -105,7 +105,7 @@ int Work::before_write() {
   std::string msg;
   int rc = detail::exec(db_, "BEGIN IMMEDIATE", &msg);
   if (rc != SQLITE_OK) {
-    int code = detail::code_of(rc);
+    int code = detail::code_of(rc, db_);
     abandon(code);
     return code;
   }
@@ -170,7 +170,7 @@ int Work::commit() {
     std::string msg;
     int rc = detail::exec(db_, "COMMIT", &msg);
     if (rc != SQLITE_OK) {
-      code = detail::code_of(rc);
+      code = detail::code_of(rc, db_);
       if (!sqlite3_get_autocommit(db_)) detail::exec(db_, "ROLLBACK");
       for (detail::Watch* w : watches_) ++w->writes;
       for (File* f : files_) f->keys_off_ = false;
@@ -188,7 +188,7 @@ int Work::checkpoint() {
   std::string msg;
   int rc = detail::exec(db_, "COMMIT", &msg);
   if (rc != SQLITE_OK) {
-    int code = detail::code_of(rc);
+    int code = detail::code_of(rc, db_);
     abandon(code);
     return code;
   }

@@ -2,10 +2,12 @@
 // process killed in the middle of a unit of work.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <thread>
@@ -250,6 +252,64 @@ TEST(StoreProcesses, AUnitLocksNothingBeforeItsFirstWrite) {
   child.send('q');
   EXPECT_EQ(child.wait(), 0);
   EXPECT_EQ(f.count(), 6);
+}
+
+// A process whose files may not grow (as on a full disk): the write that
+// does not fit fails, alone or with its whole unit, and the file stays sound
+// with everything that was written before.
+TEST(StoreProcesses, AWriteThatDoesNotFitFailsAndLeavesTheFileWhole) {
+  testing::TempDir dir;
+  std::string name = dir.path() + "/error";
+  {
+    File f(kLog);
+    ASSERT_EQ(f.create(name), 0);
+  }
+  auto fill = [&](bool in_unit) {
+    Child child([&](Child& me) {
+      signal(SIGXFSZ, SIG_IGN);
+      File f(kLog);
+      if (f.open_shared(name)) return 1;
+      struct rlimit lim;
+      lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(std::filesystem::file_size(name + ".dat") + 200000);
+      setrlimit(RLIMIT_FSIZE, &lim);
+      Work w;
+      if (in_unit && w.begin({&f})) return 2;
+      int added = 0, rc = 0;
+      while ((rc = [&] {
+               f.rec().clear();
+               f.rec().field("N").set(added);
+               f.rec().set_memo(std::string(100, "Ф"_cp[0]));
+               return f.add();
+             }()) == 0)
+        ++added;
+      me.send(static_cast<char>(rc));
+      me.send(static_cast<char>(added / 100));
+      me.send(static_cast<char>(added % 100));
+      if (in_unit) me.send(static_cast<char>(w.commit()));
+      return 0;
+    });
+    int rc = static_cast<unsigned char>(child.receive());
+    int added = static_cast<unsigned char>(child.receive()) * 100;
+    added += static_cast<unsigned char>(child.receive());
+    if (in_unit) {
+      EXPECT_EQ(child.receive(), store::kWorkRolledBack);
+    }
+    EXPECT_EQ(child.wait(), 0);
+    EXPECT_EQ(rc, store::kDiskFull);
+    EXPECT_GT(added, 100);
+    return added;
+  };
+  int added = fill(false);
+  File f(kLog);
+  ASSERT_EQ(f.open_shared(name), 0);
+  EXPECT_EQ(f.count(), added) << "every add that reported success is there";
+  ASSERT_EQ(f.close(), 0);
+  EXPECT_EQ(testing::integrity(name + ".dat"), "ok");
+  fill(true);
+  ASSERT_EQ(f.open_shared(name), 0);
+  EXPECT_EQ(f.count(), added) << "the unit that did not fit is not there at all";
+  ASSERT_EQ(f.close(), 0);
+  EXPECT_EQ(testing::integrity(name + ".dat"), "ok");
 }
 
 // A process is killed at some moment of a unit of work over four files in two

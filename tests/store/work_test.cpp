@@ -197,6 +197,7 @@ TEST(StoreWork, WritesToFilesOutsideTheRunningUnitAreRefused) {
   EXPECT_EQ(fx.log.error_text(), "FILE IS NOT IN THE UNIT OF WORK");
   EXPECT_EQ(fx.log.append(), store::kNotInWork);
   EXPECT_EQ(fx.log.empty(), store::kNotInWork);
+  EXPECT_EQ(fx.log.create(fx.base() + "/report/error"), store::kNotInWork);
   EXPECT_EQ(fx.log.count(), 5) << "reading is fine";
   ASSERT_EQ(w.commit(), 0);
   EXPECT_EQ(fx.add_line(10), 0);
@@ -273,7 +274,9 @@ TEST(StoreWork, BulkWorkInsideAUnitIsPartOfIt) {
   for (bool commit : {true, false}) {
     Files fx;
     Work w;
-    ASSERT_EQ(w.begin({&fx.people, &fx.log}), 0);
+    // The people file is not the unit's first: its keys are made in an
+    // attached database.
+    ASSERT_EQ(w.begin({&fx.log, &fx.people}), 0);
     for (int i = 0; i < 7000; ++i) {
       fx.people.rec().clear();
       fx.people.rec().field("TAB").set(100 + i);
