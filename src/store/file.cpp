@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -162,6 +163,15 @@ int query_pairs(sqlite3* db, const std::string& sql, std::vector<std::pair<std::
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+// The path made absolute, so that the unit-of-work connections and a later
+// change of the current directory find the same file.
+std::string absolute(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  std::error_code ec;
+  auto p = std::filesystem::absolute(path, ec);
+  return ec ? path : p.string();
+}
+
 std::string parent_dir(const std::string& path) {
   auto slash = path.find_last_of('/');
   if (slash == std::string::npos) return {};
@@ -302,7 +312,7 @@ sqlite3_stmt* File::stmt(int s) {
 int File::open(std::string_view path, bool exclusive) {
   if (db_) return set_error(kFileAlreadyOpen);
   path_ = std::string(path);
-  dat_ = path_ + ".dat";
+  dat_ = absolute(path_) + ".dat";
   struct stat st;
   if (stat(dat_.c_str(), &st) != 0) {
     int err = errno;
@@ -311,7 +321,7 @@ int File::open(std::string_view path, bool exclusive) {
   }
   if (!S_ISREG(st.st_mode)) return set_error(kDamagedFile, "not a regular file");
   int fd = -1;
-  if (int rc = detail::lock_data_file(path_ + ".lck", exclusive, fd)) return set_error(rc, "lock file");
+  if (int rc = detail::lock_data_file(absolute(path_) + ".lck", exclusive, fd)) return set_error(rc, "lock file");
   return open_locked(fd, exclusive);
 }
 
@@ -414,16 +424,16 @@ int File::create(std::string_view path, std::string_view root) {
   if (Work::running()) return set_error(kNotInWork);
   if (db_) close();
   path_ = std::string(path);
-  dat_ = path_ + ".dat";
+  dat_ = absolute(path_) + ".dat";
   if (!root.empty()) {
     struct stat st;
     if (stat(std::string(root).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
       return set_error(kPathNotFound, std::string(root));
   }
-  std::string dir = parent_dir(path_);
+  std::string dir = parent_dir(absolute(path_));
   if (int rc = detail::make_directories(dir)) return set_error(rc, "directory " + dir);
   int fd = -1;
-  if (int rc = detail::lock_data_file(path_ + ".lck", false, fd)) return set_error(rc, "lock file");
+  if (int rc = detail::lock_data_file(absolute(path_) + ".lck", false, fd)) return set_error(rc, "lock file");
 
   std::string msg;
   int code = kDamagedFile;

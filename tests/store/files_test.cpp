@@ -13,6 +13,7 @@
 
 #include "core/cp866.h"
 #include "store/file.h"
+#include "store/work.h"
 #include "support/process.h"
 #include "support/store_model.h"
 #include "support/store_sql.h"
@@ -310,6 +311,24 @@ TEST(StoreCreate, ReplacesWhatIsThere) {
   ASSERT_EQ(codes.create(name), 0) << "a file of another layout is replaced too";
   EXPECT_EQ(codes.count(), 0);
   EXPECT_EQ(testing::integrity(name + ".dat"), "ok");
+}
+
+TEST(StoreCreate, ARelativePathStaysTheSameFileWhenTheCurrentDirectoryChanges) {
+  testing::TempDir dir;
+  auto old = fs::current_path();
+  fs::current_path(dir.path());
+  File f(kPeople);
+  ASSERT_EQ(f.create("zarplata/db_kvt/WORKER"), 0);
+  fs::create_directory("elsewhere");
+  fs::current_path("elsewhere");
+  store::Work w;
+  ASSERT_EQ(w.begin({&f}), 0);
+  add_people(f, 2);
+  ASSERT_EQ(w.commit(), 0);
+  fs::current_path(old);
+  EXPECT_EQ(f.count(), 2);
+  EXPECT_TRUE(fs::is_regular_file(dir.path() + "/zarplata/db_kvt/WORKER.dat"));
+  EXPECT_FALSE(fs::exists(dir.path() + "/elsewhere/zarplata"));
 }
 
 // --- what the sqlite3 tool shows ------------------------------------------------------
