@@ -163,6 +163,16 @@ int query_pairs(sqlite3* db, const std::string& sql, std::vector<std::pair<std::
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+// 'text' as an SQL string literal.
+std::string literal(const std::string& text) {
+  std::string s = "'";
+  for (char c : text) {
+    if (c == '\'') s += '\'';
+    s += c;
+  }
+  return s + "'";
+}
+
 // The path made absolute, so that the unit-of-work connections and a later
 // change of the current directory find the same file.
 std::string absolute(const std::string& path) {
@@ -392,7 +402,7 @@ int File::check_file() {
     if (it == indexes.end() || it->second != (k.unique ? "1" : "0"))
       return set_error(kKeysMustBeRebuilt, "index " + k.index_name);
     std::vector<std::pair<std::string, std::string>> cols;
-    rc = query_pairs(db_, "SELECT \"name\" FROM pragma_index_info(" + detail::quote(k.index_name) + ")", cols, &msg);
+    rc = query_pairs(db_, "SELECT \"name\" FROM pragma_index_info(" + literal(k.index_name) + ")", cols, &msg);
     if (rc != SQLITE_OK) return set_error(result_code(rc), msg);
     if (cols.size() != 1 || cols[0].first != k.column) return set_error(kKeysMustBeRebuilt, "index " + k.index_name);
   }
@@ -1006,12 +1016,12 @@ int File::run_build(std::vector<bool> which) {
                                 meta["fold"] != detail::fold_version());
 
   rows.clear();
-  rc = query_pairs(conn, "SELECT \"name\" FROM pragma_table_info('records', " + quote(db) + ")", rows, &msg);
+  rc = query_pairs(conn, "SELECT \"name\" FROM pragma_table_info('records', " + literal(db) + ")", rows, &msg);
   if (rc != SQLITE_OK) return fail(set_error(result_code(rc), msg));
   std::set<std::string> columns;
   for (auto& r : rows) columns.insert(r.first);
   rows.clear();
-  rc = query_pairs(conn, "SELECT \"name\" FROM pragma_index_list('records', " + quote(db) + ")", rows, &msg);
+  rc = query_pairs(conn, "SELECT \"name\" FROM pragma_index_list('records', " + literal(db) + ")", rows, &msg);
   if (rc != SQLITE_OK) return fail(set_error(result_code(rc), msg));
   std::set<std::string> declared_columns;
   for (int k = 0; k < nk; ++k) declared_columns.insert(s.keys[k].column);
