@@ -5,6 +5,7 @@
 #include "personnel/z1.h"
 #include "personnel/z3.h"
 #include "screen/screen.h"
+#include "shell/calc.h"
 #include "shell/period.h"
 #include "shell/procedures.h"
 #include "shell/settings.h"
@@ -30,6 +31,7 @@ void wire_procedures() {
   p.SET_OTDEL = SET_OTDEL;
   p.CLASSIFIC = CLASSIFIC;
   p.WORKER = personnel::WORKER;
+  p.CALC = CALC;
 }
 
 void shutdown() { G_CLOSEFILES(); }
