@@ -271,7 +271,11 @@ ListDecl Worker::decl() {
 
 ListStep Worker::call(RecordList& l, const std::function<void()>& procedure, bool needs_employee) {
   int64_t recno = l.current();
-  if (needs_employee && !current(l)) return ListStep::Next;
+  if (needs_employee) {
+    if (!current(l)) return ListStep::Next;
+  } else {
+    l.read_current();
+  }
   procedure();
   back_to(l, recno);
   return ListStep::Next;
