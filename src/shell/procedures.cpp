@@ -31,6 +31,9 @@ Procedures make_empty() {
   p.ADRE_CEL = [] { return Text(); };
   p.Z4 = [](int) {};
   p.TAB_NACH = [] {};
+  p.FORM_STAG = [] {};
+  p.PRN_SZW1 = [] {};
+  p.PRN_SZW3 = [] {};
   p.PRINT_Q = [] {};
   p.SHOW_ERROR = [](int64_t, int) {};
   p.PRN_ADB = [] {};

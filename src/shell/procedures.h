@@ -57,6 +57,13 @@ struct Procedures {
   // form, 1 the form in the SZW record buffer) and the list of his forms.
   std::function<void(int mode)> Z4;
   std::function<void()> TAB_NACH;
+  // The work-period editor of the form in the SZW record buffer (edit mode 1
+  // add, 2 change, 3 delete the period in the SZS buffer; 0 when it wrote).
+  std::function<void()> FORM_STAG;
+  // The printed individual information of the form in the SZW record buffer
+  // into G_REPFILE: SZV-1 for years before 2001, SZV-3 from 2001.
+  std::function<void()> PRN_SZW1;
+  std::function<void()> PRN_SZW3;
   // The print menu of the employee list.
   std::function<void()> PRINT_Q;
   // The error list of an employee by his record number (mode 0), or of all
