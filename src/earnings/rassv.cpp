@@ -1,0 +1,581 @@
+#include "earnings/rassv.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <limits>
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "core/case.h"
+#include "core/date.h"
+#include "core/money.h"
+#include "core/text.h"
+#include "data/catalogue.h"
+#include "data/periods.h"
+#include "earnings/tariff.h"
+#include "personnel/forms.h"
+#include "shell/dialogs.h"
+#include "shell/globals.h"
+#include "shell/settings.h"
+#include "shell/startup.h"
+#include "store/work.h"
+
+namespace tq {
+
+namespace earnings {
+
+Text statement_lock_name(int period, int year) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "rsv%d%04d.txt", period, year);
+  return Text(buf);
+}
+
+std::string statement_lock_path(int period, int year) {
+  return personnel::lock_path(statement_lock_name(period, year));
+}
+
+}  // namespace earnings
+
+namespace {
+
+using namespace earnings;
+using namespace earnings::rassv_text;
+using money::Kopecks;
+using store::FieldRef;
+using store::File;
+using store::Record;
+
+// Days of each month for the head count of leave (February always 28).
+constexpr int kDays[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+// A pack holds at most 200 forms.
+constexpr int64_t kFormsPerPack = 200;
+
+// SZW
+constexpr data::FieldId kSzwYear = data::field_id<data::SZW>("YEAR");
+constexpr data::FieldId kSzwKwart = data::field_id<data::SZW>("KWART");
+constexpr data::FieldId kSzwOtdel = data::field_id<data::SZW>("OTDEL");
+constexpr data::FieldId kSzwTab = data::field_id<data::SZW>("TAB_NUM");
+constexpr data::FieldId kSzwTpf = data::field_id<data::SZW>("TPF");
+constexpr data::FieldId kSzwOrder = data::field_id<data::SZW>("ORDER");
+constexpr data::FieldId kSzwDatedog = data::field_id<data::SZW>("DATEDOG");
+constexpr data::FieldId kSzwTpayDate = data::field_id<data::SZW>("TPAY_DATE");
+constexpr data::FieldId kSzwTprd = data::field_id<data::SZW>("TPRD");
+constexpr data::FieldId kSzwTmoney = data::field_id<data::SZW>("TMONEY");
+constexpr data::FieldId kSzwSummaprd = data::field_id<data::SZW>("SUMMAPRD");
+constexpr data::FieldId kSzwSummastr = data::field_id<data::SZW>("SUMMASTR");
+constexpr data::FieldId kSzwSum = data::field_id<data::SZW>("SUM");
+// WRK
+constexpr data::FieldId kWrkTab = data::field_id<data::WRK>("TAB_NUMB");
+constexpr data::FieldId kWrkReg = data::field_id<data::WRK>("REGNOMER");
+constexpr data::FieldId kWrkFio1 = data::field_id<data::WRK>("FIO1");
+constexpr data::FieldId kWrkBday = data::field_id<data::WRK>("BDAY");
+constexpr data::FieldId kWrkPol = data::field_id<data::WRK>("POL");
+// SZS
+constexpr data::FieldId kSzsTab = data::field_id<data::SZS>("TAB_NUM");
+constexpr data::FieldId kSzsYear = data::field_id<data::SZS>("YEAR");
+constexpr data::FieldId kSzsOrder = data::field_id<data::SZS>("ORDER");
+constexpr data::FieldId kSzsOrderp = data::field_id<data::SZS>("ORDERP");
+constexpr data::FieldId kSzsFrom = data::field_id<data::SZS>("DATE_FROM");
+constexpr data::FieldId kSzsTo = data::field_id<data::SZS>("DATE_TO");
+constexpr data::FieldId kSzsSd3 = data::field_id<data::SZS>("SD3");
+// RSV
+constexpr data::FieldId kRsvYear = data::field_id<data::RSV>("YEAR");
+constexpr data::FieldId kRsvKwart = data::field_id<data::RSV>("KWART");
+constexpr data::FieldId kRsvNv = data::field_id<data::RSV>("NV");
+constexpr data::FieldId kRsvTpf = data::field_id<data::RSV>("TPF");
+constexpr data::FieldId kRsvVal = data::field_id<data::RSV>("VAL");
+constexpr data::FieldId kRsvKp = data::field_id<data::RSV>("KP");
+constexpr data::FieldId kRsvKszw = data::field_id<data::RSV>("KSZW");
+constexpr data::FieldId kRsvZarp = data::field_id<data::RSV>("ZARP");
+constexpr data::FieldId kRsvBol = data::field_id<data::RSV>("BOL");
+constexpr data::FieldId kRsvQuant = data::field_id<data::RSV>("QUANT");
+constexpr data::FieldId kRsvTarif = data::field_id<data::RSV>("TARIF");
+constexpr data::FieldId kRsvNach = data::field_id<data::RSV>("NACH");
+constexpr data::FieldId kRsvDRed = data::field_id<data::RSV>("D_RED");
+
+int64_t num(Record& r, data::FieldId id, int i = 1, int j = 1) { return data::field(r, id, i, j).num(); }
+Text text(Record& r, data::FieldId id, int i = 1) { return data::field(r, id, i).text(); }
+Text trimmed(Record& r, data::FieldId id, int i = 1) { return data::field(r, id, i).trimmed(); }
+
+bool skipped_type(std::string_view tpf) {
+  std::string_view t = rtrim(tpf);
+  return t == "КОРР"_cp || t == "ОТМН"_cp;
+}
+bool aviation(std::string_view category) { return rtrim(category) == "АВИА"_cp; }
+
+int month_of(DayNumber d) { return d > 0 ? date::to_civil(d).month : 0; }
+int day_of(DayNumber d) { return d > 0 ? date::to_civil(d).day : 0; }
+
+// The field handles of the form buffer, resolved once: the passes read every
+// form of the period through them.
+struct FormFields {
+  explicit FormFields(Record& r)
+      : year(data::field(r, kSzwYear)),
+        kwart(data::field(r, kSzwKwart)),
+        tab(data::field(r, kSzwTab)),
+        tpf(data::field(r, kSzwTpf)),
+        order(data::field(r, kSzwOrder)),
+        tpay_date(data::field(r, kSzwTpayDate)),
+        tprd(data::field(r, kSzwTprd)),
+        tmoney(data::field(r, kSzwTmoney)),
+        summaprd(data::field(r, kSzwSummaprd)),
+        summastr(data::field(r, kSzwSummastr)) {
+    for (int m = 1; m <= 12; ++m) {
+      earned.push_back(data::field(r, kSzwSum, m, 1));
+      sick.push_back(data::field(r, kSzwSum, m, 2));
+    }
+  }
+  FieldRef year, kwart, tab, tpf, order, tpay_date, tprd, tmoney, summaprd, summastr;
+  std::vector<FieldRef> earned, sick;  // SUM[m,1], SUM[m,2] at m - 1
+};
+
+// One statement of the period as the run builds it.
+struct Statement {
+  Record rec{data::RSV};
+  int64_t recno = 0;  // the stored statement it rewrites; 0 for a new one
+};
+
+// Sums of one pass over the forms.
+struct PassSums {
+  std::array<Kopecks, 13> accrued{};  // from the start of the year, by month
+  std::array<int64_t, 13> leave{};    // days of leave, by month
+};
+
+class Calculation {
+ public:
+  Calculation()
+      : szw_(data_file(data::SZW)),
+        wrk_(data_file(data::WRK)),
+        szs_(data_file(data::SZS)),
+        rsv_(data_file(data::RSV)),
+        clz_(data_file(data::CLZ)),
+        form_(szw_.rec()),
+        year_(G_YEAR),
+        period_(G_PERIOD),
+        today_(personnel::today()) {}
+
+  void run();
+
+ private:
+  // Each step returns false when the run ends there (the user has been told).
+  bool begin();
+  bool find_first(Text& category, Text& currency);
+  bool cohorts();
+  bool read_statements(const Text& category, const Text& currency);
+  bool main_pass();
+  bool aviation_pass();
+  bool write_all();
+
+  bool position_forms(std::string_view category);
+  // The next form of the period in SZW:K5 order: 1 read, 0 past the period, -1 failed.
+  int next_form();
+  // Reads the employee of the form into the WRK buffer (cleared when missing);
+  // false on a failed read.
+  bool read_employee(int64_t tab, bool warn);
+  int64_t insurance_number() { return num(wrk_.rec(), kWrkReg); }
+  bool count_leave(PassSums& sums);
+  bool check_year_sum(Kopecks base);
+
+  Text statement_category(std::string_view tprd) const;
+  Statement& statement_for(std::string_view category);
+  void count_form(Statement& st);
+  void put_sums(Statement& st, const PassSums& sums);
+
+  bool read_failed(File& f);
+  bool write_failed(File& f, std::string_view suffix);
+
+  File& szw_;
+  File& wrk_;
+  File& szs_;
+  File& rsv_;
+  File& clz_;
+  FormFields form_;
+  const int year_;
+  const int period_;
+  const DayNumber today_;
+
+  store::Work work_;
+  TariffTable tariffs_;
+  std::array<Text, 13> flags_;  // RSV:TARIF of statement 1 as the run found it
+  bool regress_ = false;        // the period's regress indicator
+  enum Answer : uint8_t { kCorrectNone = 0, kCorrectAll = 1, kAsk = 2 } answer_ = kAsk;
+  int counter_ = 0;             // statement numbers given so far
+
+  std::vector<Statement> statements_;       // in the order they are written
+  std::map<Text, std::size_t> by_category_;  // RSV:K1 within the period
+  std::vector<int64_t> deleted_;            // the other statements of the period
+  std::vector<std::pair<int64_t, Kopecks>> corrections_;  // forms and their SZW:SUMMAPRD
+};
+
+void Calculation::run() {
+  if (!begin()) return;
+  Text category, currency;
+  if (!find_first(category, currency)) return;
+  if (year_ == 2002 && !cohorts()) return;
+  if (!read_statements(category, currency)) return;
+  regress_ = period_regress(G_REGRESS, flags_[std::max(1, data::last_month(period_))]);
+  if (!main_pass()) return;
+  if (!aviation_pass()) return;
+  write_all();
+}
+
+bool Calculation::read_failed(File& f) {
+  Text message = f.error_text();
+  work_.cancel();
+  STOP(message);
+  return false;
+}
+
+bool Calculation::write_failed(File& f, std::string_view suffix) {
+  // The store has rolled the unit back already: nothing of the run is left.
+  Text message = f.error_text() + Text(suffix);
+  work_.cancel();
+  STOP(message);
+  return false;
+}
+
+bool Calculation::begin() {
+  std::string lock = statement_lock_path(period_, year_);
+  if (lock.empty()) {
+    STOP(store::error_text(store::kPathNotFound));
+    return false;
+  }
+  if (int rc = work_.begin({&szw_, &rsv_}, lock)) {
+    if (rc == store::kAccessDenied)
+      WARNIN(kBusy);
+    else
+      STOP(work_.error_text());
+    return false;
+  }
+  if (tariffs_.load(clz_) != 0) return read_failed(clz_);
+  return true;
+}
+
+bool Calculation::position_forms(std::string_view category) {
+  Record& r = szw_.rec();
+  r.clear();
+  form_.year.set(year_);
+  form_.kwart.set(period_);
+  form_.tprd.set(category);
+  data::field(r, kSzwOtdel).set(int64_t{std::numeric_limits<int16_t>::min()});
+  form_.tab.set(int64_t{std::numeric_limits<int32_t>::min()});
+  data::field(r, kSzwDatedog).set(int64_t{std::numeric_limits<int32_t>::min()});
+  return szw_.set_key("K5") == 0 || read_failed(szw_);
+}
+
+int Calculation::next_form() {
+  int rc = szw_.next();
+  if (rc == store::kRecordNotAvailable) return 0;
+  if (rc != 0) {
+    read_failed(szw_);
+    return -1;
+  }
+  if (form_.year.num() != year_ || form_.kwart.num() != period_) return 0;
+  return 1;
+}
+
+bool Calculation::read_employee(int64_t tab, bool warn) {
+  Record& e = wrk_.rec();
+  e.clear();
+  data::field(e, kWrkTab).set(tab);
+  int rc = wrk_.get("KEY1");
+  if (rc == 0) return true;
+  if (rc != store::kRecordNotFound) return read_failed(wrk_);
+  if (warn) WARNIN(Text(kLost) + std::to_string(tab));
+  e.clear();
+  return true;
+}
+
+// Step 1: a form that the calculation can count at all.
+bool Calculation::find_first(Text& category, Text& currency) {
+  if (!position_forms("")) return false;
+  int rc;
+  while ((rc = next_form()) > 0) {
+    if (aviation(form_.tprd.text()) || skipped_type(form_.tpf.text())) continue;
+    if (!read_employee(form_.tab.num(), true)) return false;
+    if (insurance_number() == 0) continue;
+    category = form_.tprd.text();
+    currency = form_.tmoney.text();
+    return true;
+  }
+  if (rc < 0) return false;
+  work_.cancel();
+  WARNIN(kNoData);
+  return false;
+}
+
+// Step 2 (2002): the category of every form of the period gets the age-cohort
+// suffix of its employee.
+bool Calculation::cohorts() {
+  Record& r = szw_.rec();
+  r.clear();
+  form_.year.set(year_);
+  form_.kwart.set(period_);
+  data::field(r, kSzwOtdel).set(int64_t{std::numeric_limits<int16_t>::min()});
+  form_.tab.set(int64_t{std::numeric_limits<int32_t>::min()});
+  if (szw_.set_key("KEY2") != 0) return read_failed(szw_);
+  int rc;
+  while ((rc = next_form()) > 0) {
+    if (!read_employee(form_.tab.num(), false)) return false;
+    Record& e = wrk_.rec();
+    Text now = cohort_category(form_.tprd.text(), text(e, kWrkBday), text(e, kWrkPol));
+    if (fixed(now, 4) == form_.tprd.text()) continue;
+    WARNIN(Text(kCohort) + std::to_string(form_.tab.num()) + " " + text(e, kWrkFio1));
+    form_.tprd.set(now);
+    if (szw_.put() != 0) return write_failed(szw_, kOnCohort);
+  }
+  return rc == 0;
+}
+
+Text Calculation::statement_category(std::string_view tprd) const {
+  Text t = fixed(tprd, 4);
+  return year_ == 2001 ? t : fixed(t.substr(0, 2), 4);
+}
+
+// Step 3: statement 1 stays and starts afresh; the others go.
+bool Calculation::read_statements(const Text& category, const Text& currency) {
+  Record& r = rsv_.rec();
+  r.clear();
+  data::field(r, kRsvYear).set(year_);
+  data::field(r, kRsvKwart).set(period_);
+  if (rsv_.set_key("K2") != 0) return read_failed(rsv_);
+  int rc;
+  while ((rc = rsv_.next()) == 0) {
+    if (num(r, kRsvYear) != year_ || num(r, kRsvKwart) != period_) break;
+    if (num(r, kRsvNv) != 1) {
+      deleted_.push_back(rsv_.recno());
+      continue;
+    }
+    Statement st;
+    st.rec.copy_from(r);
+    st.recno = rsv_.recno();
+    Record& s = st.rec;
+    data::field(s, kRsvTpf).set(statement_category(category));
+    data::field(s, kRsvVal).set(currency);
+    data::field(s, kRsvKp).set(0);
+    data::field(s, kRsvKszw).set(0);
+    for (int m = 1; m <= 12; ++m) {
+      data::field(s, kRsvZarp, m).set(0);
+      data::field(s, kRsvBol, m).set(0);
+      data::field(s, kRsvQuant, m).set(0);
+      data::field(s, kRsvNach, m).set(0);
+      flags_[m] = trimmed(s, kRsvTarif, m);
+    }
+    data::field(s, kRsvDRed).set(today_);
+    by_category_[cp866::fold(text(s, kRsvTpf))] = statements_.size();
+    statements_.push_back(std::move(st));
+    counter_ = 1;
+  }
+  if (rc != 0 && rc != store::kRecordNotAvailable) return read_failed(rsv_);
+  return true;
+}
+
+Statement& Calculation::statement_for(std::string_view category) {
+  Text key = cp866::fold(fixed(category, 4));
+  auto it = by_category_.find(key);
+  if (it != by_category_.end()) return statements_[it->second];
+  Statement st;
+  Record& s = st.rec;
+  data::field(s, kRsvYear).set(year_);
+  data::field(s, kRsvKwart).set(period_);
+  data::field(s, kRsvTpf).set(category);
+  data::field(s, kRsvNv).set(++counter_);
+  data::field(s, kRsvVal).set("РУБ"_cp);
+  data::field(s, kRsvDRed).set(today_);
+  by_category_[key] = statements_.size();
+  statements_.push_back(std::move(st));
+  return statements_.back();
+}
+
+void Calculation::count_form(Statement& st) {
+  FieldRef kszw = data::field(st.rec, kRsvKszw);
+  kszw.set(kszw.num() + 1);
+  // RSV:KP is a BYTE: more packs than it can hold stay at its greatest value.
+  data::field(st.rec, kRsvKp).set(std::min<int64_t>(kszw.num() / kFormsPerPack + 1, 255));
+}
+
+// Step 5d: the days of child-care and maternity leave of the form's periods.
+bool Calculation::count_leave(PassSums& sums) {
+  Record& p = szs_.rec();
+  const int64_t tab = form_.tab.num(), year = form_.year.num(), order = form_.order.num();
+  p.clear();
+  data::field(p, kSzsTab).set(tab);
+  data::field(p, kSzsYear).set(year);
+  data::field(p, kSzsOrder).set(order);
+  data::field(p, kSzsOrderp).set(0);
+  if (szs_.set_key("KEY") != 0) return read_failed(szs_);
+  int rc;
+  while ((rc = szs_.next()) == 0) {
+    if (num(p, kSzsTab) != tab || num(p, kSzsYear) != year || num(p, kSzsOrder) != order) break;
+    Text kind = trimmed(p, kSzsSd3);
+    if (kind != "ДЕТИ"_cp && kind != "ДЕКРЕТ"_cp) continue;
+    DayNumber from = static_cast<DayNumber>(num(p, kSzsFrom)), to = static_cast<DayNumber>(num(p, kSzsTo));
+    int a = month_of(from), b = month_of(to);
+    if (a < 1 || a > 12 || b < 1 || b > 12) {
+      G_QUESTION = Text(kLeaveTab) + std::to_string(num(p, kSzsTab)) + Text(kLeaveFor) +
+                   std::to_string(form_.kwart.num()) + Text(kLeaveQuarter) + std::to_string(form_.year.num()) +
+                   Text(kLeaveWrong);
+      CONFIRM();
+      continue;
+    }
+    if (a == b) {
+      sums.leave[a] += day_of(to) - day_of(from) + 1;
+      continue;
+    }
+    sums.leave[a] += kDays[a] - day_of(from) + 1;
+    for (int m = a + 1; m < b; ++m) sums.leave[m] += kDays[m];
+    sums.leave[b] += day_of(to);
+  }
+  if (rc != 0 && rc != store::kRecordNotAvailable) return read_failed(szs_);
+  return true;
+}
+
+// Step 5c: the form's yearly employer contribution against the sum the
+// payments form stores for the same base.
+bool Calculation::check_year_sum(Kopecks base) {
+  if (answer_ == kCorrectNone) return true;
+  Kopecks expected = year_sums(tariffs_, form_.tprd.text(), static_cast<int>(form_.year.num()), base, regress_).summaprd;
+  if (expected == form_.summaprd.num()) return true;
+  if (answer_ == kAsk) {
+    G_QUESTION = Text(kSumFrom) + trimmed(wrk_.rec(), kWrkFio1) + Text(kSumTo);
+    int32_t a = CONFIRM();
+    if (a == 1) answer_ = kCorrectAll;
+    if (a == -1) answer_ = kCorrectNone;
+  }
+  if (answer_ == kCorrectAll) corrections_.emplace_back(szw_.recno(), expected);
+  return true;
+}
+
+// Step 5: every form of the period except the aircrew's.
+bool Calculation::main_pass() {
+  PassSums sums;
+  answer_ = kAsk;
+  if (!position_forms("")) return false;
+  int rc;
+  while ((rc = next_form()) > 0) {
+    Text tprd = form_.tprd.text();
+    if (aviation(tprd) || skipped_type(form_.tpf.text())) continue;
+    if (!read_employee(form_.tab.num(), true)) return false;
+    Statement* st = nullptr;
+    if (insurance_number() != 0) {
+      st = &statement_for(statement_category(tprd));
+      count_form(*st);
+    }
+    const int year = static_cast<int>(form_.year.num());
+    Kopecks cum = form_.summastr.num();
+    for (int m = 1; m <= 12; ++m) {
+      Kopecks earned = form_.earned[m - 1].num(), sick = form_.sick[m - 1].num();
+      if (st) {
+        FieldRef z = data::field(st->rec, kRsvZarp, m), b = data::field(st->rec, kRsvBol, m);
+        z.set(z.num() + earned);
+        b.set(b.num() + sick);
+      }
+      cum += earned - sick;
+      DayNumber first = date::from_civil(1, m, year).value_or(0);
+      if (first == 0) continue;
+      // The 30th of the month, carried into the next one when it is shorter.
+      DayNumber end = first + 29;
+      const Tariff* row = tariffs_.find(tprd, first, search_bound(tprd, cum, flags_[m] == "Р"_cp), end);
+      sums.accrued[m] += accrued(row, cum);
+    }
+    if (!check_year_sum(cum)) return false;
+    if (!count_leave(sums)) return false;
+  }
+  if (rc < 0) return false;
+  // Step 6: statement 1 carries the accruals of all these categories.
+  for (Statement& st : statements_)
+    if (num(st.rec, kRsvNv) == 1) {
+      for (int m = 1; m <= 12; ++m) data::field(st.rec, kRsvTarif, m).set(flags_[m]);
+      put_sums(st, sums);
+    }
+  return true;
+}
+
+void Calculation::put_sums(Statement& st, const PassSums& sums) {
+  for (int m = 1; m <= 12; ++m) {
+    int64_t persons = money::div_round(sums.leave[m], kDays[m]);
+    data::field(st.rec, kRsvQuant, m).set(std::min<int64_t>(persons, std::numeric_limits<int16_t>::max()));
+    data::field(st.rec, kRsvNach, m).set(sums.accrued[m]);
+  }
+}
+
+// Steps 7 and 8: the aircrew forms, with a statement of their own.
+bool Calculation::aviation_pass() {
+  PassSums sums;
+  Statement* st = nullptr;
+  if (!position_forms("АВИА"_cp)) return false;
+  int rc;
+  while ((rc = next_form()) > 0) {
+    Text tprd = form_.tprd.text();
+    if (!aviation(tprd)) break;
+    if (skipped_type(form_.tpf.text())) continue;
+    if (!read_employee(form_.tab.num(), true)) return false;
+    const bool insured = insurance_number() != 0;
+    if (insured) {
+      st = &statement_for(tprd);
+      count_form(*st);
+    }
+    const Tariff* row = tariffs_.next_by_date(tprd, static_cast<DayNumber>(form_.tpay_date.num()), 0);
+    if (row && cp866::fold(row->category) != cp866::fold(rtrim(tprd))) row = nullptr;
+    Kopecks cum = form_.summastr.num();
+    for (int m = 1; m <= 12; ++m) {
+      if (insured) {
+        Kopecks earned = form_.earned[m - 1].num(), sick = form_.sick[m - 1].num();
+        cum += earned - sick;
+        FieldRef z = data::field(st->rec, kRsvZarp, m), b = data::field(st->rec, kRsvBol, m);
+        z.set(z.num() + earned);
+        b.set(b.num() + sick);
+      }
+      if (row) sums.accrued[m] += money::percent(cum, row->rate);
+    }
+    if (!count_leave(sums)) return false;
+  }
+  if (rc < 0) return false;
+  if (st) put_sums(*st, sums);
+  return true;
+}
+
+// The writes of the run, all in its unit of work: the other statements go
+// first, so that statement 1 can take any category.
+bool Calculation::write_all() {
+  Record& r = rsv_.rec();
+  for (int64_t recno : deleted_) {
+    int rc = rsv_.get_record(recno);
+    if (rc == store::kRecordNotFound) continue;
+    if (rc != 0) return read_failed(rsv_);
+    if (rsv_.remove() != 0) return write_failed(rsv_, "");
+  }
+  for (const auto& [recno, sum] : corrections_) {
+    if (szw_.get_record(recno) != 0) return write_failed(szw_, kOnSum);
+    form_.summaprd.set(sum);
+    if (szw_.put() != 0) return write_failed(szw_, kOnSum);
+  }
+  for (Statement& st : statements_) {
+    if (st.recno) {
+      if (rsv_.get_record(st.recno) != 0) return write_failed(rsv_, kOnStatement);
+      r.copy_from(st.rec);
+      if (rsv_.put() != 0) return write_failed(rsv_, kOnStatement);
+    } else {
+      r.copy_from(st.rec);
+      if (rsv_.add() != 0) return write_failed(rsv_, kOnAdd);
+    }
+  }
+  if (work_.commit() != 0) {
+    Text message = work_.error_text();
+    STOP(message);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void RASSV() {
+  Calculation c;
+  c.run();
+}
+
+}  // namespace tq

@@ -1,0 +1,76 @@
+// RASSV: the contribution calculation of the working period.
+//
+// From the individual-information forms of the working year and period it
+// computes the period's calculation statements (RSV), one per payer category:
+// earnings and sick-leave pay month by month, the forms and the packs they
+// fill, and on statement 1 the contributions accrued from the start of the
+// year by the regressive scale of the classifier (class 24) for all
+// categories together, the monthly head count of employees on child-care and
+// maternity leave and the scale of each month; the aircrew category "АВИА"
+// gets a statement of its own.  It checks every form's yearly employer
+// contribution (SZW:SUMMAPRD) against the sum the payments form computes and
+// offers to correct it; for 2002 it first gives every form's category its
+// age-cohort suffix.
+//
+// The whole calculation is one unit of work under the lock of the period's
+// statements (the statement editor's lock, statement_lock_path): another
+// workstation cannot edit a statement of the period while it runs, and it
+// cannot run while one is edited ("Запись занята, нажмите любую клавишу").
+// The statements of the period are held in memory while the forms are read;
+// the other statements are deleted before statement 1 is rewritten, and every
+// write happens at the end of the run (the category corrections of 2002 as
+// they are made).  A write that fails rolls the whole calculation back: the
+// stop box shows the storage error and the run ends with nothing changed.
+//
+// Questions and warnings (WARNIN, CONFIRM):
+//   - no usable form in the period: "Нет данных для расчета!", nothing changed;
+//   - a form whose employee is missing: "Потерянная запись по Таб.N~" and the
+//     personnel number; the form counts without an employee;
+//   - a form whose SZW:SUMMAPRD differs from the sum the payments form would
+//     store: "Сумма начислено в СЗВ-3 по <surname> не верна. Прописать всем
+//     верную?" - "Да" corrects this form and every later one without asking,
+//     "Нет" corrects none, "Возврат" (or Esc) leaves this one and asks again;
+//   - a leave period whose months are not 1..12: "У таб.N~ ... стаж за ...
+//     кв. ... года неверный - исправьте!"; the period is not counted;
+//   - 2002: "Исправляю катег.плательщика Таб.N~" for every changed category.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/cp866.h"
+
+namespace tq {
+
+// The calculation of G_YEAR and G_PERIOD.  All data files open.
+void RASSV();
+
+namespace earnings {
+
+// The lock of the statements of a period: "rsv" + the period code (1 digit) +
+// the year (4 digits) + ".txt" under "\report\" of the base directory, as a
+// native path (the directory is made when missing); empty when the name
+// cannot be mapped.
+Text statement_lock_name(int period, int year);
+std::string statement_lock_path(int period, int year);
+
+namespace rassv_text {
+inline constexpr std::string_view kNoData = "Нет данных для расчета!"_cp;
+inline constexpr std::string_view kLost = "Потерянная запись по Таб.N~"_cp;
+inline constexpr std::string_view kBusy = "Запись занята, нажмите любую клавишу"_cp;
+inline constexpr std::string_view kCohort = "Исправляю катег.плательщика Таб.N~"_cp;
+inline constexpr std::string_view kSumFrom = "Сумма начислено в СЗВ-3 по "_cp;
+inline constexpr std::string_view kSumTo = " не верна. Прописать всем верную?"_cp;
+inline constexpr std::string_view kLeaveTab = "У таб.N~ "_cp;
+inline constexpr std::string_view kLeaveFor = " стаж за "_cp;
+inline constexpr std::string_view kLeaveQuarter = " кв. "_cp;
+inline constexpr std::string_view kLeaveWrong = " года неверный - исправьте!"_cp;
+// Suffixes of the stop box after the storage error of a failed write.
+inline constexpr std::string_view kOnCohort = " на исправлении катег.плат."_cp;
+inline constexpr std::string_view kOnSum = " на записи процента"_cp;
+inline constexpr std::string_view kOnAdd = " добавление rsv"_cp;
+inline constexpr std::string_view kOnStatement = "на записи спр инфо"_cp;
+}  // namespace rassv_text
+
+}  // namespace earnings
+}  // namespace tq

@@ -1,0 +1,196 @@
+#include "earnings/tariff.h"
+
+#include <algorithm>
+#include <limits>
+#include <numeric>
+#include <tuple>
+
+#include "core/case.h"
+#include "core/text.h"
+#include "data/catalogue.h"
+#include "data/periods.h"
+
+namespace tq::earnings {
+namespace {
+
+constexpr int kClassOfTariffs = 24;
+// CLZ:SHNAME is STRING(10): categories compare over that width.
+constexpr std::size_t kCategoryWidth = 10;
+
+constexpr data::FieldId kClass = data::field_id<data::CLZ>("CLASS");
+constexpr data::FieldId kCode = data::field_id<data::CLZ>("CODE");
+constexpr data::FieldId kOklad = data::field_id<data::CLZ>("OKLAD");
+constexpr data::FieldId kDoplata = data::field_id<data::CLZ>("DOPLATA");
+constexpr data::FieldId kDateRed = data::field_id<data::CLZ>("DATE_RED");
+constexpr data::FieldId kShname = data::field_id<data::CLZ>("SHNAME");
+constexpr data::FieldId kGran = data::field_id<data::CLZ>("GRAN");
+constexpr data::FieldId kNak = data::field_id<data::CLZ>("NAK");
+constexpr data::FieldId kSNak = data::field_id<data::CLZ>("S_NAK");
+
+constexpr data::FieldId kRsvYear = data::field_id<data::RSV>("YEAR");
+constexpr data::FieldId kRsvKwart = data::field_id<data::RSV>("KWART");
+constexpr data::FieldId kRsvNv = data::field_id<data::RSV>("NV");
+constexpr data::FieldId kRsvTarif = data::field_id<data::RSV>("TARIF");
+
+// A category as the classifier's keys compare it.
+Text key_of(std::string_view category) { return cp866::fold(fixed(category, kCategoryWidth)); }
+
+}  // namespace
+
+Kopecks accrued(const Tariff* row, Kopecks base) {
+  if (!row) return 0;
+  return money::percent(base - row->bound, row->rate) + row->fixed;
+}
+
+Kopecks accrued_nak(const Tariff* row, Kopecks base) {
+  if (!row) return 0;
+  return money::percent(base - row->bound, row->nak) + row->s_nak;
+}
+
+// --- the table ------------------------------------------------------------------
+
+TariffTable::TariffTable(std::vector<Tariff> rows) : rows_(std::move(rows)) { sort(); }
+
+void TariffTable::sort() {
+  keys_.clear();
+  for (const Tariff& t : rows_) keys_.push_back(key_of(t.category));
+  by_bound_.resize(rows_.size());
+  std::iota(by_bound_.begin(), by_bound_.end(), 0u);
+  by_date_ = by_bound_;
+  std::stable_sort(by_bound_.begin(), by_bound_.end(), [this](uint32_t a, uint32_t b) {
+    return std::tie(keys_[a], rows_[a].bound, rows_[a].from) < std::tie(keys_[b], rows_[b].bound, rows_[b].from);
+  });
+  std::stable_sort(by_date_.begin(), by_date_.end(), [this](uint32_t a, uint32_t b) {
+    return std::tie(keys_[a], rows_[a].from, rows_[a].bound) < std::tie(keys_[b], rows_[b].from, rows_[b].bound);
+  });
+}
+
+int TariffTable::load(store::File& clz) {
+  rows_.clear();
+  store::Record saved = clz.rec();
+  store::Record& r = clz.rec();
+  r.clear();
+  data::field(r, kClass).set(kClassOfTariffs);
+  data::field(r, kCode).set(int64_t{std::numeric_limits<int32_t>::min()});
+  int rc = clz.set_key("KEYALL");
+  while (rc == 0 && (rc = clz.next()) == 0) {
+    if (data::field(r, kClass).num() != kClassOfTariffs) break;
+    Tariff t;
+    t.code = static_cast<int32_t>(data::field(r, kCode).num());
+    t.category = data::field(r, kShname).trimmed();
+    t.rate = data::field(r, kOklad).num();
+    t.fixed = data::field(r, kDoplata).num();
+    t.from = static_cast<DayNumber>(data::field(r, kDateRed).num());
+    t.bound = money::roubles(data::field(r, kGran).num());
+    t.nak = data::field(r, kNak).num();
+    t.s_nak = data::field(r, kSNak).num();
+    rows_.push_back(std::move(t));
+  }
+  if (rc == store::kRecordNotAvailable) rc = 0;
+  clz.rec().copy_from(saved);
+  sort();
+  return rc;
+}
+
+// The first position in the order by bound whose row is above (key, bound, date).
+std::size_t TariffTable::upper_by_bound(const Text& key, Kopecks bound, DayNumber date) const {
+  auto it = std::upper_bound(by_bound_.begin(), by_bound_.end(), 0, [&](int, uint32_t i) {
+    return std::tie(key, bound, date) < std::tie(keys_[i], rows_[i].bound, rows_[i].from);
+  });
+  return static_cast<std::size_t>(it - by_bound_.begin());
+}
+
+// The first position in the order by date whose row is at or after (key, date, bound).
+std::size_t TariffTable::lower_by_date(const Text& key, DayNumber date, Kopecks bound) const {
+  auto it = std::lower_bound(by_date_.begin(), by_date_.end(), 0, [&](uint32_t i, int) {
+    return std::tie(keys_[i], rows_[i].from, rows_[i].bound) < std::tie(key, date, bound);
+  });
+  return static_cast<std::size_t>(it - by_date_.begin());
+}
+
+const Tariff* TariffTable::find(std::string_view category, DayNumber date, Kopecks bound, DayNumber end) const {
+  const Text key = key_of(category);
+  std::size_t pos = upper_by_bound(key, bound, date);
+  if (pos == 0) return nullptr;
+  uint32_t i = by_bound_[pos - 1];
+  if (keys_[i] != key) return nullptr;
+  if (end != 0 && rows_[i].from > end) {
+    if (pos < 2) return nullptr;
+    i = by_bound_[pos - 2];
+    if (keys_[i] != key) return nullptr;
+  }
+  return &rows_[i];
+}
+
+const Tariff* TariffTable::next_by_date(std::string_view category, DayNumber date, Kopecks bound) const {
+  std::size_t pos = lower_by_date(key_of(category), date, bound);
+  return pos < by_date_.size() ? &rows_[by_date_[pos]] : nullptr;
+}
+
+const Tariff* TariffTable::before_by_date(std::string_view category, DayNumber date, Kopecks bound) const {
+  std::size_t pos = lower_by_date(key_of(category), date, bound);
+  return pos > 0 ? &rows_[by_date_[pos - 1]] : nullptr;
+}
+
+// --- the sums of a form -----------------------------------------------------------
+
+Kopecks search_bound(std::string_view category, Kopecks base, bool regress) {
+  if (regress) return base;
+  if (category.size() >= 4 && category[3] == "В"_cp[0] && base > kDisabledBound) return kDisabledBound;
+  return 0;
+}
+
+YearSums year_sums(const TariffTable& table, std::string_view category, int year, Kopecks base, bool regress) {
+  YearSums s;
+  DayNumber last = date::from_civil(30, 12, year).value_or(0);
+  if (last == 0) return s;
+  s.row = table.find(category, last, search_bound(category, base, regress), last);
+  s.summaprd = accrued(s.row, base);
+  s.s_nak = accrued_nak(s.row, base);
+  return s;
+}
+
+bool period_regress(std::string_view regress_setting, std::string_view flag_of_last_month) {
+  return rtrim(regress_setting) == "Р"_cp && rtrim(flag_of_last_month) != "М"_cp;
+}
+
+bool period_regress(std::string_view regress_setting, store::File& rsv, int year, int period) {
+  if (rtrim(regress_setting) != "Р"_cp) return false;
+  int month = data::last_month(period);
+  if (month == 0) return true;
+  store::Record saved = rsv.rec();
+  store::Record& r = rsv.rec();
+  r.clear();
+  data::field(r, kRsvYear).set(year);
+  data::field(r, kRsvKwart).set(period);
+  data::field(r, kRsvNv).set(1);
+  Text flag;
+  if (rsv.get("K2") == 0) flag = data::field(r, kRsvTarif, month).trimmed();
+  rsv.rec().copy_from(saved);
+  return period_regress(regress_setting, flag);
+}
+
+// --- the age cohort ------------------------------------------------------------------
+
+std::string_view cohort_suffix(std::string_view bday, std::string_view pol) {
+  // The year is the part after the second "/"; the day and the month of a
+  // birth date may be unknown (00) without making the year unknown.
+  int year = 0;
+  std::string_view t = rtrim(ltrim(bday));
+  auto slash = t.rfind('/');
+  std::string_view digits = slash == std::string_view::npos ? std::string_view{} : ltrim(t.substr(slash + 1));
+  bool numeric = !digits.empty() && digits.size() <= 4;
+  for (char c : digits) numeric = numeric && c >= '0' && c <= '9';
+  if (numeric)
+    for (char c : digits) year = year * 10 + (c - '0');
+  std::string_view sex = rtrim(pol);
+  if (year > 0 && ((year < 1953 && sex == "М"_cp) || (year < 1957 && sex == "Ж"_cp))) return "52";
+  if (year > 0 && year < 1967) return "53";
+  return "67";
+}
+
+Text cohort_category(std::string_view category, std::string_view bday, std::string_view pol) {
+  return fixed(category, 4).substr(0, 2) + Text(cohort_suffix(bday, pol));
+}
+
+}  // namespace tq::earnings
