@@ -39,6 +39,9 @@ Procedures make_empty() {
   p.PRN_ADB = [] {};
   p.PRN_ADB2 = [] {};
   p.PRN_ADB3 = [] {};
+  p.RASSV = [] {};
+  p.PRN_ADB10 = [] {};
+  p.SHOW_ERRSV = [](int64_t, int) {};
   return p;
 }
 }  // namespace

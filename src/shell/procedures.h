@@ -74,6 +74,13 @@ struct Procedures {
   std::function<void()> PRN_ADB;
   std::function<void()> PRN_ADB2;
   std::function<void()> PRN_ADB3;
+  // The statements from 2001: the contribution calculation of the working
+  // period, the printing of the statement in the RSV record buffer (form
+  // ADV-10), and the error list of a statement by its record number (mode 1)
+  // or of all statements (mode -1).
+  std::function<void()> RASSV;
+  std::function<void()> PRN_ADB10;
+  std::function<void(int64_t recno, int mode)> SHOW_ERRSV;
 };
 
 // The table of the run; every entry starts as a procedure that does nothing.
