@@ -2,6 +2,7 @@
 
 #include "exchange/z_class.h"
 #include "personnel/adres.h"
+#include "personnel/class.h"
 #include "personnel/z1.h"
 #include "personnel/z3.h"
 #include "screen/screen.h"
@@ -30,6 +31,7 @@ void wire_procedures() {
   p.HL_OTDEL = HL_OTDEL;
   p.SET_OTDEL = SET_OTDEL;
   p.CLASSIFIC = CLASSIFIC;
+  p.CLASS = CLASS;
   p.WORKER = personnel::WORKER;
   p.CALC = CALC;
 }

@@ -1,0 +1,387 @@
+#include "personnel/class.h"
+
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/date.h"
+#include "core/text.h"
+#include "data/catalogue.h"
+#include "personnel/z3.h"
+#include "screen/form.h"
+#include "screen/screen.h"
+#include "screen/window.h"
+#include "shell/browse.h"
+#include "shell/dialogs.h"
+#include "shell/globals.h"
+#include "shell/inc_src.h"
+#include "shell/startup.h"
+#include "store/errors.h"
+
+namespace tq {
+
+using namespace screen;
+using namespace screen::ui;
+
+namespace {
+
+constexpr uint8_t kListAttr = 0x30;  // black on cyan
+constexpr uint8_t kEditAttr = 0x1F;  // white on blue
+
+// The widths the windows edit and show.
+constexpr int kCodeWidth = 9;
+constexpr int kNameWidth = 40;
+// The characters of a category's short code by which the list positions.
+constexpr std::size_t kCategoryWidth = 4;
+
+store::File& clz() { return data_file(data::CLZ); }
+
+int year_of(DayNumber d) { return d > 0 ? date::to_civil(d).year : 0; }
+
+// The two cells of a row.  Class 24: the category (4 characters), a blank and
+// the year of the tariff's start; the employer's rate, a blank, the second
+// figure of the tariff, a blank and the description.
+Row row_of(int16_t cls, store::Record& r) {
+  if (cls != kClassTariffs) return {Value::of_text(r.text("SHNAME")), Value::of_text(r.text("NAME"))};
+  Text code = fixed(r.text("SHNAME"), kCategoryWidth) + " " +
+              picture::format_number(Picture::number(4, Picture::kBlankIfZero),
+                                     year_of(static_cast<DayNumber>(r.num("DATE_RED"))));
+  Text name = picture::format_number(Picture::decimal(4, 1), r.num("OKLAD"), 2) + " " +
+              picture::format_number(Picture::decimal(7, 1), r.num("DOPLATA"), 2) + " " + r.text("NAME");
+  return {Value::of_text(code), Value::of_text(name)};
+}
+
+// The entry of the class that a choosing caller left in the buffer: the exact
+// entry, else for class 24 the first entry of its category; 0 when none.
+int64_t starting_entry(int16_t cls) {
+  store::File& f = clz();
+  store::Record& r = f.rec();
+  Text shname = r.text("SHNAME");
+  if (is_blank(shname)) return 0;
+  r.field("CLASS").set(cls);
+  if (f.get("KEY1") == store::kOk) return f.recno();
+  if (cls != kClassTariffs) return 0;
+  Text category = UPPERS(head(shname, kCategoryWidth));
+  r.clear();
+  r.field("CLASS").set(cls);
+  r.field("SHNAME").set(std::string_view(category));
+  f.set_key("KEY1");
+  if (f.next() != store::kOk || r.num("CLASS") != cls || UPPERS(r.text("SHNAME")) != category) return 0;
+  return f.recno();
+}
+
+// A letter typed in the list: the first entry whose short code is not below
+// it (upper-cased), or the last page when there is none.
+void jump(RecordList& l, int16_t cls, key::Code k) {
+  store::File& f = clz();
+  store::Record& r = f.rec();
+  Text letter = UPPERS(Text(1, static_cast<char>(k)));
+  r.clear();
+  r.field("CLASS").set(cls);
+  r.field("SHNAME").set(std::string_view(letter));
+  f.set_key("KEY1");
+  if (f.next() == store::kOk && r.num("CLASS") == cls) l.rebuild(f.recno());
+  else l.last_page();
+}
+
+// The keys that jump: letters and the signs between them, not digits.
+constexpr key::Code kFirstJumpKey = 65;
+constexpr key::Code kLastJumpKey = 239;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The list window.
+
+void CLASS(int16_t cls, int title) {
+  store::File& f = clz();
+  const int16_t entry_mode = G_EDITMODE;
+  const bool choose = entry_mode == 4;
+  const Text shown_title = title ? fixed(centre(class_title(cls), 30), 40) : Text(40, ' ');
+
+  auto editor = [cls] {
+    if (cls == kClassTariffs) SPR_ILL1(cls);
+    else SPR_ILL(cls);
+  };
+  auto preset = [&f, cls] {
+    f.rec().clear();
+    f.rec().field("CLASS").set(cls);
+  };
+  ListAction open_entry = [&](RecordList& l) {
+    if (choose) return ListStep::Choose;
+    l.edit(2, editor);
+    return ListStep::Next;
+  };
+  ListAction add_entry = [&](RecordList& l) {
+    preset();
+    l.edit(1, editor);
+    return ListStep::Next;
+  };
+  std::map<key::Code, ListAction> keys = {
+      {key::Enter, open_entry},
+      {key::CtrlEnter, open_entry},
+      {key::Ins, add_entry},
+      {key::Del,
+       [&](RecordList& l) {
+         // Read again from the first row also when the entry was gone and
+         // nothing was deleted.
+         if (!l.edit(3, editor)) l.refresh();
+         return ListStep::Next;
+       }},
+  };
+  for (key::Code k = kFirstJumpKey; k <= kLastJumpKey; ++k)
+    keys[k] = [cls, k](RecordList& l) {
+      jump(l, cls, k);
+      return ListStep::Next;
+    };
+
+  RecordList list({
+      .window = {.rows = 23, .cols = 53, .row = 2, .col = 22, .attr = kListAttr, .shadow = true, .help = "CLASS",
+                 .elements = {box(1, 1, 22, 52, BoxStyle::Double),
+                              text(2, 9, shown_title),
+                              fill(3, 2, glyph::kHLine, 50),
+                              text(4, 2, class_text::kCode),
+                              text(4, 12, class_text::kName),
+                              fill(5, 2, glyph::kHLine, 50),
+                              repeat(15, 1,
+                                     {point(6, 2, 50), display(6, 2, Picture::text(kCodeWidth), {}),
+                                      display(6, 12, Picture::text(kNameWidth), {})}),
+                              text(22, 2, class_text::kLegend)}},
+      .file = &f,
+      .key = "KEY1",
+      .prefix = {cls},
+      .row = [cls](store::Record& r) { return row_of(cls, r); },
+      .locator = false,
+      .keys = std::move(keys),
+      .before_input = [entry_mode](RecordList&) { G_EDITMODE = entry_mode; },
+      .on_empty = add_entry,
+  });
+  list.open();
+  if (choose) {
+    if (int64_t start = starting_entry(cls)) list.rebuild(start);
+  }
+  ListResult r = list.run();
+  list.close();
+  G_EDITMODE = r.chosen ? int16_t{0} : entry_mode;
+}
+
+// ---------------------------------------------------------------------------
+// The entry editors.
+
+namespace {
+
+enum Field { kCancel = 1, kShname, kName, kDate, kOklad, kDoplata, kGran, kNak, kSNak };
+
+Text stop_text(std::string_view error, std::string_view operation) {
+  return Text(head(Text("Error: ") + Text(error) + " " + Text(operation), 32));
+}
+
+// A text field edited over its first `width` characters: what is written
+// back keeps the rest of the stored text unless the edited part changed.
+struct EditedText {
+  Text stored;  // without trailing blanks
+  Text shown;   // `width` characters
+  std::size_t width;
+  EditedText(Text s, std::size_t w) : stored(std::move(s)), shown(fixed(stored, w)), width(w) {}
+  Text value() const { return shown == fixed(stored, width) ? stored : Text(rtrim(shown)); }
+  void upper() { shown = fixed(UPPERS(shown), width); }
+};
+
+void entry_editor(int16_t cls, bool tariff) {
+  store::File& f = clz();
+  store::Record& r = f.rec();
+  const int mode = G_EDITMODE;
+  const bool adding = mode == 1, deleting = mode == 3;
+  const int64_t recno = adding ? 0 : f.recno();
+  const store::Record entry_buffer = r;
+
+  EditedText shname(adding ? Text() : r.text("SHNAME"), kCodeWidth);
+  EditedText name(adding ? Text() : r.text("NAME"), kNameWidth);
+  DayNumber start = adding ? 0 : static_cast<DayNumber>(r.num("DATE_RED"));
+  int64_t oklad = adding ? 0 : r.num("OKLAD");
+  int64_t doplata = adding ? 0 : r.num("DOPLATA");
+  int32_t gran = adding ? 0 : static_cast<int32_t>(r.num("GRAN"));
+  int64_t nak = adding ? 0 : r.num("NAK");
+  int64_t s_nak = adding ? 0 : r.num("S_NAK");
+  int64_t code = r.num("CODE");
+  if (adding) {
+    // A number that no entry of the class has, counting up from past the
+    // highest one.
+    code = next_code(cls);
+    while (code < std::numeric_limits<int32_t>::max() && code_exists(cls, static_cast<int32_t>(code))) ++code;
+  }
+  auto mode_message = [&] {
+    return Text(adding ? class_text::kAdding : deleting ? class_text::kDeleting : class_text::kChanging);
+  };
+  G_MESSAGE = mode_message();
+
+  auto from_scale_year = [&] { return year_of(start) >= kScaleYear; };
+  auto label = [&](std::string_view before, std::string_view from) {
+    return Binding::text([&, before, from] { return fixed(from_scale_year() ? from : before, 15); },
+                         [](const Text&) { return true; });
+  };
+  Binding message = Binding::text([] { return centre(rtrim(G_MESSAGE), 45); }, [](const Text&) { return true; });
+
+  std::vector<Element> els;
+  int complete = 0, pause_field = 0, rows = 0;
+  if (!tariff) {
+    rows = 4;
+    els = {box(1, 1, 4, 52),
+           display(1, 5, Picture::text(45), message),
+           cancel_catcher(2, 1),
+           entry(2, 2, Picture::text(kCodeWidth), bind(shname.shown, kCodeWidth)),
+           entry(2, 12, Picture::text(kNameWidth), bind(name.shown, kNameWidth)),
+           complete_catcher(2, 52),
+           pause(1, 5, "")};
+    complete = 4, pause_field = 5;
+  } else {
+    rows = 11;
+    els = {box(1, 1, 11, 52),
+           text(1, 2, class_text::kCode),
+           text(2, 2, class_text::kTariffName),
+           text(3, 2, class_text::kTariff),
+           text(4, 3, class_text::kStart),
+           text(5, 4, class_text::kEmployer),
+           text(6, 4, class_text::kBranch),
+           display(6, 7, Picture::text(15), label(class_text::kInsured, class_text::kBoundSum)),
+           display(7, 7, Picture::text(15), label("", class_text::kBound)),
+           display(8, 7, Picture::text(15), label("", class_text::kNakRate)),
+           display(9, 7, Picture::text(15), label("", class_text::kNakSum)),
+           display(10, 5, Picture::text(45), message),
+           cancel_catcher(1, 1),
+           entry(1, 12, Picture::text(kCodeWidth), bind(shname.shown, kCodeWidth)),
+           entry(2, 12, Picture::text(kNameWidth), bind(name.shown, kNameWidth)),
+           entry(4, 23, Picture::date(), bind_date(start)),
+           entry(5, 26, Picture::decimal(6, 2), bind_decimal(oklad, 2, 13)),
+           entry(6, 23, Picture::decimal(9, 2), bind_decimal(doplata, 2, 13)),
+           entry(7, 25, Picture::number(7), bind(gran)),
+           entry(8, 26, Picture::decimal(6, 2), bind_decimal(nak, 2, 13)),
+           entry(9, 23, Picture::decimal(9, 2), bind_decimal(s_nak, 2, 13)),
+           complete_catcher(9, 52),
+           pause(10, 5, "")};
+    complete = 10, pause_field = 11;
+  }
+  (void)complete;
+  Window w({.rows = rows, .cols = 52, .row = 7, .col = 22, .attr = kEditAttr, .help = tariff ? "SPR_ILL1" : "",
+            .elements = std::move(els)});
+
+  // The key values of the entry as edited, in the buffer.
+  auto key_values = [&] {
+    r.field("CLASS").set(cls);
+    r.field("SHNAME").set(std::string_view(shname.value()));
+    r.field("DATE_RED").set(int64_t{start});
+    r.field("GRAN").set(int64_t{gran});
+  };
+  // The tariff's further figures are entered from 2001 only.
+  auto scale_fields = [&] {
+    if (!tariff) return;
+    for (int n = kGran; n <= kSNak; ++n) w.enable(n, from_scale_year());
+  };
+
+  auto check_shname = [&]() -> Step {
+    shname.upper();
+    key_values();
+    if (f.exists("KEY1", recno)) {
+      G_MESSAGE = Text(class_text::kExists);
+      return Step::Refuse;
+    }
+    if (G_MESSAGE == class_text::kExists) G_MESSAGE = mode_message();
+    return Step::Next;
+  };
+
+  auto write = [&]() -> Step {
+    shname.upper();
+    name.upper();
+    if (!adding && f.get_record(recno) != store::kOk) {
+      STOP(stop_text(f.error_text(), class_text::kOnChange));
+      return Step::Cancel;
+    }
+    if (adding) {
+      r.clear();
+      r.field("CODE").set(code);
+    }
+    key_values();
+    r.field("NAME").set(std::string_view(name.value()));
+    if (tariff) {
+      r.field("OKLAD").set(oklad);
+      r.field("DOPLATA").set(doplata);
+      r.field("NAK").set(nak);
+      r.field("S_NAK").set(s_nak);
+    }
+    int rc = adding ? f.add() : f.put();
+    if (rc == store::kDuplicateKey) {
+      G_MESSAGE = f.error_text();
+      w.display();
+      w.select(kName);
+      return Step::Next;
+    }
+    if (rc != store::kOk) {
+      STOP(stop_text(f.error_text(), adding ? class_text::kOnAdd : class_text::kOnChange));
+      return Step::Cancel;
+    }
+    G_EDITMODE = 0;
+    return Step::Done;
+  };
+  auto remove = [&]() -> Step {
+    // Deleted on another workstation meanwhile: nothing to delete.
+    if (f.get_record(recno) != store::kOk) return Step::Done;
+    if (f.remove() != store::kOk) {
+      STOP(stop_text(f.error_text(), class_text::kOnDelete));
+      return Step::Cancel;
+    }
+    G_EDITMODE = 0;
+    return Step::Done;
+  };
+
+  Form form;
+  const int last_entry = tariff ? kSNak : kName;
+  if (deleting) {
+    for (int n = kShname; n <= last_entry; ++n) w.enable(n, false);
+    form.no_f10 = true;
+    form.fields[pause_field] = [&] {
+      key::Code k = w.last_key();
+      return k == key::Enter || k == key::CtrlEnter ? remove() : Step::Refuse;
+    };
+    form.on_cancel = [&](key::Code k) {
+      if (k == key::Esc || k == key::Interrupt) return Step::Cancel;
+      w.select(pause_field);
+      return Step::Next;
+    };
+    form.on_complete = [&](key::Code) {
+      w.select(pause_field);
+      return Step::Next;
+    };
+  } else {
+    w.enable(pause_field, false);
+    scale_fields();
+    form.fields[kShname] = check_shname;
+    form.fields[kName] = [&] {
+      name.upper();
+      return Step::Next;
+    };
+    if (tariff) {
+      form.fields[kDate] = [&] {
+        scale_fields();
+        return Step::Next;
+      };
+      // A tariff before 2001 ends with the insured person's rate.
+      form.fields[kDoplata] = [&] { return from_scale_year() ? Step::Next : write(); };
+    }
+    form.keys[key::F(10)] = write;
+    form.on_complete = [&](key::Code) { return write(); };
+  }
+  w.open();
+  if (deleting) w.select(pause_field);
+  FormResult res = run_form(w, form);
+  if (res.outcome == Outcome::Cancelled) r.copy_from(entry_buffer);
+  G_MESSAGE.clear();
+  w.close();
+}
+
+}  // namespace
+
+void SPR_ILL(int16_t cls) { entry_editor(cls, false); }
+void SPR_ILL1(int16_t cls) { entry_editor(cls, true); }
+
+}  // namespace tq
