@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/cp866.h"
+#include "core/date.h"
 #include "data/catalogue.h"
 #include "personnel/z1.h"
 #include "screen/headless.h"
@@ -64,6 +65,7 @@ void fill(int employees) {
   }
   store::File& wrk = data_file(data::WRK);
   store::File& szw = data_file(data::SZW);
+  const DayNumber hired0 = *date::from_civil(1, 1, 1995), dismissed0 = *date::from_civil(1, 1, 1999);
   for (int i = 0; i < employees; ++i) {
     int otdel = 1 + i % kDepartments, tab = otdel * 1000 + i / kDepartments + 1;
     store::Record& r = wrk.rec();
@@ -75,8 +77,10 @@ void fill(int employees) {
     r.field("FIO2").set(std::string_view("ИВАН"_cp));
     r.field("FIO3").set(std::string_view("ПЕТРОВИЧ"_cp));
     r.field("REGNOMER").set(int64_t{2000000 + i} * 100 + i % 100);
-    r.field("DATE_TO").set(730000 + static_cast<int>(rng() % 3000));
-    r.field("DATE_OFF").set(rng() % 10 ? 0 : 733000 + static_cast<int>(rng() % 1000));
+    // Hired from 1995 on, a tenth dismissed in 1999 to 2004: some of them are
+    // passed over in 2003.
+    r.field("DATE_TO").set(hired0 + static_cast<int>(rng() % 3000));
+    r.field("DATE_OFF").set(rng() % 10 ? 0 : dismissed0 + static_cast<int>(rng() % 2000));
     check(wrk.append(), wrk, "append");
     if (i % 5 == 0) {
       szw.rec().clear();

@@ -915,16 +915,15 @@ void FORM_WRK() {
     };
   form.fields[kCOtdel] = [&] { return code_rule(kOtdel, 1, dept_name); };
   form.fields[kCPost] = [&] { return code_rule(kPost, 2, post_name); };
-  form.fields[kCTab] = [&] {
-    if (!tab_taken()) return Step::Next;
-    G_MESSAGE = Text(form_text::kDuplicate);
-    return Step::Refuse;
+  // A refused field says why on the message line; passed, the line shows the
+  // mode again.
+  const Text mode_text(mode == 1 ? form_text::kAdding : form_text::kChanging);
+  auto verdict = [&](bool ok, std::string_view why) {
+    G_MESSAGE = ok ? mode_text : Text(why);
+    return ok ? Step::Next : Step::Refuse;
   };
-  form.fields[kCBday] = [&] {
-    if (!bad_month(data::field(e, kBday).text())) return Step::Next;
-    G_MESSAGE = Text(form_text::kBadBirth);
-    return Step::Refuse;
-  };
+  form.fields[kCTab] = [&] { return verdict(!tab_taken(), form_text::kDuplicate); };
+  form.fields[kCBday] = [&] { return verdict(!bad_month(data::field(e, kBday).text()), form_text::kBadBirth); };
   form.fields[kCDocum] = [&] {
     if (is_blank(txt(a, kDocum))) document();
     upper(a, kDocum);

@@ -198,7 +198,7 @@ TEST_F(Forms, CardFieldRules) {
     std::string typed;
     bool by_f10;         // F10 straight after typing instead of Enter
     bool refused;
-    std::string message; // on the message row after the field (empty: not looked at)
+    std::string message; // on the message row after the field, or after the write (empty: not looked at)
     int beeps;           // at least, from the field and the write
     DayNumber off = 0;   // dismissal date before
     std::function<void(store::Record& wrk, store::Record& ank)> check;
@@ -208,6 +208,9 @@ TEST_F(Forms, CardFieldRules) {
   };
   auto docnomer = [](std::string want) {
     return [want](store::Record&, store::Record& a) { EXPECT_EQ(a.text("DOCNOMER"), want); };
+  };
+  auto only_one = [this](int32_t tab) {
+    return [this, tab](store::Record&, store::Record&) { EXPECT_EQ(count(data::WRK, tab), 1); };
   };
   auto off = [](DayNumber want) {
     return [want](store::Record& w, store::Record&) { EXPECT_EQ(w.num("DATE_OFF"), want); };
@@ -222,6 +225,9 @@ TEST_F(Forms, CardFieldRules) {
       {"death dismisses", 26, "05022003", false, false, "", 0, 0, off(day(5, 2, 2003))},
       {"death dismisses, F10", 26, "05022003", true, false, "", 0, 0, off(day(5, 2, 2003))},
       {"already dismissed", 26, "05022003", false, false, "", 0, day(1, 1, 2003), off(day(1, 1, 2003))},
+      {"personnel number taken", 6, "800101", false, true, "ДУБЛИРОВАНИЕ ЗАПИСИ", 3, 0, only_one(800101)},
+      {"personnel number taken, F10", 6, "800101", true, true, "ДУБЛИРОВАНИЕ ТАБЕЛЬНОГО НОМЕРА", 2, 0,
+       only_one(800101)},
   };
   int32_t tab = 800100;
   for (const Case& c : cases) {
@@ -243,7 +249,7 @@ TEST_F(Forms, CardFieldRules) {
     EXPECT_EQ(G_EDITMODE, c.refused ? 2 : 0) << c.what;
     ASSERT_EQ(shots.size(), (c.by_f10 ? 0u : 1u) + (c.refused ? 1u : 0u)) << c.what;
     if (!c.message.empty()) {
-      for (const Frame& f : shots) EXPECT_EQ(card_message(f), c.message) << c.what;
+      EXPECT_EQ(card_message(shots.front()), c.message) << c.what;
     }
     EXPECT_GE(static_cast<int>(con.beeps().size()), c.beeps) << c.what;
     ASSERT_TRUE(load(tab));
