@@ -1,5 +1,7 @@
 #include "app/wiring.h"
 
+#include "earnings/adb_per.h"
+#include "earnings/z44.h"
 #include "exchange/z_class.h"
 #include "personnel/adres.h"
 #include "personnel/class.h"
@@ -34,6 +36,8 @@ void wire_procedures() {
   p.CLASS = CLASS;
   p.WORKER = personnel::WORKER;
   p.CALC = CALC;
+  p.ADB_PERIOD = [](const Text& label) { earnings::ADB_PERIOD(label); };
+  p.FORM_STAG = earnings::FORM_STAG;
 }
 
 void shutdown() { G_CLOSEFILES(); }

@@ -32,6 +32,7 @@ Procedures make_empty() {
   p.Z4 = [](int) {};
   p.TAB_NACH = [] {};
   p.FORM_STAG = [] {};
+  p.KPS_PICK = [](const Text&) { return Text(); };
   p.PRN_SZW1 = [] {};
   p.PRN_SZW3 = [] {};
   p.PRINT_Q = [] {};

@@ -57,6 +57,10 @@ struct Procedures {
   // form, 1 the form in the SZW record buffer) and the list of his forms.
   std::function<void(int mode)> Z4;
   std::function<void()> TAB_NACH;
+  // The position picker of the lists of special work (KPS), starting from a
+  // position code: the chosen KPS:COD (the entry stays in the KPS record
+  // buffer), or empty when none was chosen.
+  std::function<Text(const Text& code)> KPS_PICK;
   // The work-period editor of the form in the SZW record buffer (edit mode 1
   // add, 2 change, 3 delete the period in the SZS buffer; 0 when it wrote).
   std::function<void()> FORM_STAG;

@@ -1,0 +1,253 @@
+#include "earnings/lst_lgt.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/text.h"
+#include "data/catalogue.h"
+#include "personnel/z3.h"
+#include "screen/picture.h"
+#include "shell/dialogs.h"
+#include "shell/globals.h"
+#include "shell/paths.h"
+#include "shell/procedures.h"
+#include "shell/startup.h"
+#include "store/errors.h"
+
+namespace tq::earnings {
+
+using screen::Picture;
+using store::File;
+using store::Record;
+
+namespace {
+
+constexpr int kLastLine = 56;       // lines of a page before its heading is repeated
+constexpr int kFirstPageLines = 8;  // the title block and the heading of page 1
+constexpr int kLaterPageLines = 4;  // the heading of a later page
+
+Text number(int64_t v, int width, unsigned flags = Picture::kPlain) {
+  return screen::picture::format_number(Picture::number(width, flags), v);
+}
+Text zeros(int64_t v, int width) { return number(v, width, Picture::kZeros); }
+
+// A report line with fields at fixed columns (from 1).
+class Line {
+ public:
+  Line& at(int col, std::string_view text) {
+    std::size_t from = static_cast<std::size_t>(col - 1);
+    if (text_.size() < from + text.size()) text_.resize(from + text.size(), ' ');
+    text_.replace(from, text.size(), text);
+    return *this;
+  }
+  Text str() const { return Text(rtrim(text_)); }
+
+ private:
+  Text text_;
+};
+
+// The printed text stream: bands of lines joined by LF CR, each ended by
+// CR LF CR; a band that ejects the page ends with an empty line and FF CR.
+class Stream {
+ public:
+  void band(const std::vector<Text>& lines) {
+    join(lines);
+    out_ += "\r\n\r";
+  }
+  void eject(std::vector<Text> lines) {
+    lines.emplace_back();
+    join(lines);
+    out_ += "\f\r";
+  }
+  const std::string& bytes() const { return out_; }
+
+ private:
+  void join(const std::vector<Text>& lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (i) out_ += "\n\r";
+      out_ += lines[i];
+    }
+  }
+  std::string out_;
+};
+
+Text rule() { return Text("   +") + Text(73, '-') + "+"; }
+
+class PrivilegedList {
+ public:
+  explicit PrivilegedList(int16_t pack) : pack_(pack) {}
+
+  void run() {
+    title();
+    heading();
+    lines_ = kFirstPageLines;
+    if (pack_ != 0) by_pack();
+    else by_period();
+    out_.eject({rule()});
+  }
+  const std::string& bytes() const { return out_.bytes(); }
+
+ private:
+  void title() {
+    using namespace lst_lgt_text;
+    out_.band({Text(),
+               Text(kTitle) + zeros(G_YEAR, 4) + Text(kYearFor) + std::to_string(G_PERIOD) + Text(kQuarter),
+               Text(kFirm) + Text(head(G_FIRMNAME, 40)),
+               Text(kRegNumber) + zeros(G_REGION, 3) + "-" + zeros(G_DISTRICT, 3) + "-" + zeros(G_REGNUM, 6),
+               pack_ != 0 ? Line().at(6, Text(kPack) + std::to_string(pack_)).str() : Text()});
+  }
+  void heading() {
+    Text top = Text("   +") + Text(71, '-') + number(page_, 3, Picture::kBlankIfZero);
+    out_.band({Text(), top, Text(lst_lgt_text::kHead1), Text(lst_lgt_text::kHead2), rule()});
+  }
+  void print(const Text& line) {
+    out_.band({line});
+    if (++lines_ > kLastLine) {
+      ++page_;
+      out_.eject({rule()});
+      heading();
+      lines_ = kLaterPageLines;
+    }
+  }
+
+  void by_pack() {
+    File& f = data_file(data::SZW);
+    Record& r = f.rec();
+    r.clear();
+    r.field("YEAR").set(int64_t{G_YEAR});
+    r.field("NPACH").set(int64_t{pack_});
+    r.field("NOM").set(int64_t{1});
+    f.set_key("KEY4");
+    while (f.next() == store::kOk && r.num("YEAR") == G_YEAR && r.num("NPACH") == pack_) form(r);
+  }
+  void by_period() {
+    File& f = data_file(data::SZW);
+    Record& r = f.rec();
+    r.clear();
+    r.field("YEAR").set(int64_t{G_YEAR});
+    r.field("KWART").set(int64_t{G_PERIOD});
+    r.field("OTDEL").set(int64_t{1});
+    r.field("TAB_NUM").set(int64_t{1});
+    r.field("ORDER").set(int64_t{1});
+    f.set_key("KEY2");
+    while (f.next() == store::kOk && r.num("YEAR") == G_YEAR) form(r);
+  }
+
+  // One form: its periods with working conditions or a position code.
+  void form(Record& szw) {
+    if (szw.num("KWART") != G_PERIOD) return;
+    const int64_t tab = szw.num("TAB_NUM"), year = szw.num("YEAR"), order = szw.num("ORDER");
+    File& w = data_file(data::WRK);
+    w.rec().clear();
+    w.rec().field("TAB_NUMB").set(tab);
+    if (w.get("KEY1") != store::kOk) w.rec().clear();
+    const int64_t otdel = w.rec().num("OTDEL");
+    const DepartmentFilter& range = G_OTDEL_FILTER;
+    if ((range.low != 0 && otdel < range.low) || (range.high != 0 && otdel > range.high)) return;
+
+    File& s = data_file(data::SZS);
+    Record& p = s.rec();
+    p.clear();
+    p.field("TAB_NUM").set(tab);
+    p.field("YEAR").set(year);
+    p.field("ORDER").set(order);
+    p.field("ORDERP").set(int64_t{1});
+    s.set_key("KEY");
+    bool first = true;
+    // The periods of this form only: those of the employee's other forms
+    // of the year are theirs.
+    while (s.next() == store::kOk && p.num("TAB_NUM") == tab && p.num("YEAR") == year && p.num("ORDER") == order) {
+      if (is_blank(p.field("UT").text()) && is_blank(p.field("VO3").text())) continue;
+      if (first) employee(w.rec(), otdel);
+      first = false;
+      period(p);
+    }
+  }
+
+  void employee(Record& e, int64_t otdel) {
+    if (!last_otdel_ || *last_otdel_ != otdel) {
+      Text name = std::to_string(otdel) + " " + code_name(kClassDepartments, static_cast<int32_t>(otdel));
+      print(Text("   |") + fixed(name, 73) + "|");
+      last_otdel_ = otdel;
+    }
+    auto initial = [&](const char* field) { return Text(1, e.field(field).text()[0]); };
+    Text who = Text(rtrim(e.field("FIO1").text())) + " " + initial("FIO2") + ". " + initial("FIO3") + ". " +
+               code_name(kClassPositions, static_cast<int32_t>(e.num("POST")));
+    print(Line()
+              .at(5, number(++running_, 4))
+              .at(10, screen::picture::format_number(Picture::pattern("000-000-000 00"), e.num("REGNOMER")))
+              .at(25, head(who, 52))
+              .str());
+    G_EDITMODE = 5;
+  }
+
+  void period(Record& p) {
+    const Text rks = p.field("RKS").text();
+    print(Line()
+              .at(14, number(p.num("ORDERP"), 6))
+              .at(21, rks)
+              .at(25, p.field("UT").text())
+              .at(32, head(p.field("VO3").text(), 19))
+              .at(56, number(0, 6))
+              .at(68, number(0, 6))
+              .str());
+    File& l = data_file(data::SZL);
+    Record& e = l.rec();
+    e.clear();
+    for (const char* k : {"TAB_NUM", "YEAR", "ORDER", "ORDERP"}) e.field(k).set(p.num(k));
+    e.field("ORDERN").set(int64_t{1});
+    l.set_key("KEY");
+    while (l.next() == store::kOk && e.num("TAB_NUM") == p.num("TAB_NUM") && e.num("YEAR") == p.num("YEAR") &&
+           e.num("ORDER") == p.num("ORDER") && e.num("ORDERP") == p.num("ORDERP")) {
+      print(Line()
+                .at(14, Text(lst_lgt_text::kExtra) + zeros(e.num("ORDERN"), 2))
+                .at(21, rks)
+                .at(25, e.field("UT").text())
+                .at(32, head(e.field("VO3").text(), 19))
+                .at(56, number(e.num("VO1"), 6))
+                .at(68, number(e.num("VO2"), 6))
+                .str());
+    }
+  }
+
+  const int16_t pack_;
+  Stream out_;
+  int page_ = 1;
+  int lines_ = 0;
+  int64_t running_ = 0;
+  std::optional<int64_t> last_otdel_;
+};
+
+}  // namespace
+
+void LST_LGT(int16_t pack_number) {
+  G_EDITMODE = 0;
+  G_REPFILE = Text(rtrim(G_BASEDIR)) + Text(lst_lgt_text::kFile) + zeros(pack_number, 3) + ".txt";
+  PrivilegedList list(pack_number);
+  list.run();
+  dos::NativePath path = dos::map_path(G_REPFILE);
+  int err = path.dos_error;
+  if (path.ok()) {
+    std::FILE* f = std::fopen(path.path.c_str(), "wb");
+    if (!f) {
+      err = dos::error_from_errno(errno, path.path);
+    } else {
+      const std::string& b = list.bytes();
+      bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
+      int e = ok ? 0 : errno;
+      if (std::fclose(f) != 0 && ok) ok = false, e = errno;
+      if (!ok) err = dos::error_from_errno(e ? e : EIO, path.path);
+    }
+  }
+  if (err) STOP(dos::error_text(err) + " " + G_REPFILE);
+}
+
+void show_privileged_list() {
+  LST_LGT(0);
+  procedures().SHOWFILE(G_REPFILE);
+}
+
+}  // namespace tq::earnings
