@@ -132,10 +132,30 @@ struct FormFields {
   std::vector<FieldRef> earned, sick;  // SUM[m,1], SUM[m,2] at m - 1
 };
 
-// One statement of the period as the run builds it.
+// One statement of the period as the run builds it: the record, and the
+// counts and sums of its forms, put into the record before it is written.
 struct Statement {
   Record rec{data::RSV};
   int64_t recno = 0;  // the stored statement it rewrites; 0 for a new one
+  int64_t forms = 0;
+  std::array<Kopecks, 13> earned{}, sick{};
+
+  void add(const FormFields& f) {
+    ++forms;
+    for (int m = 1; m <= 12; ++m) {
+      earned[m] += f.earned[m - 1].num();
+      sick[m] += f.sick[m - 1].num();
+    }
+  }
+  void finish() {
+    data::field(rec, kRsvKszw).set(forms);
+    // RSV:KP is a BYTE: more packs than it can hold stay at its greatest value.
+    data::field(rec, kRsvKp).set(forms ? std::min<int64_t>(forms / kFormsPerPack + 1, 255) : 0);
+    for (int m = 1; m <= 12; ++m) {
+      data::field(rec, kRsvZarp, m).set(earned[m]);
+      data::field(rec, kRsvBol, m).set(sick[m]);
+    }
+  }
 };
 
 // Sums of one pass over the forms.
@@ -155,7 +175,9 @@ class Calculation {
         form_(szw_.rec()),
         year_(G_YEAR),
         period_(G_PERIOD),
-        today_(personnel::today()) {}
+        today_(personnel::today()) {
+    for (int m = 1; m <= 12; ++m) month_starts_[m] = date::from_civil(1, m, year_).value_or(0);
+  }
 
   void run();
 
@@ -181,7 +203,6 @@ class Calculation {
 
   Text statement_category(std::string_view tprd) const;
   Statement& statement_for(std::string_view category);
-  void count_form(Statement& st);
   void put_sums(Statement& st, const PassSums& sums);
 
   bool read_failed(File& f);
@@ -196,6 +217,7 @@ class Calculation {
   const int year_;
   const int period_;
   const DayNumber today_;
+  std::array<DayNumber, 13> month_starts_{};  // the 1st of every month of the year
 
   store::Work work_;
   TariffTable tariffs_;
@@ -390,13 +412,6 @@ Statement& Calculation::statement_for(std::string_view category) {
   return statements_.back();
 }
 
-void Calculation::count_form(Statement& st) {
-  FieldRef kszw = data::field(st.rec, kRsvKszw);
-  kszw.set(kszw.num() + 1);
-  // RSV:KP is a BYTE: more packs than it can hold stay at its greatest value.
-  data::field(st.rec, kRsvKp).set(std::min<int64_t>(kszw.num() / kFormsPerPack + 1, 255));
-}
-
 // Step 5d: the days of child-care and maternity leave of the form's periods.
 bool Calculation::count_leave(PassSums& sums) {
   Record& p = szs_.rec();
@@ -459,22 +474,11 @@ bool Calculation::main_pass() {
     Text tprd = form_.tprd.text();
     if (aviation(tprd) || skipped_type(form_.tpf.text())) continue;
     if (!read_employee(form_.tab.num(), true)) return false;
-    Statement* st = nullptr;
-    if (insurance_number() != 0) {
-      st = &statement_for(statement_category(tprd));
-      count_form(*st);
-    }
-    const int year = static_cast<int>(form_.year.num());
+    if (insurance_number() != 0) statement_for(statement_category(tprd)).add(form_);
     Kopecks cum = form_.summastr.num();
     for (int m = 1; m <= 12; ++m) {
-      Kopecks earned = form_.earned[m - 1].num(), sick = form_.sick[m - 1].num();
-      if (st) {
-        FieldRef z = data::field(st->rec, kRsvZarp, m), b = data::field(st->rec, kRsvBol, m);
-        z.set(z.num() + earned);
-        b.set(b.num() + sick);
-      }
-      cum += earned - sick;
-      DayNumber first = date::from_civil(1, m, year).value_or(0);
+      cum += form_.earned[m - 1].num() - form_.sick[m - 1].num();
+      DayNumber first = month_starts_[m];
       if (first == 0) continue;
       // The 30th of the month, carried into the next one when it is shorter.
       DayNumber end = first + 29;
@@ -516,19 +520,13 @@ bool Calculation::aviation_pass() {
     const bool insured = insurance_number() != 0;
     if (insured) {
       st = &statement_for(tprd);
-      count_form(*st);
+      st->add(form_);
     }
     const Tariff* row = tariffs_.next_by_date(tprd, static_cast<DayNumber>(form_.tpay_date.num()), 0);
     if (row && cp866::fold(row->category) != cp866::fold(rtrim(tprd))) row = nullptr;
     Kopecks cum = form_.summastr.num();
     for (int m = 1; m <= 12; ++m) {
-      if (insured) {
-        Kopecks earned = form_.earned[m - 1].num(), sick = form_.sick[m - 1].num();
-        cum += earned - sick;
-        FieldRef z = data::field(st->rec, kRsvZarp, m), b = data::field(st->rec, kRsvBol, m);
-        z.set(z.num() + earned);
-        b.set(b.num() + sick);
-      }
+      if (insured) cum += form_.earned[m - 1].num() - form_.sick[m - 1].num();
       if (row) sums.accrued[m] += money::percent(cum, row->rate);
     }
     if (!count_leave(sums)) return false;
@@ -554,6 +552,7 @@ bool Calculation::write_all() {
     if (szw_.put() != 0) return write_failed(szw_, kOnSum);
   }
   for (Statement& st : statements_) {
+    st.finish();
     if (st.recno) {
       if (rsv_.get_record(st.recno) != 0) return write_failed(rsv_, kOnStatement);
       r.copy_from(st.rec);

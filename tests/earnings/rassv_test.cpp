@@ -364,7 +364,7 @@ TEST_F(Rassv, GoldenCasesOfTheFirstQuarter2001) {
     G_REGRESS = Text(c.regress);
     if (c.flags) statement(1, "СХ"_cp, *c.flags);
     for (const FormSpec& f : c.forms) form(f);
-    RASSV();
+    EXPECT_NO_THROW(RASSV()) << c.name << ": a question that the case does not expect";
     EXPECT_TRUE(con.script_done()) << c.name;
     expect_statements(c.expected, c.name);
   }

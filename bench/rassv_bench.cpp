@@ -1,0 +1,678 @@
+// The contribution calculation over a large period, beside bare SQLite doing
+// the same reads and writes in the same run.
+//
+// The data: employees with one form each for the first quarter of 2001 (most
+// of them НР, some СХ, НРИВ and aircrew), one period of work per form, a few
+// of them maternity leave, and statement 1 of the period with the regress
+// letters.  Two runs of RASSV:
+//   - every form's SZW:SUMMAPRD already right: the reads, and the statements
+//     written at the end;
+//   - every form's sum wrong, the question answered "Да": each form is
+//     corrected as well.
+// The bare side keeps the same records in tables with a column per field
+// (texts in UTF-8, decimals as text, as the store keeps them), an index per
+// key, in one database file per data file attached to one connection, and
+// does the same steps with hand-written SQL: the tariff rows, the forms in
+// key order (the presence check, the main pass, the aircrew pass), each
+// form's employee and work periods, the statements of the period, and in one
+// transaction the deletions, the form corrections (read again, written whole)
+// and the statements.  It computes the sums with the same tariff search, and
+// both sides' statements are compared.
+//
+//   rassv_bench [employees] [rounds]
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/cp866.h"
+#include "core/money.h"
+#include "core/text.h"
+#include "data/builtin_classifier.h"
+#include "data/catalogue.h"
+#include "earnings/rassv.h"
+#include "earnings/tariff.h"
+#include "screen/headless.h"
+#include "screen/screen.h"
+#include "shell/globals.h"
+#include "shell/paths.h"
+#include "shell/settings.h"
+#include "shell/startup.h"
+#include "store/file.h"
+#include "store/work.h"
+
+using namespace tq;
+using money::Kopecks;
+using store::Layout;
+using store::Record;
+using store::Type;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+void check(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "rassv_bench: %s\n", what);
+    std::exit(1);
+  }
+}
+
+DayNumber day(int d, int m, int y) { return *date::from_civil(d, m, y); }
+
+// --- the data -------------------------------------------------------------------
+
+struct Data {
+  std::vector<Record> clz, wrk, szw, szs, rsv;
+};
+
+Data make_data(int n, std::mt19937& rng) {
+  Data d;
+  for (const data::BuiltinRow& r : data::builtin_rows()) {
+    Record c(data::CLZ);
+    data::apply_builtin_row(c, r);
+    d.clz.push_back(c);
+  }
+  const std::string_view cats[] = {"НР"_cp, "НР"_cp, "НР"_cp, "НР"_cp, "НР"_cp, "НР"_cp,
+                                   "НР"_cp, "СХ"_cp, "НРИВ"_cp, "АВИА"_cp};
+  for (int tab = 1; tab <= n; ++tab) {
+    int otdel = 1 + tab % 30;
+    Record w(data::WRK);
+    w.field("OTDEL").set(otdel);
+    w.field("TAB_NUMB").set(tab);
+    w.field("POST").set(1);
+    w.field("REGNOMER").set(rng() % 50 ? int64_t{10000000000} + tab : int64_t{0});
+    w.field("FIO1").set(tab % 2 ? "ИВАНОВ"_cp : "ПЕТРОВА"_cp);
+    w.field("FIO2").set("ИВАН"_cp);
+    w.field("FIO3").set("ИВАНОВИЧ"_cp);
+    w.field("BDAY").set("12/03/1961");
+    w.field("POL").set(tab % 2 ? "М"_cp : "Ж"_cp);
+    d.wrk.push_back(w);
+
+    Record f(data::SZW);
+    f.field("YEAR").set(2001);
+    f.field("KWART").set(5);
+    f.field("OTDEL").set(otdel);
+    f.field("TAB_NUM").set(tab);
+    f.field("ORDER").set(1);
+    f.field("TPF").set("ИСХД"_cp);
+    f.field("TPRD").set(cats[rng() % std::size(cats)]);
+    f.field("TMONEY").set("РУБ"_cp);
+    f.field("TPAY_DATE").set(day(1, 1, 2001));
+    f.field("SUMMASTR").set(rng() % 4 ? 0 : static_cast<int64_t>(rng() % 20000000));
+    for (int m = 1; m <= 3; ++m) {
+      int64_t earned = 500000 + static_cast<int64_t>(rng() % 6000000);
+      f.field("SUM", m, 1).set(earned);
+      f.field("SUM", m, 2).set(rng() % 8 ? 0 : earned / 5);
+      f.field("FL", m).set(1);
+    }
+    d.szw.push_back(f);
+
+    Record p(data::SZS);
+    p.field("TAB_NUM").set(tab);
+    p.field("YEAR").set(2001);
+    p.field("ORDER").set(1);
+    p.field("ORDERP").set(1);
+    bool leave = rng() % 30 == 0;
+    p.field("DATE_FROM").set(leave ? day(10, 2, 2001) : day(1, 1, 2001));
+    p.field("DATE_TO").set(leave ? day(10, 4, 2001) : day(31, 3, 2001));
+    p.field("SD3").set(leave ? "ДЕКРЕТ"_cp : ""_cp);
+    d.szs.push_back(p);
+  }
+  Record s(data::RSV);
+  s.field("YEAR").set(2001);
+  s.field("KWART").set(5);
+  s.field("NV").set(1);
+  s.field("TPF").set("НР"_cp);
+  for (int m = 1; m <= 12; ++m) s.field("TARIF", m).set("Р"_cp);
+  d.rsv.push_back(s);
+  return d;
+}
+
+// --- the bare side ----------------------------------------------------------------
+
+std::string decimal_text(int64_t v, int scale) {
+  std::string digits = std::to_string(v < 0 ? -v : v);
+  if (static_cast<int>(digits.size()) <= scale) digits.insert(0, scale - digits.size() + 1, '0');
+  std::string s = (v < 0 ? "-" : "") + digits.substr(0, digits.size() - scale);
+  if (scale) s += "." + digits.substr(digits.size() - scale);
+  return s;
+}
+
+int64_t parse_decimal_text(const unsigned char* s, int n, int scale) {
+  int64_t v = 0;
+  bool neg = false, point = false;
+  int after = 0;
+  for (int i = 0; i < n; ++i) {
+    char c = static_cast<char>(s[i]);
+    if (c == '-') neg = true;
+    else if (c == '.') point = true;
+    else if (c >= '0' && c <= '9' && (!point || after < scale)) {
+      v = v * 10 + (c - '0');
+      if (point) ++after;
+    }
+  }
+  for (; after < scale; ++after) v *= 10;
+  return neg ? -v : v;
+}
+
+// A table with a column per element of every field of a layout.
+struct BareTable {
+  struct Col {
+    int field, i, j;
+    std::string name;
+  };
+  const Layout* layout;
+  std::string schema;  // the attached database
+  std::vector<Col> cols;
+
+  BareTable(const Layout& l, std::string db) : layout(&l), schema(std::move(db)) {
+    for (int f = 0; f < static_cast<int>(l.fields.size()); ++f) {
+      const store::Field& fd = l.fields[f];
+      if (fd.type == Type::Memo) continue;
+      for (int i = 1; i <= fd.dim1; ++i)
+        for (int j = 1; j <= fd.dim2; ++j) {
+          std::string n(fd.name);
+          if (fd.dim2 > 1) n += "_" + std::to_string(i) + "_" + std::to_string(j);
+          else if (fd.dim1 > 1) n += "_" + std::to_string(i);
+          cols.push_back({f, i, j, "\"" + n + "\""});
+        }
+    }
+  }
+  std::string table() const { return schema + ".t"; }
+  std::string create_sql() const {
+    std::string sql = "CREATE TABLE " + table() + "(id INTEGER PRIMARY KEY AUTOINCREMENT";
+    for (const Col& c : cols) sql += ", " + c.name;
+    sql += ");";
+    int k = 0;
+    for (const store::Key& key : layout->keys) {
+      sql += std::string(key.dup() ? "CREATE INDEX " : "CREATE UNIQUE INDEX ") + schema + ".k" + std::to_string(k++) +
+             " ON t(";
+      std::string blank;  // an OPT key leaves out the records whose parts are all blank or zero
+      for (int p = 0; p < key.part_count(); ++p) {
+        sql += (p ? ", \"" : "\"") + std::string(key.parts[p]) + "\"";
+        const store::Field& fd = layout->fields[layout->field_index(key.parts[p])];
+        blank += std::string(p ? " AND \"" : "\"") + std::string(key.parts[p]) + (fd.is_text() ? "\" = ''" : "\" = 0");
+      }
+      sql += key.opt() ? ") WHERE NOT (" + blank + ");" : ");";
+    }
+    return sql;
+  }
+  std::string insert_sql() const {
+    std::string sql = "INSERT INTO " + table() + "(", qs;
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+      sql += (i ? ", " : "") + cols[i].name;
+      qs += i ? ",?" : "?";
+    }
+    return sql + ") VALUES(" + qs + ")";
+  }
+  std::string update_sql() const {
+    std::string sql = "UPDATE " + table() + " SET ";
+    for (std::size_t i = 0; i < cols.size(); ++i) sql += (i ? ", " : "") + cols[i].name + " = ?" + std::to_string(i + 1);
+    return sql + " WHERE id = ?" + std::to_string(cols.size() + 1);
+  }
+  void bind(sqlite3_stmt* st, Record& r, std::vector<std::string>& scratch) const {
+    scratch.resize(cols.size());
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+      const Col& c = cols[i];
+      store::FieldRef ref = r.field_at(c.field, c.i, c.j);
+      const store::Field& fd = ref.decl();
+      int p = static_cast<int>(i) + 1;
+      if (fd.is_text()) {
+        scratch[i] = cp866::to_utf8(rtrim(ref.text()));
+        sqlite3_bind_text(st, p, scratch[i].data(), static_cast<int>(scratch[i].size()), SQLITE_STATIC);
+      } else if (fd.type == Type::Decimal && fd.scale > 0) {
+        scratch[i] = decimal_text(ref.num(), fd.scale);
+        sqlite3_bind_text(st, p, scratch[i].data(), static_cast<int>(scratch[i].size()), SQLITE_STATIC);
+      } else {
+        sqlite3_bind_int64(st, p, ref.num());
+      }
+    }
+  }
+  // Columns from `first` (the column after id) into the record.
+  void read(sqlite3_stmt* st, int first, Record& r) const {
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+      const Col& c = cols[i];
+      store::FieldRef ref = r.field_at(c.field, c.i, c.j);
+      const store::Field& fd = ref.decl();
+      int col = first + static_cast<int>(i);
+      if (fd.is_text()) {
+        const unsigned char* s = sqlite3_column_text(st, col);
+        std::string u(s ? reinterpret_cast<const char*>(s) : "", s ? sqlite3_column_bytes(st, col) : 0);
+        ref.set(cp866::from_utf8_lossy(u));
+      } else if (fd.type == Type::Decimal && fd.scale > 0) {
+        const unsigned char* s = sqlite3_column_text(st, col);
+        ref.set(s ? parse_decimal_text(s, sqlite3_column_bytes(st, col), fd.scale) : 0);
+      } else {
+        ref.set(static_cast<int64_t>(sqlite3_column_int64(st, col)));
+      }
+    }
+  }
+};
+
+void exec(sqlite3* db, const std::string& sql) {
+  char* err = nullptr;
+  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+    std::fprintf(stderr, "rassv_bench: %s: %s\n", sql.c_str(), err ? err : "?");
+    std::exit(1);
+  }
+}
+
+sqlite3_stmt* prepare(sqlite3* db, const std::string& sql) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+    std::fprintf(stderr, "rassv_bench: %s: %s\n", sql.c_str(), sqlite3_errmsg(db));
+    std::exit(1);
+  }
+  return st;
+}
+
+void bind_text(sqlite3_stmt* st, int p, std::string_view cp866_text) {
+  std::string u = cp866::to_utf8(cp866_text);
+  sqlite3_bind_text(st, p, u.data(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+}
+
+struct Bare {
+  sqlite3* db = nullptr;
+  BareTable clz{data::CLZ, "clz"}, wrk{data::WRK, "wrk"}, szw{data::SZW, "main"}, szs{data::SZS, "szs"},
+      rsv{data::RSV, "rsv"};
+
+  ~Bare() { sqlite3_close(db); }
+
+  void create(const std::string& dir) {
+    check(sqlite3_open((dir + "/bare_szw1.db").c_str(), &db) == SQLITE_OK, "open bare");
+    for (const char* n : {"clz", "wrk", "szs", "rsv"})
+      exec(db, "ATTACH DATABASE '" + dir + "/bare_" + n + ".db' AS " + n);
+    for (BareTable* t : {&clz, &wrk, &szw, &szs, &rsv}) exec(db, t->create_sql());
+  }
+
+  void load(BareTable& t, std::vector<Record>& recs) {
+    exec(db, "BEGIN");
+    sqlite3_stmt* st = prepare(db, t.insert_sql());
+    std::vector<std::string> scratch;
+    for (Record& r : recs) {
+      t.bind(st, r, scratch);
+      if (sqlite3_step(st) != SQLITE_DONE) {
+        std::fprintf(stderr, "rassv_bench: bare insert into %s: %s\n", t.schema.c_str(), sqlite3_errmsg(db));
+        std::exit(1);
+      }
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    exec(db, "COMMIT");
+  }
+
+  void spoil_sums() { exec(db, "UPDATE main.t SET \"SUMMAPRD\" = '0.01'"); }
+
+  // The calculation as RASSV does it, without the questions (the answer is
+  // "Да"); the same tariff search and sums.
+  void run() {
+    using namespace earnings;
+    std::vector<Tariff> rows;
+    {
+      sqlite3_stmt* st = prepare(db, "SELECT * FROM clz.t WHERE \"CLASS\" = 24 ORDER BY \"CLASS\", \"CODE\"");
+      Record r(data::CLZ);
+      while (sqlite3_step(st) == SQLITE_ROW) {
+        clz.read(st, 1, r);
+        rows.push_back({static_cast<int32_t>(r.num("CODE")), r.text("SHNAME"), r.num("OKLAD"), r.num("DOPLATA"),
+                        static_cast<DayNumber>(r.num("DATE_RED")), money::roubles(r.num("GRAN")), r.num("NAK"),
+                        r.num("S_NAK")});
+      }
+      sqlite3_finalize(st);
+    }
+    TariffTable tariffs(rows);
+
+    const std::string forms_sql =
+        "SELECT * FROM main.t WHERE \"YEAR\" = 2001 AND \"KWART\" = 5 AND \"TPRD\" >= ?1 "
+        "ORDER BY \"YEAR\", \"KWART\", \"TPRD\", \"OTDEL\", \"TAB_NUM\", \"TPF\", \"DATEDOG\"";
+    sqlite3_stmt* forms = prepare(db, forms_sql);
+    sqlite3_stmt* emp = prepare(db, "SELECT * FROM wrk.t WHERE \"TAB_NUMB\" = ?1");
+    sqlite3_stmt* per = prepare(db,
+                                "SELECT * FROM szs.t WHERE \"TAB_NUM\" = ?1 AND \"YEAR\" = ?2 AND \"ORDER\" = ?3 "
+                                "AND \"ORDERP\" >= 0 ORDER BY \"ORDERP\"");
+    Record f(data::SZW), e(data::WRK), p(data::SZS);
+    auto employee = [&](int64_t tab) {
+      sqlite3_bind_int64(emp, 1, tab);
+      e.clear();
+      if (sqlite3_step(emp) == SQLITE_ROW) wrk.read(emp, 1, e);
+      sqlite3_reset(emp);
+      return e.num("REGNOMER");
+    };
+
+    // Presence check.
+    Text first_category;
+    bind_text(forms, 1, "");
+    while (sqlite3_step(forms) == SQLITE_ROW) {
+      szw.read(forms, 1, f);
+      if (f.text("TPRD") == "АВИА"_cp) continue;
+      if (employee(f.num("TAB_NUM")) == 0) continue;
+      first_category = f.text("TPRD");
+      break;
+    }
+    sqlite3_reset(forms);
+    check(!first_category.empty(), "bare: no data");
+
+    // The statements of the period.
+    struct St {
+      Record rec{data::RSV};
+      int64_t id = 0;
+    };
+    std::vector<St> sts;
+    std::map<Text, std::size_t> by_cat;
+    std::vector<int64_t> deleted;
+    Text flags[13];
+    {
+      sqlite3_stmt* st = prepare(db, "SELECT * FROM rsv.t WHERE \"YEAR\" = 2001 AND \"KWART\" = 5 ORDER BY \"NV\"");
+      while (sqlite3_step(st) == SQLITE_ROW) {
+        St s;
+        rsv.read(st, 1, s.rec);
+        s.id = sqlite3_column_int64(st, 0);
+        if (s.rec.num("NV") != 1) {
+          deleted.push_back(s.id);
+          continue;
+        }
+        s.rec.field("TPF").set(first_category.substr(0, 4));
+        s.rec.field("KP").set(0);
+        s.rec.field("KSZW").set(0);
+        for (int m = 1; m <= 12; ++m) {
+          s.rec.field("QUANT", m).set(0);
+          flags[m] = s.rec.text("TARIF", m);
+          s.rec.field("ZARP", m).set(0);
+          s.rec.field("BOL", m).set(0);
+          s.rec.field("NACH", m).set(0);
+        }
+        by_cat[s.rec.field("TPF").text()] = sts.size();
+        sts.push_back(s);
+      }
+      sqlite3_finalize(st);
+    }
+    int counter = static_cast<int>(sts.size());
+    auto statement = [&](const Text& cat) -> St& {
+      Text key = fixed(cat, 4);
+      auto it = by_cat.find(key);
+      if (it != by_cat.end()) return sts[it->second];
+      St s;
+      s.rec.field("YEAR").set(2001);
+      s.rec.field("KWART").set(5);
+      s.rec.field("TPF").set(key);
+      s.rec.field("NV").set(++counter);
+      by_cat[key] = sts.size();
+      sts.push_back(s);
+      return sts.back();
+    };
+    const bool regress = period_regress("Р"_cp, flags[3]);
+    std::vector<std::pair<int64_t, Kopecks>> corrections;
+    static constexpr int kDays[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+    auto pass = [&](bool aircrew) {
+      Kopecks accr[13] = {};
+      int64_t leave[13] = {};
+      St* last = nullptr;
+      bind_text(forms, 1, aircrew ? "АВИА"_cp : ""_cp);
+      while (sqlite3_step(forms) == SQLITE_ROW) {
+        szw.read(forms, 1, f);
+        Text tprd = f.field("TPRD").text();
+        if (aircrew != (rtrim(tprd) == "АВИА"_cp)) {
+          if (aircrew) break;
+          continue;
+        }
+        bool insured = employee(f.num("TAB_NUM")) != 0;
+        St* st = insured ? &statement(tprd) : nullptr;
+        if (st) {
+          last = st;
+          st->rec.field("KSZW").set(st->rec.num("KSZW") + 1);
+          st->rec.field("KP").set(std::min<int64_t>(st->rec.num("KSZW") / 200 + 1, 255));
+        }
+        const Tariff* avia = aircrew ? tariffs.next_by_date(tprd, static_cast<DayNumber>(f.num("TPAY_DATE")), 0) : nullptr;
+        if (avia && avia->category != rtrim(tprd)) avia = nullptr;
+        Kopecks cum = f.num("SUMMASTR");
+        for (int m = 1; m <= 12; ++m) {
+          Kopecks earned = f.num("SUM", m, 1), sick = f.num("SUM", m, 2);
+          if (st) {
+            st->rec.field("ZARP", m).set(st->rec.num("ZARP", m) + earned);
+            st->rec.field("BOL", m).set(st->rec.num("BOL", m) + sick);
+          }
+          if (aircrew) {
+            if (insured) cum += earned - sick;
+            if (avia) accr[m] += money::percent(cum, avia->rate);
+            continue;
+          }
+          cum += earned - sick;
+          DayNumber d = day(1, m, 2001);
+          accr[m] += accrued(tariffs.find(tprd, d, search_bound(tprd, cum, flags[m] == "Р"_cp), d + 29), cum);
+        }
+        if (!aircrew) {
+          Kopecks expected = year_sums(tariffs, tprd, 2001, cum, regress).summaprd;
+          if (expected != f.num("SUMMAPRD")) corrections.emplace_back(sqlite3_column_int64(forms, 0), expected);
+        }
+        sqlite3_bind_int64(per, 1, f.num("TAB_NUM"));
+        sqlite3_bind_int64(per, 2, f.num("YEAR"));
+        sqlite3_bind_int64(per, 3, f.num("ORDER"));
+        while (sqlite3_step(per) == SQLITE_ROW) {
+          szs.read(per, 1, p);
+          Text kind = p.text("SD3");
+          if (kind != "ДЕТИ"_cp && kind != "ДЕКРЕТ"_cp) continue;
+          CivilDate a = date::to_civil(static_cast<DayNumber>(p.num("DATE_FROM")));
+          CivilDate b = date::to_civil(static_cast<DayNumber>(p.num("DATE_TO")));
+          if (a.month == b.month) {
+            leave[a.month] += b.day - a.day + 1;
+            continue;
+          }
+          leave[a.month] += kDays[a.month] - a.day + 1;
+          for (int m = a.month + 1; m < b.month; ++m) leave[m] += kDays[m];
+          leave[b.month] += b.day;
+        }
+        sqlite3_reset(per);
+      }
+      sqlite3_reset(forms);
+      St* target = aircrew ? last : nullptr;
+      if (!aircrew)
+        for (St& s : sts)
+          if (s.rec.num("NV") == 1) target = &s;
+      if (target)
+        for (int m = 1; m <= 12; ++m) {
+          target->rec.field("QUANT", m).set(money::div_round(leave[m], kDays[m]));
+          target->rec.field("NACH", m).set(accr[m]);
+        }
+    };
+    pass(false);
+    pass(true);
+    sqlite3_finalize(forms);
+    sqlite3_finalize(emp);
+    sqlite3_finalize(per);
+
+    // The writes, in one transaction.
+    exec(db, "BEGIN");
+    std::vector<std::string> scratch;
+    {
+      sqlite3_stmt* del = prepare(db, "DELETE FROM rsv.t WHERE id = ?1");
+      for (int64_t id : deleted) {
+        sqlite3_bind_int64(del, 1, id);
+        check(sqlite3_step(del) == SQLITE_DONE, "bare delete");
+        sqlite3_reset(del);
+      }
+      sqlite3_finalize(del);
+      sqlite3_stmt* get = prepare(db, "SELECT * FROM main.t WHERE id = ?1");
+      sqlite3_stmt* put = prepare(db, szw.update_sql());
+      for (const auto& [id, sum] : corrections) {
+        sqlite3_bind_int64(get, 1, id);
+        check(sqlite3_step(get) == SQLITE_ROW, "bare get form");
+        szw.read(get, 1, f);
+        sqlite3_reset(get);
+        f.field("SUMMAPRD").set(sum);
+        szw.bind(put, f, scratch);
+        sqlite3_bind_int64(put, static_cast<int>(szw.cols.size()) + 1, id);
+        check(sqlite3_step(put) == SQLITE_DONE, "bare put form");
+        sqlite3_reset(put);
+      }
+      sqlite3_finalize(get);
+      sqlite3_finalize(put);
+      sqlite3_stmt* upd = prepare(db, rsv.update_sql());
+      sqlite3_stmt* ins = prepare(db, rsv.insert_sql());
+      for (St& s : sts) {
+        sqlite3_stmt* st = s.id ? upd : ins;
+        rsv.bind(st, s.rec, scratch);
+        if (s.id) sqlite3_bind_int64(st, static_cast<int>(rsv.cols.size()) + 1, s.id);
+        check(sqlite3_step(st) == SQLITE_DONE, "bare statement");
+        sqlite3_reset(st);
+      }
+      sqlite3_finalize(upd);
+      sqlite3_finalize(ins);
+    }
+    exec(db, "COMMIT");
+    last_corrections = corrections.size();
+  }
+
+  // Statement number, category and accrual of March, to compare the sides.
+  std::vector<std::string> statements() {
+    std::vector<std::string> out;
+    sqlite3_stmt* st = prepare(db, "SELECT * FROM rsv.t ORDER BY \"NV\"");
+    Record r(data::RSV);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      rsv.read(st, 1, r);
+      out.push_back(std::to_string(r.num("NV")) + " " + cp866::to_utf8(r.text("TPF")) + " " +
+                    std::to_string(r.num("KSZW")) + " " + std::to_string(r.num("ZARP", 3)) + " " +
+                    std::to_string(r.num("NACH", 3)) + " " + std::to_string(r.num("QUANT", 2)));
+    }
+    sqlite3_finalize(st);
+    return out;
+  }
+  std::size_t last_corrections = 0;
+};
+
+// --- the store side -------------------------------------------------------------
+
+void load(const Layout& l, std::vector<Record>& recs) {
+  store::File& f = data_file(l);
+  for (Record& r : recs) {
+    f.rec().copy_from(r);
+    check(f.append() == 0, "append");
+  }
+  check(f.build() == 0, "build");
+}
+
+std::vector<std::string> store_statements() {
+  std::vector<std::string> out;
+  store::File& f = data_file(data::RSV);
+  f.set_order("K2");
+  while (f.next() == 0) {
+    Record& r = f.rec();
+    out.push_back(std::to_string(r.num("NV")) + " " + cp866::to_utf8(r.text("TPF")) + " " +
+                  std::to_string(r.num("KSZW")) + " " + std::to_string(r.num("ZARP", 3)) + " " +
+                  std::to_string(r.num("NACH", 3)) + " " + std::to_string(r.num("QUANT", 2)));
+  }
+  return out;
+}
+
+void spoil_store_sums() {
+  store::File& f = data_file(data::SZW);
+  store::Work w;
+  check(w.begin({&f}) == 0, "begin");
+  f.set_order("KEY2");
+  while (f.next() == 0) {
+    f.rec().field("SUMMAPRD").set(1);
+    check(f.put() == 0, "spoil");
+  }
+  check(w.commit() == 0, "commit");
+}
+
+void row(const std::string& what, double store_ms, double bare_ms) {
+  std::printf("%-58s %10.1f %10.1f %7.2f\n", what.c_str(), store_ms, bare_ms, bare_ms > 0 ? store_ms / bare_ms : 0.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int n = argc > 1 ? std::atoi(argv[1]) : 100000;
+  int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+  auto dir = std::filesystem::temp_directory_path() / ("rassv_bench_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+
+  screen::HeadlessConsole con;
+  screen::Screen scr(con);
+  con.set_wall_time({15, 4, 2001, 10, 0, 0, 0});
+  dos::set_start_dir(dir.string());
+  G_BASEDIR = Text("\\zarplata"_cp);
+  build_file_names();
+  const Layout* files[] = {&data::WRK, &data::CLZ, &data::SZW, &data::SZS, &data::RSV};
+  for (const Layout* l : files) G_OPENFILES2(*l);
+  G_YEAR = 2001;
+  G_PERIOD = 5;
+  G_REGRESS = Text("Р"_cp);
+
+  std::mt19937 rng(2001);
+  Data d = make_data(n, rng);
+  auto t0 = Clock::now();
+  load(data::CLZ, d.clz);
+  load(data::WRK, d.wrk);
+  load(data::SZW, d.szw);
+  load(data::SZS, d.szs);
+  load(data::RSV, d.rsv);
+  double load_store = ms_since(t0);
+  Bare bare;
+  bare.create(dir.string());
+  t0 = Clock::now();
+  bare.load(bare.clz, d.clz);
+  bare.load(bare.wrk, d.wrk);
+  bare.load(bare.szw, d.szw);
+  bare.load(bare.szs, d.szs);
+  bare.load(bare.rsv, d.rsv);
+  double load_bare = ms_since(t0);
+
+  std::printf("%d employees, one form each for the first quarter of 2001; best of %d runs; %s\n", n, rounds,
+              dir.c_str());
+  std::printf("%-58s %10s %10s %7s\n", "work", "store ms", "SQLite ms", "ratio");
+  row("loading the files (appends and keys / inserts)", load_store, load_bare);
+
+  // Every sum wrong: "Да" at the first question corrects them all.
+  double wrong_store = 1e300, wrong_bare = 1e300;
+  for (int r = 0; r < rounds; ++r) {
+    spoil_store_sums();
+    bare.spoil_sums();
+    con.key(key::Enter);
+    t0 = Clock::now();
+    RASSV();
+    wrong_store = std::min(wrong_store, ms_since(t0));
+    check(con.script_done(), "the question was not asked");
+    t0 = Clock::now();
+    bare.run();
+    wrong_bare = std::min(wrong_bare, ms_since(t0));
+    check(bare.last_corrections > static_cast<std::size_t>(n) * 8 / 10, "the bare side corrected too few forms");
+  }
+  check(store_statements() == bare.statements(), "the two sides computed different statements");
+  row("RASSV, every form's sum corrected (" + std::to_string(bare.last_corrections) + " forms)", wrong_store,
+      wrong_bare);
+
+  // Every sum right now: reads and the statements.
+  double right_store = 1e300, right_bare = 1e300;
+  for (int r = 0; r < rounds; ++r) {
+    t0 = Clock::now();
+    RASSV();
+    right_store = std::min(right_store, ms_since(t0));
+    check(con.script_done(), "a question was asked");
+    t0 = Clock::now();
+    bare.run();
+    right_bare = std::min(right_bare, ms_since(t0));
+    check(bare.last_corrections == 0, "the bare side corrected forms again");
+  }
+  check(store_statements() == bare.statements(), "the two sides computed different statements");
+  row("RASSV, every form's sum right", right_store, right_bare);
+  for (const std::string& s : store_statements()) std::printf("  statement %s\n", s.c_str());
+
+  for (const Layout* l : files) data_file(*l).close();
+  std::filesystem::remove_all(dir);
+  return 0;
+}
