@@ -1,7 +1,9 @@
 #include "app/wiring.h"
 
 #include "earnings/adb_per.h"
+#include "earnings/z4.h"
 #include "earnings/z44.h"
+#include "earnings/zl.h"
 #include "exchange/z_class.h"
 #include "personnel/adres.h"
 #include "personnel/class.h"
@@ -38,6 +40,8 @@ void wire_procedures() {
   p.CALC = CALC;
   p.ADB_PERIOD = [](const Text& label) { earnings::ADB_PERIOD(label); };
   p.FORM_STAG = earnings::FORM_STAG;
+  p.Z4 = earnings::Z4;
+  p.TAB_NACH = earnings::TAB_NACH;
 }
 
 void shutdown() { G_CLOSEFILES(); }

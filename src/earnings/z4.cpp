@@ -1,0 +1,1088 @@
+#include "earnings/z4.h"
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/case.h"
+#include "core/date.h"
+#include "core/text.h"
+#include "data/catalogue.h"
+#include "data/periods.h"
+#include "personnel/forms.h"
+#include "screen/form.h"
+#include "screen/screen.h"
+#include "screen/window.h"
+#include "shell/dialogs.h"
+#include "shell/globals.h"
+#include "shell/procedures.h"
+#include "shell/settings.h"
+#include "shell/startup.h"
+#include "store/lock.h"
+#include "store/work.h"
+
+namespace tq::earnings {
+
+using screen::Binding;
+using screen::BoxStyle;
+using screen::Form;
+using screen::Picture;
+using screen::Screen;
+using screen::Step;
+using screen::Value;
+using screen::Window;
+using store::File;
+using store::Record;
+using namespace screen::ui;
+
+namespace {
+
+// --- field handles ----------------------------------------------------------------
+constexpr data::FieldId kYear = data::field_id<data::SZW>("YEAR");
+constexpr data::FieldId kKwart = data::field_id<data::SZW>("KWART");
+constexpr data::FieldId kOtdel = data::field_id<data::SZW>("OTDEL");
+constexpr data::FieldId kTabNum = data::field_id<data::SZW>("TAB_NUM");
+constexpr data::FieldId kTpf = data::field_id<data::SZW>("TPF");
+constexpr data::FieldId kOrder = data::field_id<data::SZW>("ORDER");
+constexpr data::FieldId kNumdog = data::field_id<data::SZW>("NUMDOG");
+constexpr data::FieldId kDatedog = data::field_id<data::SZW>("DATEDOG");
+constexpr data::FieldId kTpay = data::field_id<data::SZW>("TPAY");
+constexpr data::FieldId kTpayDate = data::field_id<data::SZW>("TPAY_DATE");
+constexpr data::FieldId kTpayprd = data::field_id<data::SZW>("TPAYPRD");
+constexpr data::FieldId kTpaystr = data::field_id<data::SZW>("TPAYSTR");
+constexpr data::FieldId kTprd = data::field_id<data::SZW>("TPRD");
+constexpr data::FieldId kTmoney = data::field_id<data::SZW>("TMONEY");
+constexpr data::FieldId kSummaprd = data::field_id<data::SZW>("SUMMAPRD");
+constexpr data::FieldId kSummastr = data::field_id<data::SZW>("SUMMASTR");
+constexpr data::FieldId kSNak = data::field_id<data::SZW>("S_NAK");
+constexpr data::FieldId kSum = data::field_id<data::SZW>("SUM");
+constexpr data::FieldId kFl = data::field_id<data::SZW>("FL");
+constexpr data::FieldId kScount = data::field_id<data::SZW>("SCOUNT");
+constexpr data::FieldId kDatered = data::field_id<data::SZW>("DATERED");
+
+constexpr data::FieldId kWrkOtdel = data::field_id<data::WRK>("OTDEL");
+constexpr data::FieldId kWrkTab = data::field_id<data::WRK>("TAB_NUMB");
+constexpr data::FieldId kWrkDateTo = data::field_id<data::WRK>("DATE_TO");
+constexpr data::FieldId kWrkDateOff = data::field_id<data::WRK>("DATE_OFF");
+constexpr data::FieldId kWrkReg = data::field_id<data::WRK>("REGNOMER");
+constexpr data::FieldId kWrkFio1 = data::field_id<data::WRK>("FIO1");
+constexpr data::FieldId kWrkFio2 = data::field_id<data::WRK>("FIO2");
+constexpr data::FieldId kWrkFio3 = data::field_id<data::WRK>("FIO3");
+constexpr data::FieldId kWrkBday = data::field_id<data::WRK>("BDAY");
+constexpr data::FieldId kWrkPol = data::field_id<data::WRK>("POL");
+
+constexpr data::FieldId kAnkTab = data::field_id<data::ANK>("TAB_NUMB");
+constexpr data::FieldId kAnkAdres = data::field_id<data::ANK>("ADRES");
+
+constexpr data::FieldId kClzClass = data::field_id<data::CLZ>("CLASS");
+constexpr data::FieldId kClzShname = data::field_id<data::CLZ>("SHNAME");
+constexpr data::FieldId kClzDateRed = data::field_id<data::CLZ>("DATE_RED");
+constexpr data::FieldId kClzGran = data::field_id<data::CLZ>("GRAN");
+constexpr data::FieldId kClzOklad = data::field_id<data::CLZ>("OKLAD");
+constexpr data::FieldId kClzDoplata = data::field_id<data::CLZ>("DOPLATA");
+constexpr data::FieldId kClzName = data::field_id<data::CLZ>("NAME");
+
+constexpr data::FieldId kSzsTab = data::field_id<data::SZS>("TAB_NUM");
+constexpr data::FieldId kSzsYear = data::field_id<data::SZS>("YEAR");
+constexpr data::FieldId kSzsOrder = data::field_id<data::SZS>("ORDER");
+constexpr data::FieldId kSzsOrderp = data::field_id<data::SZS>("ORDERP");
+constexpr data::FieldId kSzsFrom = data::field_id<data::SZS>("DATE_FROM");
+constexpr data::FieldId kSzsTo = data::field_id<data::SZS>("DATE_TO");
+constexpr data::FieldId kSzsRks = data::field_id<data::SZS>("RKS");
+constexpr data::FieldId kSzsUt = data::field_id<data::SZS>("UT");
+constexpr data::FieldId kSzsSo = data::field_id<data::SZS>("SO");
+constexpr data::FieldId kSzsSd1 = data::field_id<data::SZS>("SD1");
+constexpr data::FieldId kSzsSd2 = data::field_id<data::SZS>("SD2");
+constexpr data::FieldId kSzsSd3 = data::field_id<data::SZS>("SD3");
+constexpr data::FieldId kSzsVo = data::field_id<data::SZS>("VO");
+
+constexpr data::FieldId kSzlTab = data::field_id<data::SZL>("TAB_NUM");
+constexpr data::FieldId kSzlYear = data::field_id<data::SZL>("YEAR");
+constexpr data::FieldId kSzlOrder = data::field_id<data::SZL>("ORDER");
+
+int64_t num(Record& r, data::FieldId id, int i = 1, int j = 1) { return data::field(r, id, i, j).num(); }
+Text txt(Record& r, data::FieldId id) { return data::field(r, id).trimmed(); }
+void put(Record& r, data::FieldId id, int64_t v) { data::field(r, id).set(v); }
+void put(Record& r, data::FieldId id, std::string_view v) { data::field(r, id).set(v); }
+bool same(data::FieldId a, data::FieldId b) { return a.layout == b.layout && a.index == b.index; }
+
+constexpr int kFirstScaleYear = 2001;  // the regressive scale and SZV-3 from this year
+constexpr int kMonths = 12;
+constexpr int kPeriodLimit = 12;
+
+// Classes of the header's codes.
+constexpr int16_t kClassFormType = 21, kClassPayKind = 22, kClassCurrency = 23, kClassCategory = 24;
+
+// Colours.
+constexpr uint8_t kAttr = 0x70, kBarAttr = 0x1F, kLegendAttr = 0x30, kWarnAttr = 0x4F;
+constexpr uint8_t kPaysAttr = 0x1F;
+
+constexpr int kMessageRow = 24;
+
+Picture amount14() { return Picture::decimal(14, 2); }
+
+Text base_dir() { return Text(rtrim(G_BASEDIR)); }
+
+Text date_text(int64_t day) { return Text(date::format(static_cast<DayNumber>(day))); }
+
+// The first two letters of a category, as the classifier's keys compare them.
+Text first_two(std::string_view category) { return cp866::fold(fixed(category, 2)); }
+
+// --- the classifier -----------------------------------------------------------------
+
+// Whether the class has an entry with this short code (any start date and
+// bound).  Leaves the CLZ record buffer as it was.
+bool class_has_code(int16_t cls, std::string_view code) {
+  File& clz = data_file(data::CLZ);
+  if (!clz.is_open()) return false;
+  Record saved = clz.rec();
+  Record& r = clz.rec();
+  r.clear();
+  put(r, kClzClass, cls);
+  put(r, kClzShname, code);
+  bool found = clz.set_key("KEY1") == 0 && clz.next() == 0 && num(r, kClzClass) == cls &&
+               cp866::fold(txt(r, kClzShname)) == cp866::fold(rtrim(code));
+  clz.rec().copy_from(saved);
+  return found;
+}
+
+// The code list of a class in choose mode, starting on the entry of `code`
+// (for the categories the one of `date`); the chosen entry, or nothing.
+std::optional<Record> choose(int16_t cls, std::string_view code, DayNumber date, int16_t mode) {
+  File& clz = data_file(data::CLZ);
+  Record& r = clz.rec();
+  r.clear();
+  put(r, kClzClass, cls);
+  put(r, kClzShname, code);
+  put(r, kClzDateRed, date);
+  bool there = clz.set_key("KEY1") == 0 && clz.next() == 0 && num(r, kClzClass) == cls &&
+               cp866::fold(txt(r, kClzShname)) == cp866::fold(rtrim(code));
+  if (!there) r.clear();
+  G_EDITMODE = 4;
+  procedures().CLASS(cls, 0);
+  bool chosen = G_EDITMODE == 0 && num(r, kClzClass) == cls;
+  G_EDITMODE = mode;
+  if (!chosen) return std::nullopt;
+  return r;
+}
+
+// --- the employee's lock --------------------------------------------------------------
+
+class EmployeeLock {
+ public:
+  EmployeeLock() = default;
+  ~EmployeeLock() { release(); }
+  EmployeeLock(const EmployeeLock&) = delete;
+  EmployeeLock& operator=(const EmployeeLock&) = delete;
+
+  // False when another holder has it.  A lock file that cannot be named or
+  // made leaves the editor without a lock rather than without a form.
+  bool take(int32_t tab) {
+    path_ = personnel::lock_path(personnel::lock_file_name(std::to_string(tab)));
+    if (path_.empty()) return true;
+    int rc = store::detail::lock_named(path_, fd_);
+    if (rc == store::kAccessDenied) {
+      path_.clear();
+      return false;
+    }
+    if (rc != 0) path_.clear();
+    return true;
+  }
+  void release() {
+    if (!path_.empty() && fd_ >= 0) store::detail::unlock_named(path_, fd_);
+    path_.clear();
+    fd_ = -1;
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+// --- the records of a form's work periods ------------------------------------------------
+
+// Every record of a file whose first three key components are the form's
+// personnel number, year and form number, in key order.
+template <typename Fn>
+int for_each_of_form(File& f, data::FieldId tab_id, data::FieldId year_id, data::FieldId order_id, int32_t tab,
+                     int16_t year, uint8_t order, Fn fn) {
+  Record& r = f.rec();
+  r.clear();
+  put(r, tab_id, tab);
+  put(r, year_id, year);
+  put(r, order_id, order);
+  int rc = f.set_key("KEY");
+  while (rc == 0 && (rc = f.next()) == 0) {
+    if (num(r, tab_id) != tab || num(r, year_id) != year || num(r, order_id) != order) return 0;
+    if (int e = fn(r)) return e;
+  }
+  return rc == store::kRecordNotAvailable ? 0 : rc;
+}
+
+std::set<int64_t> recnos_of_form(File& f, data::FieldId tab_id, data::FieldId year_id, data::FieldId order_id,
+                                 int32_t tab, int16_t year, uint8_t order) {
+  std::set<int64_t> s;
+  for_each_of_form(f, tab_id, year_id, order_id, tab, year, order, [&](Record&) {
+    s.insert(f.recno());
+    return 0;
+  });
+  return s;
+}
+
+// Deletes the periods and entries of a form that are not among `keep_szs` /
+// `keep_szl`, and the form record `recno` (0: none), as one unit of work.
+// 0, or the storage error (its text in *error).
+int delete_of_form(int32_t tab, int16_t year, uint8_t order, int64_t recno, const std::set<int64_t>& keep_szs,
+                   const std::set<int64_t>& keep_szl, Text* error) {
+  File& szw = data_file(data::SZW);
+  File& szs = data_file(data::SZS);
+  File& szl = data_file(data::SZL);
+  store::Work work;
+  auto fail = [&](File& f) {
+    *error = f.error_text();
+    return f.error() ? f.error() : store::kIoError;
+  };
+  if (int rc = work.begin({&szw, &szs, &szl})) {
+    *error = work.error_text();
+    return rc;
+  }
+  int rc = for_each_of_form(szl, kSzlTab, kSzlYear, kSzlOrder, tab, year, order,
+                            [&](Record&) { return keep_szl.count(szl.recno()) ? 0 : szl.remove(); });
+  if (rc) return fail(szl);
+  rc = for_each_of_form(szs, kSzsTab, kSzsYear, kSzsOrder, tab, year, order,
+                        [&](Record&) { return keep_szs.count(szs.recno()) ? 0 : szs.remove(); });
+  if (rc) return fail(szs);
+  if (recno != 0) {
+    rc = szw.get_record(recno);
+    if (rc == 0) rc = szw.remove();
+    if (rc && rc != store::kRecordNotFound) return fail(szw);
+  }
+  if (int c = work.commit()) {
+    *error = work.error_text();
+    return c;
+  }
+  return 0;
+}
+
+Text period_line(Record& p) {
+  auto n = [&](data::FieldId id, int w, unsigned flags = Picture::kPlain) {
+    return screen::picture::format_number(Picture::number(w, flags), num(p, id));
+  };
+  auto d = [&](data::FieldId id) { return fixed(date_text(num(p, id)), 10); };
+  auto t = [&](data::FieldId id, std::size_t w) { return fixed(data::field(p, id).text(), w); };
+  return n(kSzsOrderp, 3) + "  " + d(kSzsFrom) + " " + d(kSzsTo) + " " + t(kSzsRks, 3) + " " + t(kSzsUt, 6) + "  " +
+         t(kSzsSo, 7) + " " + n(kSzsSd1, 3, Picture::kBlankIfZero) + " " + n(kSzsSd2, 2, Picture::kBlankIfZero) +
+         " " + t(kSzsSd3, 9) + " " + t(kSzsVo, 8);
+}
+
+// --- the editor ---------------------------------------------------------------------------------
+
+// Fields of the editor's window.
+enum Z4Field : int {
+  kFCancel = 1, kFTpf, kFKwart, kFTprd, kFTmoney, kFNumdog, kFDatedog, kFTpay, kFComplete, kFList,
+};
+
+class Editor {
+ public:
+  explicit Editor(int mode) : mode_arg_(mode) {}
+  void run();
+
+ private:
+  bool take_form();
+  void new_form();
+  void rate_row();
+  void recalc();
+  void show_list();
+  void load_periods();
+  Text mode_text();
+  void say(std::string_view text) { message_ = Text(text); }
+  // A highlighted message with beeps; waits for a key.
+  void warn(std::string_view text, int beeps);
+  bool questionnaire_complete();
+  bool month_allowed(int month);
+
+  Step enter_line();
+  Step delete_line();
+  Step add_period();
+  void period(int mode);
+  Step code_field(data::FieldId id, int16_t cls, bool pick);
+  Step finish();
+  Step delete_question(bool from_caller);
+  Step print();
+  void to_buffers();
+  void cleanup_unsaved();
+
+  screen::WindowDecl decl();
+
+  int mode_arg_;
+  int16_t mode_ = 2;  // the edit mode of this form
+  Record emp_{data::WRK};
+  int64_t emp_recno_ = 0;
+  int32_t tab_ = 0;
+  Text address_;
+  Record form_{data::SZW};
+  Record original_{data::SZW};
+  int64_t recno_ = 0;
+  TariffTable tariffs_;
+  bool regress_ = false;
+  FormTotals totals_;
+  int list_mode_ = 0;  // 0 payments, 1 work periods
+  std::vector<int64_t> periods_;  // record numbers of the period list's rows
+  std::set<int64_t> szs_before_, szl_before_;  // a new form: what was there before it
+  bool saved_ = false, deleted_ = false;
+  Text cat_name_, heading_, message_;
+  EmployeeLock lock_;
+  std::unique_ptr<Window> w_;
+};
+
+Text Editor::mode_text() {
+  std::string_view t = mode_ == 1 ? z4_text::kNewForm : mode_ == 0 ? z4_text::kViewForm : z4_text::kChangeForm;
+  return Text(t) + (num(form_, kYear) >= kFirstScaleYear ? "3" : "1");
+}
+
+void Editor::warn(std::string_view text, int beeps) {
+  Screen& s = w_->screen();
+  message_ = Text(text);
+  w_->display();
+  s.paint(kMessageRow, 1, 1, 80, kWarnAttr);
+  for (int i = 0; i < beeps; ++i) s.beep();
+  s.wait_key();
+  message_ = mode_text();
+  w_->display();
+}
+
+// The form to edit; false when there is nothing to edit (a deletion of a form
+// that is not there).
+bool Editor::take_form() {
+  File& szw = data_file(data::SZW);
+  switch (mode_arg_) {
+    case z4_mode::kNew:
+      mode_ = 1;
+      return true;
+    case z4_mode::kView:
+      mode_ = 0;
+      break;
+    case z4_mode::kFirst: {
+      mode_ = 2;
+      for (int k = 0; k <= data::kLastEnteredPeriod; ++k)
+        for (int order = 1; order <= 4; ++order) {
+          Record& r = szw.rec();
+          r.clear();
+          put(r, kTabNum, tab_);
+          put(r, kYear, G_YEAR);
+          put(r, kKwart, k);
+          put(r, kOrder, order);
+          if (szw.get("KEY3") == 0) {
+            form_.copy_from(r);
+            recno_ = szw.recno();
+            return true;
+          }
+        }
+      // No form of the working year: a new one.
+      mode_ = 1;
+      return true;
+    }
+    default:
+      mode_ = G_EDITMODE == 3 ? 3 : 2;
+      break;
+  }
+  recno_ = szw.recno();
+  if (recno_ == 0) {
+    if (mode_ == 3) return false;
+    mode_ = 1;
+    return true;
+  }
+  form_.copy_from(szw.rec());
+  return true;
+}
+
+void Editor::new_form() {
+  File& szw = data_file(data::SZW);
+  int highest = 0;
+  Record& r = szw.rec();
+  r.clear();
+  put(r, kTabNum, tab_);
+  put(r, kYear, G_YEAR);
+  if (szw.set_key("KEY3") == 0)
+    while (szw.next() == 0 && num(r, kTabNum) == tab_ && num(r, kYear) == G_YEAR)
+      highest = std::max(highest, static_cast<int>(num(r, kOrder)));
+  form_.clear();
+  put(form_, kYear, G_YEAR);
+  put(form_, kKwart, G_PERIOD);
+  put(form_, kTabNum, tab_);
+  put(form_, kOtdel, num(emp_, kWrkOtdel));
+  put(form_, kOrder, std::min(highest + 1, 255));
+  put(form_, kTpf, "ИСХД"_cp);
+  Text category(rtrim(G_CATEGORY));
+  if (category.empty()) category = Text("НР"_cp);
+  if (G_YEAR > kFirstScaleYear)
+    category += cohort_suffix(data::field(emp_, kWrkBday).text(), data::field(emp_, kWrkPol).text());
+  put(form_, kTprd, category);
+  put(form_, kTmoney, "РУБ"_cp);
+  put(form_, kTpayDate, date::from_civil(1, 1, G_YEAR).value_or(0));
+  put(form_, kScount, 1);
+}
+
+// The tariff row of the form: the first step of its category valid on the
+// tariff date.  A category without such a row takes the first row at or
+// after the category and date in date order, or the one before it when that
+// one's category has other first letters (a category with an age-cohort
+// suffix that the classifier lacks: the row of a related category).
+void Editor::rate_row() {
+  Text category = txt(form_, kTprd);
+  DayNumber from = static_cast<DayNumber>(num(form_, kTpayDate));
+  const Tariff* t = tariffs_.find(category, from, 0);
+  if (!t) {
+    t = tariffs_.next_by_date(category, from, 0);
+    if (!t || first_two(t->category) != first_two(category)) t = tariffs_.before_by_date(category, from, 0);
+  }
+  if (!t) {
+    cat_name_.clear();
+    return;
+  }
+  put(form_, kTpayDate, t->from);
+  put(form_, kTprd, t->category);
+  put(form_, kTpayprd, t->rate);
+  put(form_, kTpaystr, t->fixed);
+  cat_name_ = personnel::class_name(kClassCategory, t->code);
+}
+
+void Editor::recalc() {
+  totals_ = recompute(form_, tariffs_, regress_);
+  show_list();
+}
+
+void Editor::load_periods() {
+  periods_.clear();
+  File& szs = data_file(data::SZS);
+  for_each_of_form(szs, kSzsTab, kSzsYear, kSzsOrder, tab_, static_cast<int16_t>(num(form_, kYear)),
+                   static_cast<uint8_t>(num(form_, kOrder)), [&](Record&) {
+                     periods_.push_back(szs.recno());
+                     return 0;
+                   });
+}
+
+void Editor::show_list() {
+  if (!w_) return;
+  std::vector<screen::Row> rows;
+  if (list_mode_ == 0) {
+    heading_ = Text(z4_text::kPaymentsHeading);
+    for (int m = 1; m <= kMonths; ++m) rows.push_back({Value::of_text(payments_line(form_, m))});
+  } else {
+    heading_ = Text(z4_text::kPeriodsHeading);
+    load_periods();
+    File& szs = data_file(data::SZS);
+    for (int64_t n : periods_)
+      if (szs.get_record(n) == 0) rows.push_back({Value::of_text(period_line(szs.rec()))});
+  }
+  screen::ListRows l = w_->list();
+  l.assign(std::move(rows));
+  if (l.size() > 0 && l.bar() == 0) l.set_bar(1);
+}
+
+bool Editor::questionnaire_complete() {
+  // A birth date with an unknown day or month ("00/05/1960") is a date; an
+  // empty or all-zero one is none.
+  bool bday = false;
+  for (char c : data::field(emp_, kWrkBday).text()) bday = bday || (c >= '1' && c <= '9');
+  return bday && !is_blank(data::field(emp_, kWrkPol).text()) && !is_blank(address_);
+}
+
+bool Editor::month_allowed(int m) {
+  int year = static_cast<int>(num(form_, kYear));
+  if (!month_in_period(static_cast<int>(num(form_, kKwart)), m)) {
+    warn(z4_text::kNotInPeriod, 2);
+    return false;
+  }
+  int64_t hired = num(emp_, kWrkDateTo), off = num(emp_, kWrkDateOff);
+  if (hired > 0) {
+    CivilDate h = date::to_civil(static_cast<DayNumber>(hired));
+    if (h.year == year && m < h.month) {
+      warn(Text(z4_text::kHired) + date_text(hired), 2);
+      return false;
+    }
+  }
+  if (off > 0) {
+    CivilDate o = date::to_civil(static_cast<DayNumber>(off));
+    if (o.year == year && m > o.month) {
+      warn(Text(z4_text::kDismissed) + date_text(off), 2);
+      return false;
+    }
+  }
+  return true;
+}
+
+Step Editor::enter_line() {
+  screen::ListRows l = w_->list();
+  int bar = l.bar();
+  w_->select(kFList);
+  if (bar == 0) return Step::Next;
+  if (list_mode_ == 1) {
+    period(2);
+    return Step::Next;
+  }
+  if (mode_ == 0 || !month_allowed(bar)) return Step::Next;
+  G_EDITMODE = mode_;
+  form_pays(form_, bar);
+  G_EDITMODE = mode_;
+  recalc();
+  w_->list().set_bar(std::min(bar + 1, kMonths));
+  return Step::Next;
+}
+
+Step Editor::delete_line() {
+  screen::ListRows l = w_->list();
+  int bar = l.bar();
+  w_->select(kFList);
+  if (bar == 0) return Step::Next;
+  if (list_mode_ == 1) {
+    period(3);
+    return Step::Next;
+  }
+  if (mode_ == 0) return Step::Next;
+  G_EDITMODE = 3;
+  form_pays(form_, bar);
+  G_EDITMODE = mode_;
+  recalc();
+  w_->list().set_bar(bar);
+  return Step::Next;
+}
+
+Step Editor::add_period() {
+  w_->select(kFList);
+  load_periods();
+  if (static_cast<int>(periods_.size()) >= kPeriodLimit) {
+    warn(z4_text::kPeriodLimit, 2);
+    return Step::Next;
+  }
+  period(1);
+  return Step::Next;
+}
+
+// The work-period editor on the period under the bar (2 change, 3 delete) or
+// on a new one (1).
+void Editor::period(int mode) {
+  File& szs = data_file(data::SZS);
+  if (mode == 1) {
+    szs.rec().clear();
+  } else {
+    int bar = w_->list().bar();
+    if (bar < 1 || bar > static_cast<int>(periods_.size()) ||
+        szs.get_record(periods_[static_cast<std::size_t>(bar - 1)]) != 0) {
+      w_->screen().beep();
+      show_list();
+      return;
+    }
+  }
+  to_buffers();
+  G_EDITMODE = static_cast<int16_t>(mode);
+  procedures().FORM_STAG();
+  G_EDITMODE = mode_;
+  show_list();
+  if (periods_.empty()) say(z4_text::kNoPeriods);
+}
+
+// A code of the header: F2 (pick), or a code that is not in its class, opens
+// the class list; without a choice the cursor stays on the field.
+Step Editor::code_field(data::FieldId id, int16_t cls, bool pick) {
+  Text code = txt(form_, id);
+  // A payment without a kind (employment rather than a contract) is left so.
+  if (!pick && same(id, kTpay) && code.empty()) return Step::Next;
+  bool known = class_has_code(cls, code);
+  if (!pick && known) {
+    if (same(id, kTprd)) {
+      rate_row();
+      recalc();
+    }
+    return Step::Next;
+  }
+  DayNumber date = same(id, kTprd) ? static_cast<DayNumber>(num(form_, kTpayDate)) : 0;
+  std::optional<Record> c = choose(cls, code, date, mode_);
+  if (!c) return pick ? Step::Next : Step::Stay;
+  put(form_, id, txt(*c, kClzShname));
+  if (same(id, kTprd)) {
+    put(form_, kTpayDate, num(*c, kClzDateRed));
+    put(form_, kTpayprd, num(*c, kClzOklad));
+    put(form_, kTpaystr, num(*c, kClzDoplata));
+    cat_name_ = txt(*c, kClzName);
+    recalc();
+  }
+  return Step::Next;
+}
+
+void Editor::to_buffers() {
+  data_file(data::SZW).rec().copy_from(form_);
+  data_file(data::WRK).rec().copy_from(emp_);
+}
+
+Step Editor::print() {
+  recalc();
+  G_REPFILE = base_dir() + Text(z4_text::kReport);
+  to_buffers();
+  G_CONTINUE = 0;
+  G_MORE = 1;
+  G_EDITMODE = 5;
+  if (num(form_, kYear) < kFirstScaleYear) procedures().PRN_SZW1();
+  else procedures().PRN_SZW3();
+  G_CONTINUE = 0;
+  G_MORE = 0;
+  G_EDITMODE = mode_;
+  procedures().SHOWFILE(G_REPFILE);
+  return Step::Next;
+}
+
+Step Editor::delete_question(bool from_caller) {
+  Screen& s = w_->screen();
+  message_ = Text(z4_text::kDeleteQuestion);
+  w_->display();
+  s.paint(kMessageRow, 1, 1, 80, kWarnAttr);
+  if (s.wait_key() != key::Enter) {
+    message_ = mode_text();
+    return from_caller ? Step::Leave : Step::Next;
+  }
+  Text err;
+  // A new form takes only what was added to it while it was open.
+  const std::set<int64_t> none;
+  int rc = delete_of_form(tab_, static_cast<int16_t>(num(form_, kYear)), static_cast<uint8_t>(num(form_, kOrder)),
+                          recno_, mode_ == 1 ? szs_before_ : none, mode_ == 1 ? szl_before_ : none, &err);
+  if (rc) {
+    STOP(err);
+    message_ = mode_text();
+    return from_caller ? Step::Leave : Step::Next;
+  }
+  deleted_ = true;
+  G_EDITMODE = 0;
+  return Step::Leave;
+}
+
+Step Editor::finish() {
+  Screen& s = w_->screen();
+  if (G_YEAR == 0) {
+    s.beep();
+    return Step::Leave;
+  }
+  if (mode_ == 0) return Step::Leave;
+  G_QUESTION = fixed(mode_ == 1 ? z4_text::kSave : z4_text::kSaveChanges, 76);
+  int32_t answer = CONFIRM();
+  if (answer == 0) return Step::Next;
+  if (answer < 0) return Step::Leave;
+  recalc();
+  if (mode_ == 2 && form_.same_as(original_)) return Step::Leave;
+  put(form_, kDatered, personnel::today());
+  put(form_, kOtdel, num(emp_, kWrkOtdel));
+  put(form_, kTabNum, tab_);
+  put(form_, kYear, G_YEAR);
+  File& szw = data_file(data::SZW);
+  int rc;
+  if (mode_ == 1) {
+    szw.rec().copy_from(form_);
+    rc = szw.add();
+  } else {
+    rc = szw.get_record(recno_);
+    if (rc == 0) {
+      szw.rec().copy_from(form_);
+      rc = szw.put();
+    }
+  }
+  if (rc == store::kDuplicateKey) {
+    warn(Text(z4_text::kDuplicate1) + std::to_string(num(form_, kYear)) + Text(z4_text::kDuplicate2) +
+             std::to_string(num(form_, kKwart)) + Text(z4_text::kDuplicate3) + txt(form_, kTprd) +
+             Text(z4_text::kDuplicate4),
+         2);
+    return Step::Next;
+  }
+  if (rc != 0) {
+    STOP(szw.error_text());
+    return Step::Next;
+  }
+  recno_ = szw.recno();
+  saved_ = true;
+  G_EDITMODE = 0;
+  return Step::Done;
+}
+
+void Editor::cleanup_unsaved() {
+  if (mode_ != 1 || saved_ || deleted_) return;
+  Text err;
+  if (delete_of_form(tab_, static_cast<int16_t>(num(form_, kYear)), static_cast<uint8_t>(num(form_, kOrder)), 0,
+                     szs_before_, szl_before_, &err))
+    STOP(err);
+}
+
+screen::WindowDecl Editor::decl() {
+  Record& f = form_;
+  Record& e = emp_;
+  auto text_of = [&f](data::FieldId id) {
+    int width = id.layout->fields[static_cast<std::size_t>(id.index)].len;
+    return Binding::text([&f, id] { return data::field(f, id).text(); },
+                         [&f, id](const Text& t) {
+                           data::field(f, id).set(t);
+                           return true;
+                         },
+                         width);
+  };
+  auto shown = [](std::function<Text()> get) { return Binding::text(std::move(get), nullptr); };
+  auto number = [](std::function<int64_t()> get, int scale = 0) {
+    return Binding::number(std::move(get), nullptr, std::numeric_limits<int64_t>::min(),
+                           std::numeric_limits<int64_t>::max(), scale);
+  };
+  auto wrk_text = [&e](data::FieldId id) { return [&e, id] { return data::field(e, id).text(); }; };
+  const bool early = num(f, kYear) < kFirstScaleYear;
+  auto rate_text = [](int64_t rate) {
+    if (rate == 0) return Text(7, ' ');
+    return screen::picture::format_number(Picture::decimal(5, 2), rate, 2) + " %";
+  };
+
+  return {.rows = 25, .cols = 80, .row = 1, .col = 1, .attr = kAttr, .help = "Z4", .elements = {
+      // Row 1.
+      text(1, 2, "N~"_cp),
+      display(1, 5, Picture::number(2), number([&f] { return num(f, kOrder); })),
+      text(1, 8, z4_text::kTitle),
+      text(1, 54, z4_text::kDateRed),
+      display(1, 70, Picture::date(), Binding::date([&f] { return static_cast<DayNumber>(num(f, kDatered)); },
+                                                    nullptr)),
+      // Rows 2 to 4: the employee, the form type and the period.
+      text(2, 2, "Фамилия"_cp),
+      text(3, 2, "Имя"_cp),
+      text(4, 2, "Отчество"_cp),
+      display(2, 11, Picture::text(24), shown(wrk_text(kWrkFio1))),
+      display(3, 11, Picture::text(24), shown(wrk_text(kWrkFio2))),
+      display(4, 11, Picture::text(24), shown(wrk_text(kWrkFio3))),
+      text(2, 37, "Дата рожд."_cp),
+      display(2, 48, Picture::text(10), shown(wrk_text(kWrkBday))),
+      text(3, 37, "Страх.N~"_cp),
+      display(3, 48, Picture::pattern("000-000-000 00"), number([&e] { return num(e, kWrkReg); })),
+      text(4, 37, "Таб.N~"_cp),
+      display(4, 48, Picture::number(7), number([&e] { return num(e, kWrkTab); })),
+      text(2, 62, z4_text::kFormType),
+      text(3, 63, z4_text::kPeriod),
+      display(4, 63, Picture::number(4), number([&f] { return num(f, kYear); })),
+      text(4, 68, "год"_cp),
+      text(4, 74, "кв."_cp),
+      fill(5, 1, 0xC4, 80),
+      // Row 6: the category.
+      text(6, 2, z4_text::kCategory),
+      display(6, 45, Picture::text(35), shown([this] { return cat_name_; })),
+      // Row 7: the sums.
+      text(7, 2, z4_text::kSums),
+      display(7, 19, Picture::text(7), shown([&f, rate_text] { return rate_text(num(f, kTpayprd)); })),
+      display(7, 27, Picture::decimal(13, 2), number([&f] { return num(f, kSummaprd); }, 2)),
+      display(7, 41, Picture::text(17), shown([&f, rate_text, early] {
+                return early ? rate_text(num(f, kTpaystr)) : Text(z4_text::kFromYearStart);
+              })),
+      display(7, 59, amount14(),
+              number([this, &f, early] { return early ? num(f, kSummastr) : totals_.base; }, 2)),
+      // Row 8: the contract.
+      text(8, 2, z4_text::kContract),
+      text(8, 39, z4_text::kContractDate),
+      text(8, 56, z4_text::kPayKind),
+      fill(9, 1, 0xC4, 80),
+      // Rows 10 to 24: the lower list, the totals, the message line.
+      display(10, 2, Picture::text(78), shown([this] { return heading_; })),
+      display(23, 4, Picture::text(44), shown([this] {
+                return Text(z4_text::kTotal) + screen::picture::format_number(amount14(), totals_.earnings, 2) +
+                       "   " + screen::picture::format_number(amount14(), totals_.sick, 2);
+              })),
+      display(kMessageRow, 1, Picture::text(80), shown([this] { return screen::centre(rtrim(message_), 80); }),
+              kAttr),
+      text(25, 1, fixed(z4_text::kLegend, 80), kLegendAttr),
+      // The fields.
+      cancel_catcher(2, 1),
+      entry(2, 72, Picture::text(4), text_of(kTpf), screen::opt::kUpper),
+      entry(4, 72, Picture::number(1),
+            Binding::number([&f] { return num(f, kKwart); },
+                            [&f](int64_t v) {
+                              put(f, kKwart, v);
+                              return true;
+                            },
+                            0, data::kLastEnteredPeriod)),
+      entry(6, 40, Picture::text(4), text_of(kTprd), screen::opt::kUpper),
+      entry(7, 76, Picture::text(3), text_of(kTmoney), screen::opt::kUpper),
+      entry(8, 18, Picture::text(20), text_of(kNumdog)),
+      entry(8, 44, Picture::date(),
+            Binding::date([&f] { return static_cast<DayNumber>(num(f, kDatedog)); },
+                          [&f](DayNumber d) {
+                            put(f, kDatedog, d);
+                            return true;
+                          })),
+      entry(8, 68, Picture::text(6), text_of(kTpay), screen::opt::kUpper),
+      complete_catcher(8, 75),
+      repeat(kMonths, 1, {point(11, 2, 78, kBarAttr), display(11, 3, Picture::text(76), {})}),
+  }};
+}
+
+void Editor::run() {
+  Screen& s = Screen::current();
+  File& wrk = data_file(data::WRK);
+  emp_.copy_from(wrk.rec());
+  emp_recno_ = wrk.recno();
+  tab_ = static_cast<int32_t>(num(emp_, kWrkTab));
+
+  // 1. The questionnaire of the employee.
+  File& ank = data_file(data::ANK);
+  ank.rec().clear();
+  put(ank.rec(), kAnkTab, tab_);
+  if (ank.get("KEY1") != 0) ank.rec().clear();
+  address_ = txt(ank.rec(), kAnkAdres);
+
+  if (!take_form()) return;
+  original_.copy_from(form_);
+  // 2. A new form.
+  if (mode_ == 1) new_form();
+  // 3. The regress indicator of the form's period.
+  File& rsv = data_file(data::RSV);
+  regress_ = rsv.is_open() && period_regress(G_REGRESS, rsv, static_cast<int>(num(form_, kYear)),
+                                             static_cast<int>(num(form_, kKwart)));
+  // 4. The tariff row of the form.
+  tariffs_.load(data_file(data::CLZ));
+  rate_row();
+
+  w_ = std::make_unique<Window>(decl());
+  w_->open();
+  G_EDITMODE = mode_;
+  // 5. The employee's lock.
+  if (!lock_.take(tab_)) {
+    message_ = Text(z4_text::kBusy);
+    w_->display();
+    s.wait_key();
+    w_->close();
+    return;
+  }
+  // 6. The sums and the payments list; the questionnaire must be complete.
+  recalc();
+  w_->display();
+  if (!questionnaire_complete()) {
+    message_ = Text(z4_text::kNoQuestionnaire);
+    w_->display();
+    for (int i = 0; i < 3; ++i) s.beep();
+    s.wait_key();
+    w_->close();
+    return;
+  }
+  // 7. The mode on the message line.
+  message_ = mode_text();
+  if (mode_ == 1) {
+    int16_t year = static_cast<int16_t>(num(form_, kYear));
+    uint8_t order = static_cast<uint8_t>(num(form_, kOrder));
+    szs_before_ = recnos_of_form(data_file(data::SZS), kSzsTab, kSzsYear, kSzsOrder, tab_, year, order);
+    szl_before_ = recnos_of_form(data_file(data::SZL), kSzlTab, kSzlYear, kSzlOrder, tab_, year, order);
+  }
+  if (mode_ == 3) {
+    delete_question(true);
+    w_->close();
+    if (!deleted_) G_EDITMODE = 3;
+    return;
+  }
+
+  Form form;
+  form.keep_on_cancel = true;
+  form.fields[kFTpf] = [this] { return code_field(kTpf, kClassFormType, false); };
+  form.fields[kFKwart] = [this] {
+    G_PERIOD = static_cast<uint8_t>(num(form_, kKwart));
+    return Step::Next;
+  };
+  form.fields[kFTprd] = [this] { return code_field(kTprd, kClassCategory, false); };
+  form.fields[kFTmoney] = [this] { return code_field(kTmoney, kClassCurrency, false); };
+  form.fields[kFTpay] = [this] { return code_field(kTpay, kClassPayKind, false); };
+  form.fields[kFList] = [this] { return enter_line(); };
+  form.keys[key::F(2)] = [this] {
+    switch (w_->field()) {
+      case kFTpf: return code_field(kTpf, kClassFormType, true);
+      case kFTprd: return code_field(kTprd, kClassCategory, true);
+      case kFTmoney: return code_field(kTmoney, kClassCurrency, true);
+      case kFTpay: return code_field(kTpay, kClassPayKind, true);
+      default: return Step::Next;
+    }
+  };
+  form.keys[key::Tab] = [this] {
+    list_mode_ = 1 - list_mode_;
+    recalc();
+    if (list_mode_ == 1 && periods_.empty()) say(z4_text::kNoPeriods);
+    else message_ = mode_text();
+    return Step::Stay;
+  };
+  form.keys[key::F(6)] = [this] {
+    list_mode_ = 0;
+    recalc();
+    message_ = mode_text();
+    w_->select(kFList);
+    return Step::Next;
+  };
+  form.keys[key::F(7)] = [this] {
+    if (list_mode_ == 1 && periods_.empty()) return add_period();
+    list_mode_ = 1;
+    recalc();
+    if (periods_.empty()) say(z4_text::kNoPeriods);
+    else message_ = mode_text();
+    w_->select(kFList);
+    return Step::Next;
+  };
+  form.keys[key::Ins] = [this] {
+    if (w_->field() != kFList || list_mode_ != 1) return Step::Stay;
+    return add_period();
+  };
+  form.keys[key::Del] = [this] {
+    if (w_->field() == kFList) return delete_line();
+    return delete_question(false);
+  };
+  form.keys[key::F(4)] = [this] {
+    procedures().CALC();
+    return Step::Stay;
+  };
+  form.keys[key::F(5)] = [this] {
+    print();
+    return Step::Stay;
+  };
+  form.keys[key::F(8)] = [this] {
+    to_buffers();
+    procedures().SHOW_ERROR(emp_recno_, 0);
+    G_EDITMODE = mode_;
+    return Step::Stay;
+  };
+  form.keys[key::CtrlF(1)] = [this] {
+    bool early = num(form_, kYear) < kFirstScaleYear;
+    procedures().SHOWFILE(base_dir() + Text(early ? z4_text::kDocBefore2001 : z4_text::kDocFrom2001));
+    return Step::Stay;
+  };
+  form.keys[key::F(10)] = [this] { return finish(); };
+  form.on_cancel = [this](key::Code k) {
+    if (k == key::Esc || k == key::Interrupt) return finish();
+    w_->select(kFTpf);
+    return Step::Next;
+  };
+  form.on_complete = [this](key::Code k) {
+    if (k == key::CtrlEnter) return finish();
+    w_->select(kFList);
+    return Step::Next;
+  };
+
+  w_->select(kFTpf);
+  run_form(*w_, form);
+  w_->close();
+  cleanup_unsaved();
+  lock_.release();
+  if (saved_) {
+    // The saved form in the buffer, for the list to find it.
+    File& szw = data_file(data::SZW);
+    if (szw.get_record(recno_) != 0) szw.rec().copy_from(form_);
+  }
+  if (!saved_ && !deleted_) G_EDITMODE = mode_;
+}
+
+}  // namespace
+
+// --- the sums ------------------------------------------------------------------------------
+
+bool month_in_period(int code, int month) {
+  const data::PeriodCode* p = data::period(code);
+  return p && p->has_month(month);
+}
+
+FormTotals recompute(Record& szw, const TariffTable& tariffs, bool regress) {
+  FormTotals t;
+  const int year = static_cast<int>(num(szw, kYear));
+  const Text category = txt(szw, kTprd);
+  const bool early = year < kFirstScaleYear;
+  money::Kopecks employer = 0, insured = 0;
+  for (int m = 1; m <= kMonths; ++m) {
+    money::Kopecks all = num(szw, kSum, m, 1), sick = num(szw, kSum, m, 2);
+    t.earnings += all;
+    t.sick += sick;
+    if (!early) continue;
+    // The 30th of the month; in February it falls into March.
+    std::optional<DayNumber> first = date::from_civil(1, m, year);
+    if (!first) continue;
+    const Tariff* row = tariffs.find(category, *first + 29, 0);
+    if (!row) continue;
+    employer += money::percent(all - sick, row->rate);
+    insured += money::percent(all - sick, row->fixed);
+  }
+  if (early) {
+    put(szw, kSummaprd, employer);
+    put(szw, kSummastr, insured);
+    return t;
+  }
+  t.base = num(szw, kSummastr) + t.earnings - t.sick;
+  YearSums ys = year_sums(tariffs, category, year, t.base, regress);
+  put(szw, kSummaprd, ys.summaprd);
+  put(szw, kSNak, ys.s_nak);
+  return t;
+}
+
+Text payments_line(Record& szw, int month) {
+  Text line(G_MONTHNAMES[static_cast<std::size_t>(month - 1)]);
+  if (num(szw, kFl, month) == 0) return line;
+  return line + "   " + screen::picture::format_number(amount14(), num(szw, kSum, month, 1), 2) + "   " +
+         screen::picture::format_number(amount14(), num(szw, kSum, month, 2), 2);
+}
+
+// --- FORM_PAYS ------------------------------------------------------------------------------
+
+void FORM_PAYS(uint8_t month) { form_pays(data_file(data::SZW).rec(), month); }
+
+void form_pays(Record& szw, int m) {
+  if (m < 1 || m > kMonths) return;
+  Screen& s = Screen::current();
+  const int16_t mode = G_EDITMODE;
+  int64_t all = num(szw, kSum, m, 1), sick = num(szw, kSum, m, 2);
+  const bool early = num(szw, kYear) < kFirstScaleYear;
+  Text message(mode == 1 ? z4_text::kAdding : mode == 3 ? z4_text::kConfirmDelete : z4_text::kChanging);
+  const Text name(G_MONTHNAMES[static_cast<std::size_t>(m - 1)]);
+
+  Window w({.rows = 7, .cols = 48, .row = 5, .col = 10, .attr = kPaysAttr, .help = "FORM_PAY",
+            .elements = {
+                box(1, 1, 7, 48, BoxStyle::Double, z4_text::kPaysTitle),
+                text(2, 3, z4_text::kMonth),
+                text(2, 24, z4_text::kAll),
+                text(2, 34, z4_text::kOfWhich),
+                text(3, 35, z4_text::kSickLeave),
+                display(4, 2, Picture::number(2, Picture::kBlankIfZero),
+                        Binding::number([m] { return m; }, nullptr, 0, 99)),
+                display(4, 5, Picture::text(8), Binding::text([name] { return name; }, nullptr)),
+                display(5, 3, Picture::text(44),
+                        Binding::text([&message] { return screen::centre(message, 44); }, nullptr), kPaysAttr),
+                centred(6, 2, 46, z4_text::kPaysLegend),
+                cancel_catcher(4, 1),
+                entry(4, 15, amount14(), screen::bind_decimal(all, 2, 15)),
+                entry(4, 32, amount14(), screen::bind_decimal(sick, 2, 15)),
+            }});
+  w.open();
+  if (mode == 3) {
+    s.paint(5, 3, 1, 44, kWarnAttr);
+    s.beep();
+    if (s.wait_key() == key::Enter) {
+      data::field(szw, kSum, m, 1).set(int64_t{0});
+      data::field(szw, kSum, m, 2).set(int64_t{0});
+      data::field(szw, kFl, m).set(int64_t{0});
+      G_EDITMODE = 0;
+    } else {
+      s.beep();
+    }
+    w.close();
+    return;
+  }
+  Form form;
+  form.fields[3] = [] { return Step::Done; };
+  form.keys[key::CtrlF(1)] = [early] {
+    procedures().SHOWFILE(base_dir() + Text(early ? z4_text::kPaysDocBefore2001 : z4_text::kPaysDocFrom2001));
+    return Step::Stay;
+  };
+  screen::FormResult r = run_form(w, form);
+  w.close();
+  if (r.outcome != screen::Outcome::Completed && r.outcome != screen::Outcome::Saved) return;
+  data::field(szw, kSum, m, 1).set(all);
+  data::field(szw, kSum, m, 2).set(sick);
+  data::field(szw, kFl, m).set(int64_t{1});
+}
+
+void Z4(int mode) {
+  Editor ed(mode);
+  ed.run();
+}
+
+}  // namespace tq::earnings

@@ -1,0 +1,156 @@
+// Z4: the editor of one individual-information form (SZW) of the employee in
+// the WRK record buffer, and FORM_PAYS, the window of one month's payments.
+//
+// The form's header (form type, period, payer category with its tariff,
+// currency, contract, kind of payment), a lower list that shows either the
+// twelve monthly payments or the form's work periods (Tab, F6, F7), and the
+// contribution sums that the editor derives from the months every time a
+// month, the category or the list changes (recompute below).  The work
+// periods are edited by FORM_STAG through the procedure table.
+//
+// Modes of Z4 (z4_mode):
+//   kNew     a new form of the working year and period (edit mode 1)
+//   kView    the form in the SZW buffer, shown only (edit mode 0)
+//   kFirst   the employee's first form of the working year (period codes 0
+//            to 8, form numbers 1 to 4 in turn); without one, a new form
+//   kBuffer  the form in the SZW buffer (edit mode 2); with edit mode 3 set
+//            by the caller, its deletion: the editor opens on the question
+//            "ДЛЯ УДАЛЕНИЯ ИНДИВИДУАЛЬНЫХ СВЕДЕНИЙ НАЖМИТЕ Enter"
+// The deletion is never derived from a form number: the list of the forms
+// names the form it deletes by putting it into the buffer.
+//
+// While the editor is open it holds the employee's lock (the lock file of his
+// personnel number under "\report\"): another workstation that has it gives
+// "Запись занята, нажмите любую клавишу" and the editor does not open.  An
+// employee whose card lacks the birth date or the sex, or whose
+// questionnaire lacks the address, gets "В анкетных данных нет даты
+// рождения, пола или адреса нажмите клавишу !!!" and no form.
+//
+// Saving (F10, Esc: "Сохранить ?" / "Сохранить изменения ?"): a new form is
+// added, a changed one written over its record; an unchanged one is not
+// written; with no working year chosen nothing is saved.  A form that clashes
+// with another of the same year, period, category, form type and contract
+// date is refused with "За <год> год <период> кв. может быть только ОДНА СЗВ
+// с катег.пл. <категория>, кроме по договору" and the editing goes on.  A new
+// form that is not saved takes with it the work periods and entries added to
+// it while it was open.  Deleting a form deletes its periods, their entries
+// and the form as one unit of work.  After a save or a deletion the edit
+// mode is 0 and the SZW buffer holds the saved form.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "core/cp866.h"
+#include "core/money.h"
+#include "earnings/tariff.h"
+#include "store/record.h"
+
+namespace tq::earnings {
+
+namespace z4_mode {
+inline constexpr int kNew = 0;
+inline constexpr int kView = -1;
+inline constexpr int kFirst = 1;
+inline constexpr int kBuffer = 2;
+}  // namespace z4_mode
+
+void Z4(int mode);
+
+// One month's payments of the form in the SZW record buffer: edit mode 1 or 2
+// edits the two amounts (Enter on the second stores them and marks the month
+// entered), edit mode 3 asks "Подтвердите удаление клавишей Enter" and on
+// Enter clears the month (edit mode 0 afterwards).
+void FORM_PAYS(uint8_t month);
+// The same on a form record of the caller's.
+void form_pays(store::Record& szw, int month);
+
+// The month names of the forms, 8 characters each.
+inline constexpr std::array<std::string_view, 12> G_MONTHNAMES = {
+    "Январь  "_cp, "Февраль "_cp, "Март    "_cp, "Апрель  "_cp, "Май     "_cp, "Июнь    "_cp,
+    "Июль    "_cp, "Август  "_cp, "Сентябрь"_cp, "Октябрь "_cp, "Ноябрь  "_cp, "Декабрь "_cp};
+
+// Whether month m (1..12) belongs to the reporting period of a form (code 1
+// months 1..9, 2 1..6, 3 4..9, 4 7..12, 5 1..3, 6 4..6, 7 7..9, 8 10..12, 9
+// 4..12, 0 every month).
+bool month_in_period(int code, int month);
+
+// THE RECOMPUTATION of a form's sums from its months, the category in
+// SZW:TPRD and the form's year:
+//   T1, T2 = the sums of SZW:SUM[m,1] and SZW:SUM[m,2] over the twelve months;
+//   years before 2001: month by month, the tariff of the category valid on
+//     the 30th of the month (a shorter month carries into the next) at bound
+//     0 gives SZW:SUMMAPRD += (SUM[m,1] - SUM[m,2]) x rate and SZW:SUMMASTR
+//     += the same x the insured person's rate, each product rounded to the
+//     kopeck;
+//   from 2001: the base B = SZW:SUMMASTR (the earnings of the year before the
+//     form, carried on it) + T1 - T2; the tariff of 30 December found by the
+//     shared search (year_sums) gives SZW:SUMMAPRD and SZW:S_NAK.
+// `regress` is the period's regress indicator.
+struct FormTotals {
+  money::Kopecks earnings = 0;  // T1
+  money::Kopecks sick = 0;      // T2
+  money::Kopecks base = 0;      // B (from 2001), else 0
+};
+FormTotals recompute(store::Record& szw, const TariffTable& tariffs, bool regress);
+
+// The line of month m in the payments list: the month name, and when the
+// month is entered its two amounts (14 characters, 2 decimals, three blanks
+// before each).
+Text payments_line(store::Record& szw, int month);
+
+namespace z4_text {
+inline constexpr std::string_view kTitle = "ИНДИВИДУАЛЬНЫЕ СВЕДЕНИЯ ЗАСТРАХОВАННОГО ЛИЦА"_cp;
+inline constexpr std::string_view kDateRed = "Дата ввода/кор:"_cp;
+inline constexpr std::string_view kFormType = "Тип формы"_cp;
+inline constexpr std::string_view kPeriod = "Отчетный период:"_cp;
+inline constexpr std::string_view kCategory = "Категория плательщика (Доп.тариф)   :"_cp;
+inline constexpr std::string_view kSums = "Сумма страховых:"_cp;
+inline constexpr std::string_view kFromYearStart = "Сумма с нач.года:"_cp;
+inline constexpr std::string_view kContract = "Договор:  номер"_cp;
+inline constexpr std::string_view kContractDate = "дата"_cp;
+inline constexpr std::string_view kPayKind = "Вид выплаты"_cp;
+inline constexpr std::string_view kLegend =
+    "F1Помощь  F2Справка  F5Печать  F6Начисл. F7Стаж F8Ош  DelУдаление  F10Выход"_cp;
+inline constexpr std::string_view kTotal = "   Итого: "_cp;
+inline constexpr std::string_view kBusy = "Запись занята, нажмите любую клавишу"_cp;
+inline constexpr std::string_view kNoQuestionnaire =
+    "В анкетных данных нет даты рождения, пола или адреса нажмите клавишу !!!"_cp;
+inline constexpr std::string_view kNewForm = "НОВАЯ ФОРМА СЗВ-"_cp;
+inline constexpr std::string_view kViewForm = "ПРОСМОТР ФОРМЫ СЗВ-"_cp;
+inline constexpr std::string_view kChangeForm = "КОРРЕКТИРОВКА ФОРМЫ СЗВ-"_cp;
+inline constexpr std::string_view kNoPeriods = "Сведений о стаже нет, для добавления F7"_cp;
+inline constexpr std::string_view kPeriodLimit = "Количество записей ограничено - не больше 12"_cp;
+inline constexpr std::string_view kDeleteQuestion = "ДЛЯ УДАЛЕНИЯ ИНДИВИДУАЛЬНЫХ СВЕДЕНИЙ НАЖМИТЕ Enter"_cp;
+inline constexpr std::string_view kNotInPeriod = "Данный месяц не входит в указанный квартал!!!"_cp;
+inline constexpr std::string_view kHired = "Дата принятия на работу "_cp;
+inline constexpr std::string_view kDismissed = "Дата увольнения "_cp;
+inline constexpr std::string_view kSave = "Сохранить ?"_cp;
+inline constexpr std::string_view kSaveChanges = "Сохранить изменения ?"_cp;
+inline constexpr std::string_view kDuplicate1 = "За "_cp;
+inline constexpr std::string_view kDuplicate2 = " год "_cp;
+inline constexpr std::string_view kDuplicate3 = " кв. может быть только ОДНА СЗВ с катег.пл. "_cp;
+inline constexpr std::string_view kDuplicate4 = ", кроме по договору"_cp;
+inline constexpr std::string_view kPaymentsHeading =
+    " Месяц                Всего        в т.ч. больничные"_cp;
+inline constexpr std::string_view kPeriodsHeading =
+    " N~   Начало      Конец    РКС Усл.тр. Осн.ст. мес.дн. Доп.свед. Выслуга"_cp;
+inline constexpr std::string_view kDocBefore2001 = "\\DOC\\szw1.txt"_cp;
+inline constexpr std::string_view kDocFrom2001 = "\\DOC\\szw3.txt"_cp;
+inline constexpr std::string_view kReport = "\\report\\SZW1.vrm"_cp;
+// FORM_PAYS.
+inline constexpr std::string_view kPaysTitle = "Начисления за месяц"_cp;
+inline constexpr std::string_view kMonth = "Месяц"_cp;
+inline constexpr std::string_view kAll = "Всего"_cp;
+inline constexpr std::string_view kOfWhich = "в том числе"_cp;
+inline constexpr std::string_view kSickLeave = "больничный"_cp;
+inline constexpr std::string_view kAdding = "Добавление записи"_cp;
+inline constexpr std::string_view kChanging = "Корректировка записи"_cp;
+inline constexpr std::string_view kConfirmDelete = "Подтвердите удаление клавишей Enter"_cp;
+inline constexpr std::string_view kPaysLegend = "Enter Запись         Esc Отказ"_cp;
+inline constexpr std::string_view kPaysDocBefore2001 = "\\doc\\szw1.txt"_cp;
+inline constexpr std::string_view kPaysDocFrom2001 = "\\doc\\szw3.txt"_cp;
+}  // namespace z4_text
+
+}  // namespace tq::earnings

@@ -1,0 +1,476 @@
+// The payments form Z4 and the month window FORM_PAYS on the headless screen:
+// forms entered by key scripts against the records they store, the months a
+// period admits, the refusals that store nothing, the deletion of a form with
+// its periods, and the tariff row a form takes.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/builtin_classifier.h"
+#include "earnings/z4.h"
+#include "personnel/forms.h"
+#include "personnel/personnel_fixture.h"
+#include "shell/settings.h"
+#include "store/lock.h"
+
+using namespace tq;
+using namespace tq::screen;
+using namespace tq::earnings;
+using tq::testing::day;
+
+namespace {
+
+constexpr int32_t kTab = 1001;
+
+class Z4Test : public tq::testing::PersonnelFiles {
+ protected:
+  void SetUp() override {
+    PersonnelFiles::SetUp();
+    G_OPENFILES2(data::RSV);
+    store::File& clz = data_file(data::CLZ);
+    for (int i = 0; i < data::kBuiltinRowCount; ++i) {
+      clz.rec().clear();
+      data::apply_builtin_row(clz.rec(), i);
+      ASSERT_EQ(clz.add(), 0) << i;
+    }
+    add_employee(7, kTab, "ПЕТРОВ"_cp, 11223344595, day(1, 2, 1999));
+    add_questionnaire(kTab);
+    set_address(kTab, "ТВЕРЬ, УЛ.ЛЕНИНА, 1"_cp);
+    G_YEAR = 2001;
+    G_PERIOD = 5;
+  }
+  void TearDown() override {
+    data_file(data::RSV).close();
+    G_REGRESS.clear();
+    G_CATEGORY.clear();
+    G_REPFILE.clear();
+    PersonnelFiles::TearDown();
+  }
+
+  void set_address(int32_t tab, std::string_view address) {
+    store::File& f = data_file(data::ANK);
+    f.rec().clear();
+    f.rec().field("TAB_NUMB").set(tab);
+    ASSERT_EQ(f.get("KEY1"), 0);
+    f.rec().field("ADRES").set(address);
+    ASSERT_EQ(f.put(), 0);
+  }
+  void set_employee(std::string_view field, int64_t v) {
+    ASSERT_TRUE(load(kTab));
+    wrk().rec().field(field).set(v);
+    ASSERT_EQ(wrk().put(), 0);
+  }
+
+  // One month typed into FORM_PAYS from the payments list: the bar moved to
+  // it from where it stands, Enter, the two amounts.
+  struct Pay {
+    int month;
+    const char* all;
+    const char* sick;
+  };
+  void type_pays(const std::vector<Pay>& pays) {
+    con.key(key::F(6));
+    int bar = 1;
+    for (const Pay& p : pays) {
+      for (; bar < p.month; ++bar) con.key(key::Down);
+      for (; bar > p.month; --bar) con.key(key::Up);
+      con.key(key::Enter);
+      con.type(p.all);
+      con.key(key::Enter);
+      con.type(p.sick);
+      con.key(key::Enter);
+      bar = std::min(p.month + 1, 12);
+    }
+  }
+  void run_z4(int mode) {
+    ASSERT_TRUE(load(kTab));
+    Z4(mode);
+    EXPECT_TRUE(con.script_done()) << con.keys_left() << " keys left";
+  }
+  // The forms of the employee, in SZW:KEY3 order.
+  std::vector<store::Record> forms() {
+    std::vector<store::Record> out;
+    store::File& f = data_file(data::SZW);
+    f.rec().clear();
+    f.rec().field("TAB_NUM").set(kTab);
+    EXPECT_EQ(f.set_key("KEY3"), 0);
+    while (f.next() == 0 && f.rec().num("TAB_NUM") == kTab) out.push_back(f.rec());
+    return out;
+  }
+  std::string message(const Frame& f) { return cells(f, 24, 1, 80); }
+};
+
+const ScriptItem kShot = ScriptScreen{};
+
+TEST_F(Z4Test, FormEnteredByMonthStoresItsMonthsAndSums) {
+  struct Case {
+    const char* what;
+    int16_t year;
+    uint8_t period;
+    const char* regress;
+    std::vector<Pay> pays;
+    int64_t summaprd, summastr;
+    int64_t tpaystr;  // the second figure of the form's tariff row
+  };
+  const Case cases[] = {
+      {"2001, no regress right: 28 % of the base", 2001, 5, "",
+       {{1, "10000.00", "0"}, {2, "10000.00", "1000.00"}, {3, "10000", "0"}}, 812000, 0, 0},
+      {"2001, regress right, the 100 000 step", 2001, 0, "Р", {{1, "150000", "0"}}, 3590000, 0, 0},
+      {"2001, maximum rate over 100 000", 2001, 0, "М", {{1, "150000", "0"}}, 4200000, 0, 0},
+      {"half a kopeck rounds away from zero", 2001, 0, "Р", {{2, "130112.50", "0"}}, 3275778, 0, 0},
+      {"2000: month by month, both rates of 1996", 2000, 5, "",
+       {{1, "1000", "0"}, {2, "1000", "100"}}, 53200, 1900, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    data_file(data::SZW).empty();
+    G_YEAR = c.year;
+    G_PERIOD = c.period;
+    G_REGRESS = *cp866::from_utf8(c.regress);
+    type_pays(c.pays);
+    con.keys({key::F(10), key::Enter});  // "Сохранить ?": Да
+    G_EDITMODE = 7;
+    run_z4(z4_mode::kNew);
+    EXPECT_EQ(G_EDITMODE, 0) << c.what;
+    std::vector<store::Record> got = forms();
+    ASSERT_EQ(got.size(), 1u) << c.what;
+    store::Record& r = got[0];
+    EXPECT_EQ(r.num("YEAR"), c.year) << c.what;
+    EXPECT_EQ(r.num("KWART"), c.period) << c.what;
+    EXPECT_EQ(r.num("ORDER"), 1) << c.what;
+    EXPECT_EQ(r.num("OTDEL"), 7) << c.what;
+    EXPECT_EQ(r.num("DATERED"), day(15, 3, 2003)) << c.what;
+    EXPECT_EQ(r.text("TPF"), "ИСХД"_cp) << c.what;
+    EXPECT_EQ(r.text("TPRD"), "НР"_cp) << c.what;
+    EXPECT_EQ(r.text("TMONEY"), "РУБ"_cp) << c.what;
+    EXPECT_EQ(r.num("TPAYPRD"), 2800) << c.what;
+    EXPECT_EQ(r.num("TPAYSTR"), c.tpaystr) << c.what;
+    for (int m = 1; m <= 12; ++m) {
+      const Pay* p = nullptr;
+      for (const Pay& q : c.pays)
+        if (q.month == m) p = &q;
+      EXPECT_EQ(r.num("FL", m), p ? 1 : 0) << c.what << " month " << m;
+      if (!p) {
+        EXPECT_EQ(r.num("SUM", m, 1), 0) << c.what << " month " << m;
+      }
+    }
+    EXPECT_EQ(r.num("SUMMAPRD"), c.summaprd) << c.what;
+    EXPECT_EQ(r.num("SUMMASTR"), c.summastr) << c.what;
+  }
+  // The amounts of the first case as typed.
+  data_file(data::SZW).empty();
+  G_YEAR = 2001;
+  G_PERIOD = 5;
+  G_REGRESS.clear();
+  type_pays({{2, "10000.00", "1000.00"}});
+  con.keys({key::F(10), key::Enter});
+  run_z4(z4_mode::kNew);
+  ASSERT_EQ(forms().size(), 1u);
+  EXPECT_EQ(forms()[0].num("SUM", 2, 1), 1000000);
+  EXPECT_EQ(forms()[0].num("SUM", 2, 2), 100000);
+}
+
+TEST_F(Z4Test, MonthOutsideThePeriodOrTheEmploymentIsRefused) {
+  struct Case {
+    uint8_t period;
+    int month;
+    DayNumber hired, off;
+    const char* refusal;  // nullptr: the month is taken
+  };
+  const Case cases[] = {
+      {4, 8, 0, 0, nullptr},
+      {4, 3, 0, 0, "Данный месяц не входит в указанный квартал!!!"},
+      {1, 10, 0, 0, "Данный месяц не входит в указанный квартал!!!"},
+      {9, 3, 0, 0, "Данный месяц не входит в указанный квартал!!!"},
+      {0, 12, 0, 0, nullptr},
+      {0, 4, day(10, 5, 2001), 0, "Дата принятия на работу 10/05/2001"},
+      {0, 5, day(10, 5, 2001), 0, nullptr},
+      {5, 3, 0, day(15, 2, 2001), "Дата увольнения 15/02/2001"},
+      {0, 3, 0, day(15, 2, 2002), nullptr},
+  };
+  for (const Case& c : cases) {
+    data_file(data::SZW).empty();
+    set_employee("DATE_TO", c.hired ? c.hired : day(1, 2, 1999));
+    set_employee("DATE_OFF", c.off);
+    G_PERIOD = c.period;
+    con.key(key::F(6));
+    for (int m = 1; m < c.month; ++m) con.key(key::Down);
+    con.key(key::Enter);
+    shots.clear();
+    if (c.refusal) {
+      con.push(kShot);
+      con.key(key::Esc);  // the key the message waits for
+    } else {
+      con.type("100");
+      con.keys({key::Enter, key::Enter});
+    }
+    con.keys({key::F(10), key::Enter});
+    con.clear_beeps();
+    run_z4(z4_mode::kNew);
+    std::vector<store::Record> got = forms();
+    ASSERT_EQ(got.size(), 1u) << c.period << "/" << c.month;
+    EXPECT_EQ(got[0].num("FL", c.month), c.refusal ? 0 : 1) << c.period << "/" << c.month;
+    if (c.refusal) {
+      ASSERT_EQ(shots.size(), 1u);
+      EXPECT_EQ(message(shots[0]), c.refusal);
+      EXPECT_GE(con.beeps().size(), 2u);
+    }
+  }
+}
+
+TEST_F(Z4Test, DeletingAMonthClearsItsFlagAndItsSums) {
+  type_pays({{1, "1000", "0"}, {2, "2000", "500"}});
+  con.keys({key::F(10), key::Enter});
+  run_z4(z4_mode::kNew);
+  ASSERT_EQ(forms().size(), 1u);
+  ASSERT_EQ(forms()[0].num("SUMMAPRD"), 70000);  // 28 % of 2 500.00
+
+  // The stored form again: Del on February, confirmed with Enter.
+  data_file(data::SZW).rec().copy_from(forms()[0]);
+  data_file(data::SZW).get("KEY3");
+  con.keys({key::F(6), key::Down, key::Del, key::Enter});
+  con.push(kShot);
+  con.keys({key::F(10), key::Enter});  // "Сохранить изменения ?": Да
+  shots.clear();
+  G_EDITMODE = 2;
+  run_z4(z4_mode::kBuffer);
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(cells(shots[0], 11, 3, 76), "Январь            1000.00             0.00");
+  EXPECT_EQ(cells(shots[0], 12, 3, 76), "Февраль");
+  EXPECT_EQ(cells(shots[0], 23, 4, 44), "Итого:        1000.00             0.00");
+  store::Record r = forms()[0];
+  EXPECT_EQ(r.num("FL", 2), 0);
+  EXPECT_EQ(r.num("SUM", 2, 1), 0);
+  EXPECT_EQ(r.num("SUM", 2, 2), 0);
+  EXPECT_EQ(r.num("FL", 1), 1);
+  EXPECT_EQ(r.num("SUMMAPRD"), 28000);
+}
+
+TEST_F(Z4Test, RefusalsStoreNoForm) {
+  struct Case {
+    const char* what;
+    std::function<void()> setup;
+    const char* message;  // on the screen when the editor gives up; nullptr: none
+    std::size_t beeps;
+  };
+  int lock_fd = -1;
+  std::string lock;
+  const Case cases[] = {
+      {"no working year: nothing is saved", [] { G_YEAR = 0; }, nullptr, 1},
+      {"no address", [this] { set_address(kTab, ""); },
+       "В анкетных данных нет даты рождения, пола или адреса нажмите клавишу !!!", 3},
+      {"no sex",
+       [this] {
+         ASSERT_TRUE(load(kTab));
+         wrk().rec().field("POL").set("");
+         ASSERT_EQ(wrk().put(), 0);
+       },
+       "В анкетных данных нет даты рождения, пола или адреса нажмите клавишу !!!", 3},
+      {"no birth date",
+       [this] {
+         ASSERT_TRUE(load(kTab));
+         wrk().rec().field("BDAY").set("00/00/0000");
+         ASSERT_EQ(wrk().put(), 0);
+       },
+       "В анкетных данных нет даты рождения, пола или адреса нажмите клавишу !!!", 3},
+      {"the employee's lock held elsewhere",
+       [&] {
+         lock = personnel::lock_path(personnel::lock_file_name(std::to_string(kTab)));
+         ASSERT_EQ(store::detail::lock_named(lock, lock_fd), 0);
+       },
+       "Запись занята, нажмите любую клавишу", 0},
+  };
+  for (const Case& c : cases) {
+    G_YEAR = 2001;
+    set_address(kTab, "ТВЕРЬ"_cp);
+    ASSERT_TRUE(load(kTab));
+    wrk().rec().field("POL").set("М"_cp);
+    wrk().rec().field("BDAY").set("01/02/1970");
+    ASSERT_EQ(wrk().put(), 0);
+    c.setup();
+    shots.clear();
+    if (c.message) {
+      con.push(kShot);
+      con.key(key::Esc);
+    } else {
+      type_pays({{1, "1000", "0"}});
+      con.key(key::F(10));
+    }
+    con.clear_beeps();
+    run_z4(z4_mode::kNew);
+    EXPECT_TRUE(forms().empty()) << c.what;
+    EXPECT_EQ(con.beeps().size(), c.beeps) << c.what;
+    if (c.message) {
+      ASSERT_EQ(shots.size(), 1u) << c.what;
+      EXPECT_EQ(message(shots[0]), c.message) << c.what;
+    }
+  }
+  store::detail::unlock_named(lock, lock_fd);
+}
+
+TEST_F(Z4Test, SecondFormOfTheSameCategoryIsRefusedUnlessByContract) {
+  type_pays({{1, "1000", "0"}});
+  con.keys({key::F(10), key::Enter});
+  run_z4(z4_mode::kNew);
+  ASSERT_EQ(forms().size(), 1u);
+
+  // The same period and category again: refused, the editing goes on; a
+  // contract date makes it another form.
+  con.keys({key::F(10), key::Enter});
+  con.push(kShot);
+  con.key(key::Esc);
+  for (int i = 0; i < 5; ++i) con.key(key::Enter);  // to the contract date
+  con.type("01022001");
+  con.keys({key::Enter, key::F(10), key::Enter});
+  shots.clear();
+  run_z4(z4_mode::kNew);
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(message(shots[0]),
+            "За 2001 год 5 кв. может быть только ОДНА СЗВ с катег.пл. НР, кроме по договору");
+  std::vector<store::Record> got = forms();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[1].num("ORDER"), 2);
+  EXPECT_EQ(got[1].num("DATEDOG"), day(1, 2, 2001));
+}
+
+TEST_F(Z4Test, WorkPeriodsOfANewFormStayOnlyWithTheSavedForm) {
+  // A period left by an earlier form of the same number stays in any case.
+  add_form(kTab, 7, 2000, 0, 1, 0);
+  store::File& szs = data_file(data::SZS);
+  szs.rec().clear();
+  szs.rec().field("TAB_NUM").set(kTab);
+  szs.rec().field("YEAR").set(2001);
+  szs.rec().field("ORDER").set(1);
+  szs.rec().field("ORDERP").set(9);
+  ASSERT_EQ(szs.add(), 0);
+  int called = 0;
+  procedures().FORM_STAG = [&] {
+    ++called;
+    store::Record& w = data_file(data::SZW).rec();
+    EXPECT_EQ(G_EDITMODE, 1);
+    EXPECT_EQ(wrk().rec().num("TAB_NUMB"), kTab);
+    szs.rec().clear();
+    szs.rec().field("TAB_NUM").set(w.num("TAB_NUM"));
+    szs.rec().field("YEAR").set(w.num("YEAR"));
+    szs.rec().field("ORDER").set(w.num("ORDER"));
+    szs.rec().field("ORDERP").set(called);
+    ASSERT_EQ(szs.add(), 0);
+    store::File& szl = data_file(data::SZL);
+    szl.rec().clear();
+    szl.rec().field("TAB_NUM").set(w.num("TAB_NUM"));
+    szl.rec().field("YEAR").set(w.num("YEAR"));
+    szl.rec().field("ORDER").set(w.num("ORDER"));
+    szl.rec().field("ORDERP").set(called);
+    szl.rec().field("ORDERN").set(1);
+    ASSERT_EQ(szl.add(), 0);
+    G_EDITMODE = 0;
+  };
+  struct Case {
+    std::vector<key::Code> answer;
+    int forms, szs, szl;
+  };
+  const Case cases[] = {
+      {{key::Right, key::Enter}, 0, 1, 0},  // Нет: the two new periods and their entries go
+      {{key::Enter}, 1, 3, 2},              // Да: they stay with the form
+  };
+  for (const Case& c : cases) {
+    called = 0;
+    con.keys({key::F(7), key::Ins, key::Ins, key::Esc});
+    for (key::Code k : c.answer) con.key(k);
+    run_z4(z4_mode::kNew);
+    EXPECT_EQ(called, 2);
+    EXPECT_EQ(count(data::SZW, kTab), 1 + c.forms);
+    EXPECT_EQ(count(data::SZS, kTab), c.szs);
+    EXPECT_EQ(count(data::SZL, kTab), c.szl);
+  }
+}
+
+TEST_F(Z4Test, DeletionTakesTheFormWithItsPeriodsAndEntries) {
+  add_form(kTab, 7, 2001, 5, 1, 2);
+  add_form(kTab, 7, 2001, 6, 2, 1);
+  struct Case {
+    std::vector<key::Code> keys;
+    bool deleted;
+  };
+  const Case cases[] = {{{key::Esc}, false}, {{key::Enter}, true}};
+  for (const Case& c : cases) {
+    store::File& szw = data_file(data::SZW);
+    szw.rec().clear();
+    szw.rec().field("TAB_NUM").set(kTab);
+    szw.rec().field("YEAR").set(2001);
+    szw.rec().field("KWART").set(5);
+    szw.rec().field("ORDER").set(1);
+    ASSERT_EQ(szw.get("KEY3"), 0);
+    for (key::Code k : c.keys) con.key(k);
+    G_EDITMODE = 3;
+    run_z4(z4_mode::kBuffer);
+    EXPECT_EQ(G_EDITMODE, c.deleted ? 0 : 3);
+    EXPECT_EQ(counts(kTab), (c.deleted ? std::vector<int>{1, 1, 1, 1, 1} : std::vector<int>{1, 1, 2, 3, 3}));
+  }
+  ASSERT_EQ(forms().size(), 1u);
+  EXPECT_EQ(forms()[0].num("KWART"), 6);
+}
+
+TEST_F(Z4Test, NewFormTakesTheCategoryAndItsTariffRow) {
+  store::File& clz = data_file(data::CLZ);
+  struct Case {
+    int16_t year;
+    const char* setting;
+    const char* bday;
+    const char* pol;
+    bool nr53_rows;  // the classifier has a row for НР53
+    const char* want;
+    int64_t rate;
+  };
+  const Case cases[] = {
+      {2001, "", "01/02/1970", "М", false, "НР", 2800},
+      {2001, "СХ", "01/02/1970", "М", false, "СХ", 2060},
+      // 2002: the age cohort; without rows of НР53 the next category of НР.
+      {2002, "", "01/02/1960", "Ж", false, "НРЕД", 0},
+      {2002, "", "01/02/1960", "Ж", true, "НР53", 2600},
+  };
+  for (const Case& c : cases) {
+    data_file(data::SZW).empty();
+    if (c.nr53_rows) {
+      clz.rec().clear();
+      clz.rec().field("CLASS").set(24);
+      clz.rec().field("CODE").set(90);
+      clz.rec().field("SHNAME").set("НР53"_cp);
+      clz.rec().field("OKLAD").set(2600);
+      clz.rec().field("DATE_RED").set(day(1, 1, 2002));
+      ASSERT_EQ(clz.add(), 0);
+    }
+    ASSERT_TRUE(load(kTab));
+    wrk().rec().field("BDAY").set(c.bday);
+    wrk().rec().field("POL").set(*cp866::from_utf8(c.pol));
+    ASSERT_EQ(wrk().put(), 0);
+    G_YEAR = c.year;
+    G_CATEGORY = *cp866::from_utf8(c.setting);
+    con.keys({key::F(10), key::Enter});
+    run_z4(z4_mode::kNew);
+    std::vector<store::Record> got = forms();
+    ASSERT_EQ(got.size(), 1u) << c.want;
+    EXPECT_EQ(got[0].text("TPRD"), *cp866::from_utf8(c.want));
+    EXPECT_EQ(got[0].num("TPAYPRD"), c.rate) << c.want;
+  }
+}
+
+TEST(Z4Recompute, PaymentsLineAndPeriodMonths) {
+  store::Record r(data::SZW);
+  r.field("SUM", 3, 1).set(int64_t{-1234567});
+  r.field("SUM", 3, 2).set(int64_t{5});
+  EXPECT_EQ(payments_line(r, 3), "Март    "_cp);
+  r.field("FL", 3).set(1);
+  EXPECT_EQ(cp866::to_utf8(payments_line(r, 3)), "Март            -12345.67             0.05");
+  const std::vector<int> months_of_9 = {4, 5, 6, 7, 8, 9, 10, 11, 12};
+  std::vector<int> got;
+  for (int m = 1; m <= 12; ++m)
+    if (month_in_period(9, m)) got.push_back(m);
+  EXPECT_EQ(got, months_of_9);
+  EXPECT_FALSE(month_in_period(10, 1));
+}
+
+}  // namespace
