@@ -532,3 +532,31 @@ TEST_F(WorkPeriods, TheShareOfLongServiceByHours) {
     EXPECT_EQ(szs().rec().num("VO3S"), workload ? 75 : 111);
   }
 }
+
+TEST_F(WorkPeriods, DatesBeforeHiringOrAfterDismissalAreWarningsOnly) {
+  struct Case {
+    DayNumber hired, dismissed;
+    const char* told;
+  };
+  const Case cases[] = {
+      {day(1, 2, 2002), 0, "Дата поступления на работу 01/02/2002"},
+      {day(1, 2, 2000), day(10, 3, 2002), "Дата увольнения с работы 10/03/2002"},
+  };
+  int32_t tab = kTab;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.told);
+    add_employee(1, ++tab, "СИДОРОВ"_cp, 0, c.hired, c.dismissed);
+    form(2002, 5);
+    szw().rec().field("TAB_NUM").set(tab);
+    ASSERT_TRUE(load(tab));
+    shot();
+    keys({key::F(10), key::Enter});
+    con.clear_beeps();
+    stag(1);
+    ASSERT_FALSE(shots.empty());
+    EXPECT_EQ(message(shots.back()), c.told);
+    EXPECT_EQ(con.beeps().size(), 3u);
+    EXPECT_EQ(G_EDITMODE, 0);
+    shots.clear();
+  }
+}
