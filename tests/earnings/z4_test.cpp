@@ -458,6 +458,63 @@ TEST_F(Z4Test, NewFormTakesTheCategoryAndItsTariffRow) {
   }
 }
 
+TEST_F(Z4Test, KeysReachTheirProcedures) {
+  std::vector<std::string> calls;
+  auto form_of = [] {
+    store::Record& r = data_file(data::SZW).rec();
+    return std::to_string(r.num("YEAR")) + "/" + std::to_string(r.num("KWART")) + "/" + std::to_string(r.num("ORDER"));
+  };
+  Procedures& p = procedures();
+  p.PRN_SZW1 = [&] { calls.push_back("PRN_SZW1 " + form_of()); };
+  p.PRN_SZW3 = [&] {
+    calls.push_back("PRN_SZW3 " + form_of() + " " + std::to_string(G_EDITMODE) + " " + std::to_string(G_CONTINUE) +
+                    " " + std::to_string(G_MORE));
+  };
+  p.SHOWFILE = [&](const Text& f) { calls.push_back("SHOWFILE " + cp866::to_utf8(f)); };
+  p.SHOW_ERROR = [&](int64_t recno, int mode) {
+    calls.push_back("SHOW_ERROR " + std::to_string(mode) + (recno == wrk().recno() ? " employee" : " ?"));
+  };
+  p.CALC = [&] { calls.push_back("CALC"); };
+  p.FORM_STAG = [&] {
+    calls.push_back("FORM_STAG " + std::to_string(G_EDITMODE) + " " + form_of() + " " +
+                    std::to_string(data_file(data::SZS).rec().num("ORDERP")));
+  };
+  struct Case {
+    int periods;
+    std::vector<ScriptItem> keys;
+    std::vector<std::string> want;
+    const char* message;  // shown by the last screen, nullptr: none taken
+  };
+  const Case cases[] = {
+      {0, {ScriptKey{key::F(5)}}, {"PRN_SZW3 2001/5/1 5 0 1", "SHOWFILE \\zarplata\\report\\SZW1.vrm"}, nullptr},
+      {0, {ScriptKey{key::F(8)}}, {"SHOW_ERROR 0 employee"}, nullptr},
+      {0, {ScriptKey{key::F(4)}}, {"CALC"}, nullptr},
+      {0, {ScriptKey{key::CtrlF(1)}}, {"SHOWFILE \\zarplata\\DOC\\szw3.txt"}, nullptr},
+      {2, {ScriptKey{key::F(7)}, ScriptKey{key::Down}, ScriptKey{key::Enter}}, {"FORM_STAG 2 2001/5/1 2"}, nullptr},
+      {2, {ScriptKey{key::F(7)}, ScriptKey{key::Del}}, {"FORM_STAG 3 2001/5/1 1"}, nullptr},
+      {2, {ScriptKey{key::F(7)}, ScriptKey{key::Ins}}, {"FORM_STAG 1 2001/5/1 0"}, nullptr},
+      {0, {ScriptKey{key::F(7)}, kShot}, {}, "Сведений о стаже нет, для добавления F7"},
+      {0, {ScriptKey{key::Tab}, kShot}, {}, "Сведений о стаже нет, для добавления F7"},
+      {12, {ScriptKey{key::F(7)}, ScriptKey{key::Ins}, kShot, ScriptKey{key::Enter}}, {},
+       "Количество записей ограничено - не больше 12"},
+  };
+  for (const Case& c : cases) {
+    for (const store::Layout* l : {&data::SZW, &data::SZS, &data::SZL}) data_file(*l).empty();
+    add_form(kTab, 7, 2001, 5, 1, c.periods);
+    calls.clear();
+    shots.clear();
+    con.push(c.keys);
+    con.keys({key::Esc, key::Right, key::Enter});  // "Сохранить изменения ?": Нет
+    G_EDITMODE = 2;
+    run_z4(z4_mode::kBuffer);
+    EXPECT_EQ(calls, c.want) << c.periods;
+    if (c.message) {
+      ASSERT_EQ(shots.size(), 1u);
+      EXPECT_EQ(message(shots[0]), c.message);
+    }
+  }
+}
+
 TEST(Z4Recompute, PaymentsLineAndPeriodMonths) {
   store::Record r(data::SZW);
   r.field("SUM", 3, 1).set(int64_t{-1234567});
