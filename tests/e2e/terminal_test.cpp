@@ -2,11 +2,12 @@
 // reads the screen back and presses keys as a user would.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "support/process.h"
 
@@ -25,9 +26,12 @@ class Tmux {
     return run(args, dir_);
   }
 
+  // Starts the program in the pane.  A small shell around it writes its exit
+  // status into a file when it ends (tmux's own record of it is not reliable).
   void start(const std::vector<std::string>& cmd) {
     std::vector<std::string> args = {"new-session", "-d", "-x", "80", "-y", "25", "-c", dir_,
-                                     "-e", "LANG=C.UTF-8", "-e", "TQ_HOME=" + dir_};
+                                     "-e", "LANG=C.UTF-8", "-e", "TQ_HOME=" + dir_,
+                                     "sh", "-c", "\"$@\"; echo $? > \"$0\"", status_file()};
     args.insert(args.end(), cmd.begin(), cmd.end());
     auto r = tmux(args);
     ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -39,7 +43,7 @@ class Tmux {
 
   // Waits until the pane shows `text` (the program may take a moment to start).
   bool wait_for(const std::string& text) {
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 600; ++i) {
       if (screen().find(text) != std::string::npos) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -54,18 +58,19 @@ class Tmux {
 
   // The exit status once the program has ended, or -1.
   int wait_exit() {
-    for (int i = 0; i < 200; ++i) {
-      auto r = tmux({"display-message", "-p", "-t", "0", "#{pane_dead} #{pane_dead_status}"});
-      // The status comes a moment after the pane is marked dead.
-      if (r.out.rfind("1 ", 0) == 0 && r.out.size() > 2 && std::isdigit(static_cast<unsigned char>(r.out[2])))
-        return std::stoi(r.out.substr(2));
+    for (int i = 0; i < 600; ++i) {
+      std::ifstream f(status_file());
+      int status = -1;
+      if (f >> status) return status;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return -1;
   }
 
  private:
-  // The panes stay after the program ends, so that its exit status can be read.
+  std::string status_file() const { return dir_ + "/exit-status"; }
+
+  // The panes stay after the program ends, so that the last screen can be read.
   std::string conf() {
     std::string path = dir_ + "/tmux.conf";
     if (FILE* f = std::fopen(path.c_str(), "wx")) {
@@ -113,12 +118,47 @@ TEST(Terminal, MainMenuInARealTerminal) {
   std::string last_before = line(t.coloured(), 24);
   t.keys({"Up"});
   bool moved = false;
-  for (int i = 0; i < 100 && !moved; ++i) {
+  for (int i = 0; i < 600 && !moved; ++i) {
     moved = line(t.coloured(), 24) != last_before;
     if (!moved) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   EXPECT_TRUE(moved) << "the highlight did not reach the last item";
-  t.keys({"Down", "Down"});
+  t.keys({"Down"});
+
+  // The employee list: the period window first (Enter takes the year shown),
+  // then two new employees, each through the short form and the card.
+  t.keys({"F1"});
+  ASSERT_TRUE(t.wait_for("Отчетный год")) << t.screen();
+  t.keys({"Enter", "Enter"});
+  ASSERT_TRUE(t.wait_for("СПИСОК  СОТРУДНИКОВ")) << t.screen();
+  for (auto [surname, name] : {std::pair{"Иванов", "Иван"}, std::pair{"Петров", "Петр"}}) {
+    t.keys({"IC"});  // Ins
+    ASSERT_TRUE(t.wait_for("ДОБАВЛЕНИЕ ЗАПИСИ")) << t.screen();
+    t.keys({"Enter"});
+    t.keys({"-l", surname});
+    t.keys({"Enter"});
+    t.keys({"-l", name});
+    t.keys({"Enter", "Enter", "F10"});
+    ASSERT_TRUE(t.wait_for("Записать форму ?")) << t.screen();
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.wait_for("Дата рождения")) << t.screen();
+    t.keys({"F10"});
+    ASSERT_TRUE(t.wait_for("Записать ?")) << t.screen();
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.wait_for("Поиск таб.номера")) << t.screen();
+  }
+  ASSERT_TRUE(t.wait_for("ПЕТРОВ П.")) << t.screen();
+  EXPECT_NE(line(t.screen(), 8).find("800001 ИВАНОВ И."), std::string::npos) << t.screen();
+  // Typing a personnel number finds it: the record becomes the first row.
+  t.keys({"-l", "800002"});
+  bool found = false;
+  for (int i = 0; i < 600 && !found; ++i) {
+    found = line(t.screen(), 8).find("800002 ПЕТРОВ П.") != std::string::npos;
+    if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(found) << t.screen();
+  t.keys({"F10"});
+  ASSERT_TRUE(t.wait_for("Выход из программы")) << t.screen();
   t.keys({"F10"});
   EXPECT_EQ(t.wait_exit(), 0) << t.screen();
 }
