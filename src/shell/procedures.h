@@ -54,7 +54,9 @@ struct Procedures {
   std::function<void(const Text& caption, const Text& name)> ADRES;
   std::function<Text()> ADRE_CEL;
   // Individual information of the current employee: the form editor (0 a new
-  // form, 1 the form in the SZW record buffer) and the list of his forms.
+  // form, 1 his first form of the working year, 2 the form in the SZW record
+  // buffer, its deletion with edit mode 3; -1 shown only) and the list of his
+  // forms.
   std::function<void(int mode)> Z4;
   std::function<void()> TAB_NACH;
   // The position picker of the lists of special work (KPS), starting from a
