@@ -1,10 +1,12 @@
 #include "app/wiring.h"
 
 #include "earnings/adb_per.h"
+#include "earnings/rassv.h"
 #include "earnings/z4.h"
 #include "earnings/z44.h"
 #include "earnings/zl.h"
 #include "exchange/z_class.h"
+#include "forms/svrep.h"
 #include "personnel/adres.h"
 #include "personnel/class.h"
 #include "personnel/z1.h"
@@ -42,6 +44,8 @@ void wire_procedures() {
   p.FORM_STAG = earnings::FORM_STAG;
   p.Z4 = earnings::Z4;
   p.TAB_NACH = earnings::TAB_NACH;
+  p.RASSV = RASSV;
+  p.SVREP = SVREP;
 }
 
 void shutdown() { G_CLOSEFILES(); }

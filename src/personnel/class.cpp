@@ -255,9 +255,10 @@ void entry_editor(int16_t cls, bool tariff) {
            entry(4, 23, Picture::date(), bind_date(start)),
            entry(5, 26, Picture::decimal(6, 2), bind_decimal(oklad, 2, 13)),
            entry(6, 23, Picture::decimal(9, 2), bind_decimal(doplata, 2, 13)),
-           entry(7, 25, Picture::number(7), bind(gran)),
-           entry(8, 26, Picture::decimal(6, 2), bind_decimal(nak, 2, 13)),
-           entry(9, 23, Picture::decimal(9, 2), bind_decimal(s_nak, 2, 13)),
+           // Blank while 0: a tariff before 2001 has none of them.
+           entry(7, 25, Picture::number(7, Picture::kBlankIfZero), bind(gran)),
+           entry(8, 26, Picture::decimal(6, 2, Picture::kBlankIfZero), bind_decimal(nak, 2, 13)),
+           entry(9, 23, Picture::decimal(9, 2, Picture::kBlankIfZero), bind_decimal(s_nak, 2, 13)),
            complete_catcher(9, 52),
            pause(10, 5, "")};
     complete = 10, pause_field = 11;

@@ -1,0 +1,668 @@
+#include "forms/adb_svd.h"
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/date.h"
+#include "core/money.h"
+#include "core/text.h"
+#include "data/catalogue.h"
+#include "earnings/rassv.h"
+#include "earnings/z4.h"
+#include "forms/svrep.h"
+#include "personnel/class.h"
+#include "personnel/forms.h"
+#include "screen/form.h"
+#include "screen/screen.h"
+#include "screen/window.h"
+#include "shell/dialogs.h"
+#include "shell/globals.h"
+#include "shell/inc_src.h"
+#include "shell/procedures.h"
+#include "shell/settings.h"
+#include "shell/startup.h"
+#include "store/errors.h"
+#include "store/work.h"
+
+namespace tq {
+
+using namespace screen;
+using namespace screen::ui;
+using money::Kopecks;
+using store::File;
+using store::Record;
+
+namespace {
+
+using namespace forms;
+using namespace forms::adb_svd_text;
+
+constexpr uint8_t kEditorAttr = 0x70;  // black on light grey
+constexpr uint8_t kLineAttr = 0x1F;    // white on blue
+constexpr int kMessageRow = 24;
+constexpr int kFirstMonthRow = 9;
+constexpr std::string_view kBar = "│"_cp;
+
+// Amounts are shown and edited in whole units.
+Kopecks whole(Kopecks v) { return money::div_round(v, money::kRouble); }
+Text amount(Kopecks v) { return picture::format_number(Picture::number(13), v, 2); }
+
+void two_beeps() {
+  Screen& s = Screen::current();
+  s.beep();
+  s.beep();
+}
+
+// The message line of the current window: a text centred, white on red.
+void message(int row, std::string_view text, int col, int width) {
+  MESSAGE_LINE(row, text, col, width, 31, 4);
+}
+
+// A message that waits: two beeps and a key.
+void warn(int row, std::string_view text, int col, int width) {
+  message(row, text, col, width);
+  two_beeps();
+  Screen::current().wait_key();
+}
+
+bool is_aviation(store::Record& r) { return r.text("TPF") == kAviation; }
+
+// The RSV record buffer put back when the scope ends: the procedures called
+// from the editor may read statements of their own.
+class KeepRecord {
+ public:
+  explicit KeepRecord(Record& r) : r_(r), saved_(r) {}
+  ~KeepRecord() { r_.copy_from(saved_); }
+  KeepRecord(const KeepRecord&) = delete;
+  KeepRecord& operator=(const KeepRecord&) = delete;
+
+ private:
+  Record& r_;
+  Record saved_;
+};
+
+// A code list in choose mode from an entry of the classifier: the chosen
+// short code, or nothing when it was left with Esc.  The classifier buffer
+// holds the entry to start from.
+std::optional<Text> choose_code(int16_t cls) {
+  const int16_t mode = G_EDITMODE;
+  G_EDITMODE = 4;
+  CLASS(cls, 0);
+  const bool chosen = G_EDITMODE == 0;
+  G_EDITMODE = mode;
+  if (!chosen) return std::nullopt;
+  return data_file(data::CLZ).rec().text("SHNAME");
+}
+
+// The tariff of a category valid on 31 December of the year: its latest
+// class-24 entry on or before that day, left in the classifier buffer.
+bool valid_category(std::string_view category, int year) {
+  File& f = data_file(data::CLZ);
+  Record& c = f.rec();
+  const Text cat = UPPERS(category);
+  c.clear();
+  c.field("CLASS").set(kClassTariffs);
+  c.field("SHNAME").set(std::string_view(cat));
+  c.field("DATE_RED").set(int64_t{date::from_civil(31, 12, year).value_or(0)});
+  c.field("GRAN").set(int64_t{std::numeric_limits<int32_t>::max()});
+  if (cat.empty() || f.set_key("KEY1") != store::kOk || f.previous() != store::kOk) return false;
+  if (c.num("CLASS") == kClassTariffs && UPPERS(c.text("SHNAME")) == cat) return true;
+  // Not valid: the list starts on the category as typed.
+  c.clear();
+  c.field("CLASS").set(kClassTariffs);
+  c.field("SHNAME").set(std::string_view(cat));
+  return false;
+}
+
+bool currency_exists(std::string_view currency) {
+  File& f = data_file(data::CLZ);
+  Record& c = f.rec();
+  c.clear();
+  c.field("CLASS").set(kClassCurrencies);
+  c.field("SHNAME").set(UPPERS(currency));
+  return !is_blank(currency) && f.get("KEY1") == store::kOk;
+}
+
+// A number field of the record buffer.
+Binding field_number(Record& r, std::string_view name, int64_t max) {
+  return Binding::number([&r, name] { return r.num(name); },
+                         [&r, name](int64_t v) {
+                           r.field(name).set(v);
+                           return true;
+                         },
+                         0, max);
+}
+Binding field_text(Record& r, std::string_view name, int width) {
+  return Binding::text([&r, name, width] { return fixed(r.text(name), static_cast<std::size_t>(width)); },
+                       [&r, name](const Text& t) {
+                         r.field(name).set(std::string_view(UPPERS(t)));
+                         return true;
+                       },
+                       width);
+}
+// An amount of the buffer edited in whole units: a value typed anew replaces
+// the amount, the value shown again keeps its kopecks.
+Binding field_whole(Record& r, std::string_view name, int i = 1) {
+  return Binding::number([&r, name, i] { return whole(r.num(name, i)); },
+                         [&r, name, i](int64_t v) {
+                           if (v != whole(r.num(name, i))) r.field(name, i).set(v * money::kRouble);
+                           return true;
+                         },
+                         -9999999999999, 9999999999999);
+}
+Binding derived(std::function<int64_t()> get) {
+  return Binding::number(std::move(get), [](int64_t) { return true; }, std::numeric_limits<int64_t>::min(),
+                         std::numeric_limits<int64_t>::max(), 2);
+}
+
+// The line of a month as the editor shows it.
+Text month_line(Record& r, int m) {
+  if (r.num("FL", m) != 0) return Text(kDeletedLine);
+  const Text bar(kBar);
+  return amount(r.num("ZARP", m)) + bar + amount(r.num("BOL", m)) + " " + bar +
+         picture::format_number(Picture::number(6), r.num("QUANT", m)) + " " + bar + " " +
+         fixed(r.text("TARIF", m), 1) + " " + bar + amount(r.num("NACH", m)) + bar + amount(r.num("PERECH", m));
+}
+
+std::vector<Row> month_rows(Record& r) {
+  std::vector<Row> rows;
+  for (int m = 1; m <= 12; ++m)
+    rows.push_back({Value::of_text(earnings::G_MONTHNAMES[static_cast<std::size_t>(m - 1)]),
+                    Value::of_text(month_line(r, m))});
+  return rows;
+}
+
+// The editor's fields in input order.
+enum EditorField { kNv = 1, kCategoryField, kPacksField, kFormsField, kCurrencyField, kArrearsField, kMonths };
+
+class StatementEditor {
+ public:
+  StatementEditor() : rsv_(data_file(data::RSV)), r_(rsv_.rec()), mode_(G_EDITMODE) {}
+  void run();
+
+ private:
+  void prepare_new();
+  WindowDecl declaration();
+  bool lock();
+  // The organisation-wide figures: statement 1 and the aviation statement.
+  bool organisation_wide() { return r_.num("NV") == 1 || is_aviation(r_); }
+  void show_mode() { message(kMessageRow, mode_ == 1 ? kNew : kChange, 2, 78); }
+  void refresh();
+  bool check(int field, bool by_f2 = false);
+  bool check_category(bool by_f2);
+  bool check_currency(bool by_f2);
+  bool other_with_category() { return rsv_.exists("K1", recno_); }
+  void edit_month(int mode);
+  bool save();
+  void remove();
+  void restart_unit();
+  void warn_line(std::string_view text) { warn(kMessageRow, text, 2, 78); }
+
+  File& rsv_;
+  Record& r_;
+  const int16_t mode_;
+  int64_t recno_ = 0;
+  store::Work work_;
+  std::unique_ptr<Window> w_;
+};
+
+void StatementEditor::prepare_new() {
+  // The next number after the highest of the period.
+  int64_t highest = 0;
+  r_.clear();
+  r_.field("YEAR").set(G_YEAR);
+  r_.field("KWART").set(G_PERIOD);
+  rsv_.set_key("K1");
+  while (rsv_.next() == store::kOk && r_.num("YEAR") == G_YEAR && r_.num("KWART") == G_PERIOD)
+    highest = std::max(highest, r_.num("NV"));
+  r_.clear();
+  r_.field("YEAR").set(G_YEAR);
+  r_.field("KWART").set(G_PERIOD);
+  r_.field("NV").set(std::min<int64_t>(highest + 1, 255));
+  r_.field("VAL").set(kDefaultCurrency);
+}
+
+WindowDecl StatementEditor::declaration() {
+  auto sums = [this] { return statement_sums(r_); };
+  Text firm(head(G_FIRMNAME, 42));
+  const Text bar(kBar);
+  Text heads = bar + fixed("", 9) + bar + centre(kEarnings, 13) + bar + fixed(kSick, 14) + bar +
+               fixed(kHeadCount, 7) + bar + fixed(kScale, 3) + bar + centre(kAccrued, 13) + bar +
+               centre(kTransferred, 13) + bar;
+  return {.rows = 25, .cols = 80, .row = 1, .col = 1, .attr = kEditorAttr, .doc = Text(kDocument),
+          .elements = {
+              text(1, 1, kTitle),
+              display(1, 42, Picture::number(1), bind(G_PERIOD)),
+              text(1, 43, kQuarter),
+              display(1, 54, Picture::number(4), bind(G_YEAR)),
+              text(1, 58, kYear),
+              text(1, 64, kNumber),
+              display(2, 24, Picture::number(3, Picture::kZeros), bind(G_REGION)),
+              text(2, 27, "-"),
+              display(2, 28, Picture::number(3, Picture::kZeros), bind(G_DISTRICT)),
+              text(2, 31, "-"),
+              display(2, 32, Picture::number(6, Picture::kZeros), bind(G_REGNUM)),
+              text(2, 39, firm),
+              box(3, 1, 19, 80),
+              text(3, 3, kCategory),
+              text(4, 3, kPacks),
+              text(4, 30, kForms),
+              text(4, 65, kCurrency),
+              text(5, 2, kArrears),
+              text(5, 58, kAtEnd),
+              display(5, 67, Picture::number(13), derived([sums] { return sums().debt; })),
+              fill(6, 2, glyph::kHLine, 78),
+              text(7, 1, heads),
+              fill(8, 2, glyph::kHLine, 78),
+              text(22, 3, kTotal),
+              display(22, 12, Picture::number(13), derived([sums] { return sums().earnings; })),
+              display(22, 26, Picture::number(13), derived([sums] { return sums().sick; })),
+              display(22, 53, Picture::number(13), derived([sums] { return sums().accrued; })),
+              display(22, 67, Picture::number(13), derived([sums] { return sums().transferred; })),
+              text(25, 1, kLegend),
+              // The fields, in input order.
+              entry(1, 66, Picture::number(2), field_number(r_, "NV", 99)),
+              entry(3, 15, Picture::text(4), field_text(r_, "TPF", 4), opt::kUpper),
+              entry(4, 23, Picture::number(3), field_number(r_, "KP", 255)),
+              entry(4, 48, Picture::number(6), field_number(r_, "KSZW", 999999)),
+              entry(4, 72, Picture::text(4), field_text(r_, "VAL", 4), opt::kUpper),
+              entry(5, 43, Picture::number(13), field_whole(r_, "ZAD")),
+              repeat(12, 1,
+                     {point(kFirstMonthRow, 2, 78, kLineAttr),
+                      display(kFirstMonthRow, 3, Picture::text(8), {}),
+                      display(kFirstMonthRow, 12, Picture::text(68), {})}),
+          }};
+}
+
+bool StatementEditor::lock() {
+  std::string path = earnings::statement_lock_path(G_PERIOD, G_YEAR);
+  if (path.empty()) {
+    STOP(store::error_text(store::kPathNotFound));
+    return false;
+  }
+  if (int rc = work_.begin({&rsv_}, path)) {
+    if (rc == store::kAccessDenied) warn_line(kBusy);
+    else STOP(work_.error_text());
+    return false;
+  }
+  return true;
+}
+
+// A unit of work that a failed write ended: begun again under the lock, so
+// that the user can correct the statement and save it.
+void StatementEditor::restart_unit() {
+  work_.cancel();
+  lock();
+}
+
+void StatementEditor::refresh() {
+  G_EDITMODE = mode_;
+  const bool wide = organisation_wide();
+  w_->enable(kCurrencyField, wide);
+  w_->enable(kArrearsField, wide);
+  w_->list().assign(month_rows(r_));
+  w_->display();
+}
+
+bool StatementEditor::check_category(bool by_f2) {
+  Text category = UPPERS(r_.text("TPF"));
+  r_.field("TPF").set(std::string_view(category));
+  // The list of categories opens on the category's valid entry, or on the
+  // category as typed.
+  const bool valid = valid_category(category, G_YEAR);
+  if (by_f2 || !valid) {
+    std::optional<Text> chosen = choose_code(kClassTariffs);
+    if (!chosen) return false;
+    r_.field("TPF").set(std::string_view(*chosen));
+  }
+  refresh();
+  if (other_with_category()) {
+    warn_line(Text(kOnlyOne) + r_.text("TPF"));
+    show_mode();
+    return false;
+  }
+  return true;
+}
+
+bool StatementEditor::check_currency(bool by_f2) {
+  if (by_f2) {
+    File& clz = data_file(data::CLZ);
+    clz.rec().clear();
+    clz.rec().field("CLASS").set(kClassCurrencies);
+    clz.rec().field("SHNAME").set(std::string_view(r_.text("VAL")));
+    std::optional<Text> chosen = choose_code(kClassCurrencies);
+    if (!chosen) return false;
+    r_.field("VAL").set(std::string_view(*chosen));
+    return true;
+  }
+  return currency_exists(r_.text("VAL"));
+}
+
+// The check of a field left (Enter on it, Esc, F2); false: the cursor stays.
+bool StatementEditor::check(int field, bool by_f2) {
+  switch (field) {
+    case kCategoryField:
+      if (!check_category(by_f2)) {
+        w_->select(kCategoryField);
+        return false;
+      }
+      return true;
+    case kCurrencyField:
+      if (!check_currency(by_f2)) {
+        if (!by_f2) w_->screen().beep();
+        w_->select(kCurrencyField);
+        return false;
+      }
+      return true;
+    default:
+      return true;
+  }
+}
+
+void StatementEditor::edit_month(int mode) {
+  ListRows l = w_->list();
+  const int month = l.bar();
+  if (month < 1) return;
+  G_EDITMODE = static_cast<int16_t>(mode);
+  FORM_VED(static_cast<uint8_t>(month));
+  refresh();
+  if (mode == 2 && month < 12) w_->list().set_bar(month + 1);
+}
+
+bool StatementEditor::save() {
+  G_QUESTION = Text(mode_ == 1 ? kSave : kSaveChanges);
+  refresh();
+  const int answer = CONFIRM();
+  if (answer == 0) return false;
+  if (answer < 0) {
+    work_.cancel();
+    return true;
+  }
+  // Another statement of the period with this category or number.
+  if (other_with_category()) {
+    warn_line(Text(kOnlyOne) + r_.text("TPF"));
+    show_mode();
+    return false;
+  }
+  if (rsv_.exists("K2", recno_)) {
+    warn_line(store::error_text(store::kDuplicateKey));
+    show_mode();
+    return false;
+  }
+  r_.field("D_RED").set(int64_t{personnel::today()});
+  int rc = 0;
+  if (mode_ == 1) {
+    rc = rsv_.add();
+  } else {
+    Record edited = r_;
+    if (rsv_.get_record(recno_) != store::kOk) {
+      STOP(rsv_.error_text());
+      r_.copy_from(edited);
+      show_mode();
+      return false;
+    }
+    r_.copy_from(edited);
+    rc = rsv_.put();
+  }
+  if (rc == store::kOk) rc = work_.commit();
+  if (rc != store::kOk) {
+    Text why = rc == store::kDuplicateKey ? Text(kOnlyOne) + r_.text("TPF")
+               : rc == store::kRecordNotAvailable || rc == store::kRecordNotFound
+                   ? Text(kUnavailable)
+                   : (rsv_.error() ? rsv_.error_text() : work_.error_text());
+    warn_line(why);
+    restart_unit();
+    if (!work_.active()) return true;
+    show_mode();
+    return false;
+  }
+  G_EDITMODE = 0;
+  return true;
+}
+
+void StatementEditor::remove() {
+  message(kMessageRow, kDelete, 2, 78);
+  key::Code k = Screen::current().wait_key();
+  if (k == key::Enter && recno_ != 0) {
+    if (rsv_.get_record(recno_) != store::kOk || rsv_.remove() != store::kOk) {
+      STOP(rsv_.error_text());
+    } else if (work_.commit() != store::kOk) {
+      STOP(work_.error_text());
+    } else {
+      G_EDITMODE = 0;
+    }
+  }
+  work_.cancel();
+}
+
+void StatementEditor::run() {
+  recno_ = mode_ == 1 ? 0 : rsv_.recno();
+  if (mode_ == 1) prepare_new();
+  w_ = std::make_unique<Window>(declaration());
+  w_->open();
+  if (!lock()) {
+    w_->close();
+    return;
+  }
+  refresh();
+  show_mode();
+  w_->select(kCategoryField);
+  if (mode_ == 3) {
+    remove();
+    w_->close();
+    return;
+  }
+  for (;;) {
+    refresh();
+    show_mode();
+    w_->set_completion_keys(
+        {key::Esc, key::Interrupt, key::F(2), key::F(4), key::F(5), key::F(8), key::F(10), key::Del});
+    Input in = w_->input();
+    const int n = in.field;
+    if (in.event == Event::Field) {
+      if (n == kMonths) {
+        if (in.key == key::Enter) {
+          edit_month(2);
+          w_->select(kMonths);
+        }
+      } else if (check(n) && n == kFormsField && !organisation_wide()) {
+        w_->select(kMonths);
+      }
+      continue;
+    }
+    if (in.event != Event::Key) continue;
+    switch (in.key) {
+      case key::Esc:
+      case key::Interrupt:
+        if (n == kMonths) w_->select(kCategoryField);
+        else if (check(n)) w_->select(kPacksField);
+        break;
+      case key::F(2):
+        if ((n == kCategoryField || n == kCurrencyField) && check(n, true)) w_->select(n + 1);
+        else w_->select(n);
+        break;
+      case key::F(4): {
+        KeepRecord keep(r_);
+        procedures().CALC();
+        w_->select(kMonths);
+        break;
+      }
+      case key::F(5): {
+        KeepRecord keep(r_);
+        print_statement();
+        w_->select(n);
+        break;
+      }
+      case key::F(8): {
+        KeepRecord keep(r_);
+        procedures().SHOW_ERRSV(recno_, 1);
+        w_->select(n);
+        break;
+      }
+      case key::F(10):
+        if (save()) {
+          w_->close();
+          return;
+        }
+        w_->select(n);
+        break;
+      case key::Del:
+        if (n == kMonths) {
+          edit_month(3);
+          w_->select(kMonths);
+          break;
+        }
+        remove();
+        w_->close();
+        return;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+void ADB_SVD() {
+  StatementEditor editor;
+  editor.run();
+}
+
+// ---------------------------------------------------------------------------
+// The month line editor.
+
+namespace {
+
+namespace fv = forms::form_ved_text;
+
+enum LineField { kLineCancel = 1, kZarp, kBol, kQuant, kTarif, kNach, kPerech };
+
+}  // namespace
+
+void FORM_VED(uint8_t month) {
+  Record& r = data_file(data::RSV).rec();
+  const int m = std::clamp<int>(month, 1, 12);
+  const int16_t mode = G_EDITMODE;
+  // The line as whole units; what is stored back keeps the kopecks of the
+  // amounts that were not changed.
+  struct Line {
+    int64_t zarp, bol, nach, perech;
+  };
+  const Line before{whole(r.num("ZARP", m)), whole(r.num("BOL", m)), whole(r.num("NACH", m)),
+                    whole(r.num("PERECH", m))};
+  Line line = before;
+  int16_t quant = static_cast<int16_t>(r.num("QUANT", m));
+  Text tarif = fixed(r.text("TARIF", m), 1);
+  Text msg = Text(mode == 3 ? fv::kConfirmDelete : fv::kChange);
+  auto amount_entry = [](int col, int64_t& v) {
+    return entry(2, col, Picture::number(13), bind_decimal(v, 0, 13));
+  };
+  const int row = std::min(kFirstMonthRow + m - 2, 25 - 3);
+  Window w({.rows = 4, .cols = 80, .row = row, .col = 1, .attr = kLineAttr, .doc = Text(fv::kDocument),
+            .elements = {box(1, 1, 4, 80, BoxStyle::Single, fv::kTitle),
+                         text(2, 3, earnings::G_MONTHNAMES[static_cast<std::size_t>(m - 1)]),
+                         display(3, 3, Picture::text(76), Binding::text([&msg] { return centre(msg, 76); },
+                                                                          [](const Text&) { return true; })),
+                         text(4, 3, fv::kKeys),
+                         cancel_catcher(2, 2),
+                         amount_entry(12, line.zarp),
+                         amount_entry(26, line.bol),
+                         entry(2, 41, Picture::number(6), bind(quant)),
+                         entry(2, 50, Picture::text(1), bind(tarif, 1), opt::kUpper),
+                         amount_entry(53, line.nach),
+                         amount_entry(67, line.perech)}});
+  w.open();
+  if (mode == 3) {
+    two_beeps();
+    if (w.screen().wait_key() == key::Enter) {
+      for (const char* f : {"ZARP", "BOL", "NACH", "PERECH", "QUANT"}) r.field(f, m).set(int64_t{0});
+      r.field("TARIF", m).set(" ");
+      r.field("FL", m).set(int64_t{1});
+      G_EDITMODE = 0;
+    } else {
+      w.screen().beep();
+    }
+    w.close();
+    return;
+  }
+
+  // The amount as it will be stored.
+  auto stored = [&r, m](std::string_view name, int64_t shown, int64_t shown_before) {
+    return shown == shown_before ? r.num(name, m) : shown * money::kRouble;
+  };
+  auto refuse = [&](std::string_view text) {
+    msg = Text(text);
+    w.display();
+    two_beeps();
+    w.screen().wait_key();
+    msg = Text(fv::kChange);
+    return Step::Stay;
+  };
+  auto rising = [&](std::string_view name, int64_t shown, int64_t shown_before, std::string_view text) {
+    if (m < 2) return Step::Next;
+    const Kopecks previous = r.num(name, m - 1);
+    if (stored(name, shown, shown_before) >= previous) return Step::Next;
+    return refuse(Text(text) + Text(ltrim(picture::format_number(Picture::decimal(16, 2), previous, 2))) +
+                  Text(fv::kExclaim));
+  };
+  auto check_nach = [&] { return rising("NACH", line.nach, before.nach, fv::kAccruedRising); };
+  auto check_perech = [&] { return rising("PERECH", line.perech, before.perech, fv::kTransferredRising); };
+  auto check_tarif = [&] {
+    tarif = fixed(UPPERS(tarif), 1);
+    const Text letter(rtrim(tarif));
+    if (!is_aviation(r) && letter != fv::kMaximum && letter != fv::kRegressive) return refuse(fv::kScaleLetter);
+    if (Text(rtrim(G_REGRESS)) == fv::kMaximum && letter == fv::kRegressive) return refuse(fv::kScaleSetting);
+    return Step::Next;
+  };
+  // The line into the buffer; the checks of accrued and transferred hold for
+  // every way of storing it.
+  const bool short_line = r.num("NV") != 1 && !is_aviation(r);
+  auto store = [&]() -> Step {
+    if (!short_line) {
+      if (check_tarif() != Step::Next) {
+        w.select(kTarif);
+        return Step::Next;
+      }
+      if (check_nach() != Step::Next) {
+        w.select(kNach);
+        return Step::Next;
+      }
+      if (check_perech() != Step::Next) {
+        w.select(kPerech);
+        return Step::Next;
+      }
+    }
+    r.field("ZARP", m).set(stored("ZARP", line.zarp, before.zarp));
+    r.field("BOL", m).set(stored("BOL", line.bol, before.bol));
+    if (!short_line) {
+      r.field("QUANT", m).set(int64_t{quant});
+      r.field("TARIF", m).set(std::string_view(tarif));
+      r.field("NACH", m).set(stored("NACH", line.nach, before.nach));
+      r.field("PERECH", m).set(stored("PERECH", line.perech, before.perech));
+    }
+    r.field("FL", m).set(int64_t{0});
+    G_EDITMODE = 0;
+    return Step::Done;
+  };
+  auto ends_line = [&w] { return w.last_key() == key::Enter || w.last_key() == key::Down; };
+
+  // A line that ends after the sick-leave amount keeps the rest as it is.
+  if (short_line)
+    for (int n = kQuant; n <= kPerech; ++n) w.enable(n, false);
+  Form form;
+  form.no_f10 = true;
+  form.fields[kBol] = [&] { return short_line && ends_line() ? store() : Step::Next; };
+  form.fields[kTarif] = check_tarif;
+  form.fields[kNach] = check_nach;
+  form.fields[kPerech] = [&] {
+    Step s = check_perech();
+    if (s != Step::Next) return s;
+    return ends_line() ? store() : Step::Next;
+  };
+  form.keys[key::CtrlEnter] = [&] { return store(); };
+  run_form(w, form);
+  w.close();
+}
+
+}  // namespace tq
