@@ -393,7 +393,9 @@ bool Editor::take_form() {
   }
   recno_ = szw.recno();
   if (recno_ == 0) {
-    if (mode_ == 3) return false;
+    // No form in the buffer: a change becomes a new form; there is nothing
+    // to show or delete.
+    if (mode_ != 2) return false;
     mode_ = 1;
     return true;
   }
