@@ -162,3 +162,102 @@ TEST(Terminal, MainMenuInARealTerminal) {
   t.keys({"F10"});
   EXPECT_EQ(t.wait_exit(), 0) << t.screen();
 }
+
+// A quarter's earnings of one employee and the contribution calculation over
+// them, as an accountant enters them.
+TEST(Terminal, EarningsAndCalculationInARealTerminal) {
+  TempDir dir;
+  Tmux t(dir.path());
+  t.start({TQ_BINARY, "--today", "10/01/2001"});
+  ASSERT_TRUE(t.wait_for("нажмите любую клавишу")) << t.screen();
+  t.keys({"Enter"});
+  ASSERT_TRUE(t.wait_for("РЕКВИЗИТЫ ПРЕДПРИЯТИЯ")) << t.screen();
+  for (const char* typed : {"ООО ТЕСТ", "69", "1", "12345", "", "6901001234"}) {
+    if (*typed) t.keys({"-l", typed});
+    t.keys({"Enter"});
+  }
+  t.keys({"-l", "690101001"});
+  t.keys({"F10"});
+  ASSERT_TRUE(t.wait_for("Выход из программы")) << t.screen();
+
+  // The employee list of the first quarter of 2001 and a new employee.
+  t.keys({"F1"});
+  ASSERT_TRUE(t.wait_for("Отчетный год")) << t.screen();
+  t.keys({"Enter", "1", "Enter"});
+  ASSERT_TRUE(t.wait_for("СПИСОК  СОТРУДНИКОВ")) << t.screen();
+  t.keys({"IC"});
+  ASSERT_TRUE(t.wait_for("ДОБАВЛЕНИЕ ЗАПИСИ")) << t.screen();
+  t.keys({"Enter"});
+  t.keys({"-l", "Иванов"});
+  t.keys({"Enter"});
+  t.keys({"-l", "Иван"});
+  t.keys({"Enter"});
+  t.keys({"-l", "Иванович"});
+  t.keys({"Enter", "F10"});
+  ASSERT_TRUE(t.wait_for("Записать форму ?")) << t.screen();
+  t.keys({"Enter"});
+  // The card: the birth date, the sex and the registration address, which a
+  // form of individual information needs.
+  ASSERT_TRUE(t.wait_for("Дата рождения")) << t.screen();
+  t.keys({"Enter"});
+  t.keys({"-l", "01011960"});
+  for (int i = 0; i < 8; ++i) t.keys({"Enter"});
+  t.keys({"F2"});
+  ASSERT_TRUE(t.wait_for("Адрес РЕГИСТРАЦИИ")) << t.screen();
+  for (const char* typed : {"РОССИЯ", "123456", "", "", "МОСКВА", "", "ТВЕРСКАЯ"}) {
+    if (*typed) t.keys({"-l", typed});
+    t.keys({"Enter"});
+  }
+  t.keys({"-l", "1"});
+  t.keys({"F10"});
+  ASSERT_TRUE(t.wait_for("РОССИЯ,123456,,,МОСКВА,,ТВЕРСКАЯ,1")) << t.screen();
+  t.keys({"F10"});
+  ASSERT_TRUE(t.wait_for("Записать ?")) << t.screen();
+  t.keys({"Enter"});
+  ASSERT_TRUE(t.wait_for("800001 ИВАНОВ И.И.")) << t.screen();
+  // His insurance number, then his form with three months of 10 000.00.
+  t.keys({"F6"});
+  ASSERT_TRUE(t.wait_for("введите страховой номер")) << t.screen();
+  t.keys({"-l", "11223344595"});
+  t.keys({"Enter"});
+  ASSERT_TRUE(t.wait_for("112-233-445 95   800  800001 ИВАНОВ И.И.")) << t.screen();
+  t.keys({"F4"});
+  ASSERT_TRUE(t.wait_for("Для добавления новой формы")) << t.screen();
+  t.keys({"IC"});
+  ASSERT_TRUE(t.wait_for("НОВАЯ ФОРМА")) << t.screen();
+  t.keys({"F6"});
+  for (int m = 0; m < 3; ++m) {
+    t.keys({"Enter"});
+    t.keys({"-l", "10000"});
+    t.keys({"Enter", "Enter"});
+  }
+  ASSERT_TRUE(t.wait_for("Итого:       30000.00")) << t.screen();
+  EXPECT_NE(t.screen().find("8400.00"), std::string::npos) << t.screen();
+  t.keys({"F10"});
+  ASSERT_TRUE(t.wait_for("Сохранить ?")) << t.screen();
+  t.keys({"Enter"});
+  ASSERT_TRUE(t.wait_for("ИСХД")) << t.screen();
+  t.keys({"F10"});
+  ASSERT_TRUE(t.wait_for("СПИСОК  СОТРУДНИКОВ")) << t.screen();
+  t.keys({"F10"});
+  ASSERT_TRUE(t.wait_for("Выход из программы")) << t.screen();
+
+  // The statements of the quarter: the calculation with F6 makes the НР one.
+  t.keys({"F4"});
+  ASSERT_TRUE(t.wait_for("Задайте отчетный период")) << t.screen();
+  t.keys({"Enter", "Enter"});
+  ASSERT_TRUE(t.wait_for("Нажмите F6 - для расчета")) << t.screen();
+  t.keys({"F6"});
+  bool listed = false;
+  for (int i = 0; i < 600 && !listed; ++i) {
+    std::string row = line(t.screen(), 8);
+    listed = row.find("НР") != std::string::npos && row.find("30000") != std::string::npos &&
+             row.find("8400") != std::string::npos;
+    if (!listed) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(listed) << t.screen();
+  t.keys({"F10"});
+  ASSERT_TRUE(t.wait_for("Выход из программы")) << t.screen();
+  t.keys({"F10"});
+  EXPECT_EQ(t.wait_exit(), 0) << t.screen();
+}
