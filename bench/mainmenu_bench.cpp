@@ -13,6 +13,7 @@
 #include "screen/screen.h"
 #include "shell/dos1.h"
 #include "shell/paths.h"
+#include "shell/procedures.h"
 #include "shell/tq.h"
 
 using namespace tq;
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   {
     screen::Screen s(con);
     wire_procedures();
+    procedures().PREDPRS = [](int) {};  // no enterprise form of a first start in the way
     auto t0 = Clock::now();
     TQ();
     auto t1 = Clock::now();
