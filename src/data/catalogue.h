@@ -489,4 +489,12 @@ consteval FieldId field_id(std::string_view name) {
 // field's dimensions.
 store::FieldRef field(store::Record& rec, FieldId id, int i = 1, int j = 1);
 
+// Reading and writing one element through a handle.
+inline int64_t num(store::Record& rec, FieldId id, int i = 1, int j = 1) { return field(rec, id, i, j).num(); }
+// The text at its full width / without trailing blanks.
+inline Text text(store::Record& rec, FieldId id, int i = 1, int j = 1) { return field(rec, id, i, j).text(); }
+inline Text trimmed(store::Record& rec, FieldId id, int i = 1, int j = 1) { return field(rec, id, i, j).trimmed(); }
+inline void put(store::Record& rec, FieldId id, int64_t v) { field(rec, id).set(v); }
+inline void put(store::Record& rec, FieldId id, std::string_view v) { field(rec, id).set(v); }
+
 }  // namespace tq::data

@@ -96,9 +96,9 @@ constexpr data::FieldId kRsvTarif = data::field_id<data::RSV>("TARIF");
 constexpr data::FieldId kRsvNach = data::field_id<data::RSV>("NACH");
 constexpr data::FieldId kRsvDRed = data::field_id<data::RSV>("D_RED");
 
-int64_t num(Record& r, data::FieldId id, int i = 1, int j = 1) { return data::field(r, id, i, j).num(); }
-Text text(Record& r, data::FieldId id, int i = 1) { return data::field(r, id, i).text(); }
-Text trimmed(Record& r, data::FieldId id, int i = 1) { return data::field(r, id, i).trimmed(); }
+using data::num;
+using data::text;
+using data::trimmed;
 
 bool skipped_type(std::string_view tpf) {
   std::string_view t = rtrim(tpf);

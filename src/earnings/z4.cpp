@@ -21,6 +21,7 @@
 #include "shell/dialogs.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
+#include "shell/record_binding.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "store/lock.h"
@@ -105,10 +106,8 @@ constexpr data::FieldId kSzlTab = data::field_id<data::SZL>("TAB_NUM");
 constexpr data::FieldId kSzlYear = data::field_id<data::SZL>("YEAR");
 constexpr data::FieldId kSzlOrder = data::field_id<data::SZL>("ORDER");
 
-int64_t num(Record& r, data::FieldId id, int i = 1, int j = 1) { return data::field(r, id, i, j).num(); }
-Text txt(Record& r, data::FieldId id) { return data::field(r, id).trimmed(); }
-void put(Record& r, data::FieldId id, int64_t v) { data::field(r, id).set(v); }
-void put(Record& r, data::FieldId id, std::string_view v) { data::field(r, id).set(v); }
+using data::num;
+using data::put;
 bool same(data::FieldId a, data::FieldId b) { return a.layout == b.layout && a.index == b.index; }
 
 constexpr int kFirstScaleYear = 2001;  // the regressive scale and SZV-3 from this year
@@ -146,7 +145,7 @@ bool class_has_code(int16_t cls, std::string_view code) {
   put(r, kClzClass, cls);
   put(r, kClzShname, code);
   bool found = clz.set_key("KEY1") == 0 && clz.next() == 0 && num(r, kClzClass) == cls &&
-               cp866::fold(txt(r, kClzShname)) == cp866::fold(rtrim(code));
+               cp866::fold(data::trimmed(r, kClzShname)) == cp866::fold(rtrim(code));
   clz.rec().copy_from(saved);
   return found;
 }
@@ -161,7 +160,7 @@ std::optional<Record> choose(int16_t cls, std::string_view code, DayNumber date,
   put(r, kClzShname, code);
   put(r, kClzDateRed, date);
   bool there = clz.set_key("KEY1") == 0 && clz.next() == 0 && num(r, kClzClass) == cls &&
-               cp866::fold(txt(r, kClzShname)) == cp866::fold(rtrim(code));
+               cp866::fold(data::trimmed(r, kClzShname)) == cp866::fold(rtrim(code));
   if (!there) r.clear();
   G_EDITMODE = 4;
   procedures().CLASS(cls, 0);
@@ -436,7 +435,7 @@ void Editor::new_form() {
 // one's category has other first letters (a category with an age-cohort
 // suffix that the classifier lacks: the row of a related category).
 void Editor::rate_row() {
-  Text category = txt(form_, kTprd);
+  Text category = data::trimmed(form_, kTprd);
   DayNumber from = static_cast<DayNumber>(num(form_, kTpayDate));
   const Tariff* t = tariffs_.find(category, from, 0);
   if (!t) {
@@ -592,7 +591,7 @@ void Editor::period(int mode) {
 // A code of the header: F2 (pick), or a code that is not in its class, opens
 // the class list; without a choice the cursor stays on the field.
 Step Editor::code_field(data::FieldId id, int16_t cls, bool pick) {
-  Text code = txt(form_, id);
+  Text code = data::trimmed(form_, id);
   // A payment without a kind (employment rather than a contract) is left so.
   if (!pick && same(id, kTpay) && code.empty()) return Step::Next;
   bool known = class_has_code(cls, code);
@@ -606,12 +605,12 @@ Step Editor::code_field(data::FieldId id, int16_t cls, bool pick) {
   DayNumber date = same(id, kTprd) ? static_cast<DayNumber>(num(form_, kTpayDate)) : 0;
   std::optional<Record> c = choose(cls, code, date, mode_);
   if (!c) return pick ? Step::Next : Step::Stay;
-  put(form_, id, txt(*c, kClzShname));
+  put(form_, id, data::trimmed(*c, kClzShname));
   if (same(id, kTprd)) {
     put(form_, kTpayDate, num(*c, kClzDateRed));
     put(form_, kTpayprd, num(*c, kClzOklad));
     put(form_, kTpaystr, num(*c, kClzDoplata));
-    cat_name_ = txt(*c, kClzName);
+    cat_name_ = data::trimmed(*c, kClzName);
     recalc();
   }
   return Step::Next;
@@ -693,7 +692,7 @@ Step Editor::finish() {
   }
   if (rc == store::kDuplicateKey) {
     warn(Text(z4_text::kDuplicate1) + std::to_string(num(form_, kYear)) + Text(z4_text::kDuplicate2) +
-             std::to_string(num(form_, kKwart)) + Text(z4_text::kDuplicate3) + txt(form_, kTprd) +
+             std::to_string(num(form_, kKwart)) + Text(z4_text::kDuplicate3) + data::trimmed(form_, kTprd) +
              Text(z4_text::kDuplicate4),
          2);
     return Step::Next;
@@ -719,15 +718,7 @@ void Editor::cleanup_unsaved() {
 screen::WindowDecl Editor::decl() {
   Record& f = form_;
   Record& e = emp_;
-  auto text_of = [&f](data::FieldId id) {
-    int width = id.layout->fields[static_cast<std::size_t>(id.index)].len;
-    return Binding::text([&f, id] { return data::field(f, id).text(); },
-                         [&f, id](const Text& t) {
-                           data::field(f, id).set(t);
-                           return true;
-                         },
-                         width);
-  };
+  auto text_of = [&f](data::FieldId id) { return tq::text_of(f, id); };
   auto shown = [](std::function<Text()> get) { return Binding::text(std::move(get), nullptr); };
   auto number = [](std::function<int64_t()> get, int scale = 0) {
     return Binding::number(std::move(get), nullptr, std::numeric_limits<int64_t>::min(),
@@ -830,7 +821,7 @@ void Editor::run() {
   ank.rec().clear();
   put(ank.rec(), kAnkTab, tab_);
   if (ank.get("KEY1") != 0) ank.rec().clear();
-  address_ = txt(ank.rec(), kAnkAdres);
+  address_ = data::trimmed(ank.rec(), kAnkAdres);
 
   if (!take_form()) return;
   original_.copy_from(form_);
@@ -988,7 +979,7 @@ bool month_in_period(int code, int month) {
 FormTotals recompute(Record& szw, const TariffTable& tariffs, bool regress) {
   FormTotals t;
   const int year = static_cast<int>(num(szw, kYear));
-  const Text category = txt(szw, kTprd);
+  const Text category = data::trimmed(szw, kTprd);
   const bool early = year < kFirstScaleYear;
   money::Kopecks employer = 0, insured = 0;
   for (int m = 1; m <= kMonths; ++m) {

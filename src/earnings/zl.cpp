@@ -48,7 +48,7 @@ constexpr data::FieldId kWrkDateOff = data::field_id<data::WRK>("DATE_OFF");
 
 constexpr data::FieldId kErrPtr2 = data::field_id<data::ERR>("PTR2");
 
-int64_t num(Record& r, data::FieldId id, int i = 1, int j = 1) { return data::field(r, id, i, j).num(); }
+using data::num;
 
 constexpr int kFirstRow = 8, kPageRows = 16, kMessageRow = 24;
 constexpr uint8_t kAttr = 0x31, kBarAttr = 0x1F, kPromptAttr = 31;

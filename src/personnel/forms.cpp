@@ -18,6 +18,7 @@
 #include "shell/inc_src.h"
 #include "shell/paths.h"
 #include "shell/procedures.h"
+#include "shell/record_binding.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "store/work.h"
@@ -82,36 +83,9 @@ constexpr data::FieldId kSzwOtdel = data::field_id<data::SZW>("OTDEL");
 constexpr data::FieldId kSzsTab = data::field_id<data::SZS>("TAB_NUM");
 constexpr data::FieldId kSzlTab = data::field_id<data::SZL>("TAB_NUM");
 
-int64_t num(Record& r, data::FieldId id) { return data::field(r, id).num(); }
-Text txt(Record& r, data::FieldId id) { return data::field(r, id).trimmed(); }
-void put(Record& r, data::FieldId id, int64_t v) { data::field(r, id).set(v); }
-void put(Record& r, data::FieldId id, std::string_view v) { data::field(r, id).set(v); }
+using data::num;
+using data::put;
 
-// --- bindings of record fields ----------------------------------------------------
-Binding text_of(Record& r, data::FieldId id) {
-  int width = id.layout->fields[static_cast<std::size_t>(id.index)].len;
-  return Binding::text([&r, id] { return data::field(r, id).text(); },
-                       [&r, id](const Text& t) {
-                         data::field(r, id).set(t);
-                         return true;
-                       },
-                       width);
-}
-Binding number_of(Record& r, data::FieldId id, int64_t min, int64_t max) {
-  return Binding::number([&r, id] { return data::field(r, id).num(); },
-                         [&r, id](int64_t v) {
-                           data::field(r, id).set(v);
-                           return true;
-                         },
-                         min, max);
-}
-Binding date_of(Record& r, data::FieldId id) {
-  return Binding::date([&r, id] { return static_cast<DayNumber>(data::field(r, id).num()); },
-                       [&r, id](DayNumber d) {
-                         data::field(r, id).set(static_cast<int64_t>(d));
-                         return true;
-                       });
-}
 Binding shown(std::function<Text()> get) { return Binding::text(std::move(get), nullptr); }
 Binding message_binding(int width) {
   return shown([width] { return screen::centre(rtrim(G_MESSAGE), width); });
@@ -149,7 +123,7 @@ std::optional<Choice> choose(int16_t cls, int64_t code) {
   bool chosen = G_EDITMODE == 0 && num(clz.rec(), kClzClass) == cls;
   G_EDITMODE = mode;
   if (!chosen) return std::nullopt;
-  return Choice{num(clz.rec(), kClzCode), txt(clz.rec(), kClzName)};
+  return Choice{num(clz.rec(), kClzCode), data::trimmed(clz.rec(), kClzName)};
 }
 
 // A code field left: a code that is not in the class opens its list; false
@@ -192,7 +166,7 @@ bool bad_month(std::string_view dmy) {
 
 // A passport number is at most 6 digits.
 bool passport_fault(Record& a) {
-  if (UPPERS(txt(a, kDocum)) != form_text::kPassport) return false;
+  if (UPPERS(data::trimmed(a, kDocum)) != form_text::kPassport) return false;
   const Text number = data::field(a, kDocnomer).text();
   std::string_view n = ltrim(rtrim(number));
   if (n.size() > 6) return true;
@@ -295,7 +269,7 @@ std::optional<Text> class_entry(int16_t cls, int64_t code) {
   put(f.rec(), kClzClass, cls);
   put(f.rec(), kClzCode, code);
   std::optional<Text> name;
-  if (f.get("KEYALL") == 0) name = txt(f.rec(), kClzName);
+  if (f.get("KEYALL") == 0) name = data::trimmed(f.rec(), kClzName);
   f.rec().copy_from(saved);
   return name;
 }
@@ -535,7 +509,7 @@ void FORM_NEW() {
       w.refuse(kNewReg);
       return Step::Next;
     }
-    int missing = is_blank(txt(e, kFio1)) ? kNewFio1 : is_blank(txt(e, kFio2)) ? kNewFio2
+    int missing = is_blank(data::trimmed(e, kFio1)) ? kNewFio1 : is_blank(data::trimmed(e, kFio2)) ? kNewFio2
                                                       : num(e, kTab) == 0     ? kNewTab
                                                                               : 0;
     if (missing) {
@@ -669,7 +643,7 @@ void FORM_WRK() {
     if (mode != 3) mode = 1;
     start = kCDateOff;
   }
-  if (is_blank(txt(a, kTbday))) put(a, kTbday, form_text::kStandard);
+  if (is_blank(data::trimmed(a, kTbday))) put(a, kTbday, form_text::kStandard);
 
   Text dept_name = class_name(1, num(e, kOtdel)), post_name = class_name(2, num(e, kPost));
   Text address_key = " ", actual_key = " ";
@@ -818,7 +792,7 @@ void FORM_WRK() {
     int16_t saved = G_EDITMODE;
     procedures().DELEN_ADR(actual ? a.memo() : Text(rtrim(data::field(a, kAdres).text())));
     G_EDITMODE = 0;
-    procedures().ADRES(Text(actual ? "ФАКТИЧЕСКИЙ"_cp : "РЕГИСТРАЦИИ"_cp), txt(e, kFio1));
+    procedures().ADRES(Text(actual ? "ФАКТИЧЕСКИЙ"_cp : "РЕГИСТРАЦИИ"_cp), data::trimmed(e, kFio1));
     if (G_EDITMODE == 1) {
       Text t = procedures().ADRE_CEL();
       if (actual) a.set_memo(t);
@@ -925,7 +899,7 @@ void FORM_WRK() {
   form.fields[kCTab] = [&] { return verdict(!tab_taken(), form_text::kDuplicate); };
   form.fields[kCBday] = [&] { return verdict(!bad_month(data::field(e, kBday).text()), form_text::kBadBirth); };
   form.fields[kCDocum] = [&] {
-    if (is_blank(txt(a, kDocum))) document();
+    if (is_blank(data::trimmed(a, kDocum))) document();
     upper(a, kDocum);
     return Step::Next;
   };

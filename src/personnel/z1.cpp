@@ -39,7 +39,7 @@ constexpr data::FieldId kSzwTab = data::field_id<data::SZW>("TAB_NUM");
 constexpr data::FieldId kSzwYear = data::field_id<data::SZW>("YEAR");
 constexpr data::FieldId kSzwKwart = data::field_id<data::SZW>("KWART");
 
-int64_t num(Record& r, data::FieldId id) { return data::field(r, id).num(); }
+using data::num;
 
 // Rows and columns of the list screen.
 constexpr int kFirstRow = 8, kPageRows = 16;
