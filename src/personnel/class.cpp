@@ -338,21 +338,7 @@ void entry_editor(int16_t cls, bool tariff) {
   Form form;
   const int last_entry = tariff ? kSNak : kName;
   if (deleting) {
-    for (int n = kShname; n <= last_entry; ++n) w.enable(n, false);
-    form.no_f10 = true;
-    form.fields[pause_field] = [&] {
-      key::Code k = w.last_key();
-      return k == key::Enter || k == key::CtrlEnter ? remove() : Step::Refuse;
-    };
-    form.on_cancel = [&](key::Code k) {
-      if (k == key::Esc || k == key::Interrupt) return Step::Cancel;
-      w.select(pause_field);
-      return Step::Next;
-    };
-    form.on_complete = [&](key::Code) {
-      w.select(pause_field);
-      return Step::Next;
-    };
+    ask_deletion(w, form, pause_field, kShname, last_entry, remove);
   } else {
     w.enable(pause_field, false);
     scale_fields();

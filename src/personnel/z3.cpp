@@ -299,21 +299,7 @@ void code_editor(int16_t cls, bool positions) {
 
   Form form;
   if (deleting) {
-    for (int n = kCodeField; n <= last_entry; ++n) w.enable(n, false);
-    form.no_f10 = true;
-    form.fields[pause_field] = [&] {
-      key::Code k = w.last_key();
-      return k == key::Enter || k == key::CtrlEnter ? remove() : Step::Refuse;
-    };
-    form.on_cancel = [&](key::Code k) {
-      if (k == key::Esc || k == key::Interrupt) return Step::Cancel;
-      w.select(pause_field);
-      return Step::Next;
-    };
-    form.on_complete = [&](key::Code) {
-      w.select(pause_field);
-      return Step::Next;
-    };
+    ask_deletion(w, form, pause_field, kCodeField, last_entry, remove);
   } else {
     w.enable(pause_field, false);
     form.fields[kCodeField] = [&] {

@@ -83,4 +83,22 @@ FormResult run_form(Window& w, const Form& form) {
   }
 }
 
+void ask_deletion(Window& w, Form& form, int pause_field, int first, int last, std::function<Step()> remove) {
+  for (int n = first; n <= last; ++n) w.enable(n, false);
+  form.no_f10 = true;
+  form.fields[pause_field] = [&w, remove = std::move(remove)] {
+    key::Code k = w.last_key();
+    return k == key::Enter || k == key::CtrlEnter ? remove() : Step::Refuse;
+  };
+  form.on_cancel = [&w, pause_field](key::Code k) {
+    if (k == key::Esc || k == key::Interrupt) return Step::Cancel;
+    w.select(pause_field);
+    return Step::Next;
+  };
+  form.on_complete = [&w, pause_field](key::Code) {
+    w.select(pause_field);
+    return Step::Next;
+  };
+}
+
 }  // namespace tq::screen

@@ -72,6 +72,12 @@ struct Form {
   bool no_f10 = false;
 };
 
+// Makes the form a deletion question: fields first..last are shown but not
+// edited, F10 does nothing, the pause field waits for Enter (or Ctrl-Enter),
+// which runs `remove`, and refuses every other key; Esc and 279 leave, and
+// every other way off the pause comes back to it.
+void ask_deletion(Window& w, Form& form, int pause_field, int first, int last, std::function<Step()> remove);
+
 // Runs the form in the window (opened first if it is not open; it stays open
 // for the caller).
 FormResult run_form(Window& w, const Form& form);
