@@ -58,7 +58,7 @@ struct Piece {
   int comma = 0;  // position (from 1) of the comma that ends it, 0 for the last piece
 };
 
-// Parts 1..9 end at their commas; part 10 takes all the rest, commas
+// Address parts 1..9 end at their commas; part 10 takes all the rest, commas
 // included.  A text with fewer commas gives fewer pieces.
 std::vector<Piece> cut(std::string_view t) {
   std::vector<Piece> pieces;
@@ -343,7 +343,7 @@ class Editor {
   }
 
  private:
-  // Parts 1..9 end at a comma: one inside them would shift every later part.
+  // Address parts 1..9 end at a comma: one inside them would shift every later part.
   static bool has_comma(int i) { return i < kAdrParts && ADR_PARTS.text(i).find(',') != Text::npos; }
 
   void message(std::string_view m) { MESSAGE_LINE(kMessageRow, m, 3, 76); }

@@ -46,7 +46,7 @@ enum AdrState : uint8_t {
 };
 
 struct AddressParts {
-  // Parts 1..10 without trailing blanks, at most 50 characters each.
+  // Address parts 1..10 without trailing blanks, at most 50 characters each.
   std::array<Text, kAdrParts> part;
   // States 1..10 (AdrState); after PRDEL_ADR the position of the comma that
   // ends each part instead.

@@ -90,14 +90,9 @@ std::string line(const std::string& screen, int row) {
   return screen.substr(pos, screen.find('\n', pos) - pos);
 }
 
-}  // namespace
-
-TEST(Terminal, MainMenuInARealTerminal) {
-  TempDir dir;
-  Tmux t(dir.path());
-  t.start({TQ_BINARY, "--today", "15/03/2003"});
-  // First start: the address document is not there yet, then the enterprise
-  // details form.
+// First start: the address document is not there yet, then the enterprise
+// details form, typed in and written; the main menu follows.
+void enter_enterprise(Tmux& t) {
   ASSERT_TRUE(t.wait_for("нажмите любую клавишу")) << t.screen();
   t.keys({"Enter"});
   ASSERT_TRUE(t.wait_for("РЕКВИЗИТЫ ПРЕДПРИЯТИЯ")) << t.screen();
@@ -108,6 +103,15 @@ TEST(Terminal, MainMenuInARealTerminal) {
   t.keys({"-l", "690101001"});
   t.keys({"F10"});
   ASSERT_TRUE(t.wait_for("Выход из программы")) << t.screen();
+}
+
+}  // namespace
+
+TEST(Terminal, MainMenuInARealTerminal) {
+  TempDir dir;
+  Tmux t(dir.path());
+  t.start({TQ_BINARY, "--today", "15/03/2003"});
+  ASSERT_NO_FATAL_FAILURE(enter_enterprise(t));
   std::string s = t.screen();
   EXPECT_NE(line(s, 2).find("069-001-012345"), std::string::npos) << s;
   EXPECT_NE(line(s, 3).find("ООО ТЕСТ"), std::string::npos) << s;
@@ -169,16 +173,7 @@ TEST(Terminal, EarningsAndCalculationInARealTerminal) {
   TempDir dir;
   Tmux t(dir.path());
   t.start({TQ_BINARY, "--today", "10/01/2001"});
-  ASSERT_TRUE(t.wait_for("нажмите любую клавишу")) << t.screen();
-  t.keys({"Enter"});
-  ASSERT_TRUE(t.wait_for("РЕКВИЗИТЫ ПРЕДПРИЯТИЯ")) << t.screen();
-  for (const char* typed : {"ООО ТЕСТ", "69", "1", "12345", "", "6901001234"}) {
-    if (*typed) t.keys({"-l", typed});
-    t.keys({"Enter"});
-  }
-  t.keys({"-l", "690101001"});
-  t.keys({"F10"});
-  ASSERT_TRUE(t.wait_for("Выход из программы")) << t.screen();
+  ASSERT_NO_FATAL_FAILURE(enter_enterprise(t));
 
   // The employee list of the first quarter of 2001 and a new employee.
   t.keys({"F1"});
