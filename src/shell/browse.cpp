@@ -477,7 +477,12 @@ void RecordList::handle_locator(key::Code k) {
   screen::Screen& s = window_->screen();
   s.present();
   std::optional<key::Code> next = s.console().poll_key(kSearchPauseMs, false);
-  if (next && (key::is_printable(*next) || *next == key::Backspace) && !decl_.keys.count(*next)) return;
+  // Only a key that will change the text defers the search: a character
+  // beyond the full text would otherwise leave it never made.
+  bool extends = next && !decl_.keys.count(*next) &&
+                 ((key::is_printable(*next) && static_cast<int>(search_.size()) < kSearchWidth) ||
+                  *next == key::Backspace);
+  if (extends) return;
   if (search_.empty()) return;
   int64_t r = decl_.locate ? decl_.locate(*this, search_) : find_text(search_);
   if (r) rebuild(r);

@@ -237,6 +237,23 @@ TEST_F(RecordLists, TypingQuicklySearchesOnceAndTheTextIsKept) {
   EXPECT_EQ(shots[0].cursor_col, 3 + 4);
 }
 
+TEST_F(RecordLists, CharactersBeyondTheFullTextDoNotCancelItsSearch) {
+  fill(kCrowd);
+  ListDecl d = decl();
+  std::vector<std::string> searched;
+  d.locate = [&](RecordList& l, const Text& t) {
+    searched.push_back(cp866::to_utf8(t));
+    return l.find_text(t);
+  };
+  RecordList list(std::move(d));
+  // Seventeen letters without a pause: the text takes fifteen, and the search
+  // for them is made although more letters came within the quiet period.
+  con.push(typed("ПЕТРОВАБВГДЕЖЗИКЛ", 600));
+  con.key(key::Esc);
+  list.run();
+  EXPECT_EQ(searched, std::vector<std::string>{"ПЕТРОВАБВГДЕЖЗИ"});
+}
+
 TEST_F(RecordLists, SearchTextHoldsFifteenCharactersAndAnotherKeyClearsIt) {
   fill(kCrowd);
   RecordList list(decl());
