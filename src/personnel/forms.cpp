@@ -9,6 +9,7 @@
 
 #include "core/text.h"
 #include "data/catalogue.h"
+#include "personnel/adres.h"
 #include "personnel/regnomer.h"
 #include "screen/form.h"
 #include "screen/screen.h"
@@ -788,17 +789,14 @@ void FORM_WRK() {
     return take_code(e, id, cls, name) ? Step::Next : Step::Stay;
   };
   auto tab_taken = [&] { return wrk_taken("KEY1", e, recno); };
+  // The address editor over the questionnaire in the buffer: it stores the
+  // text and the date of correction only when the address really changed.
   auto address = [&](bool actual) {
     int16_t saved = G_EDITMODE;
-    procedures().DELEN_ADR(actual ? a.memo() : Text(rtrim(data::field(a, kAdres).text())));
-    G_EDITMODE = 0;
-    procedures().ADRES(Text(actual ? "ФАКТИЧЕСКИЙ"_cp : "РЕГИСТРАЦИИ"_cp), data::trimmed(e, kFio1));
-    if (G_EDITMODE == 1) {
-      Text t = procedures().ADRE_CEL();
-      if (actual) a.set_memo(t);
-      else put(a, kAdres, t);
-      put(a, kDAdr, today());
-    }
+    Text person = data::trimmed(e, kFio1);
+    for (data::FieldId id : {kFio2, kFio3})
+      if (Text part = data::trimmed(e, id); !part.empty()) person += " " + part;
+    ADRES(a, actual ? kAdrActual : kAdrRegistration, person);
     G_EDITMODE = saved;
   };
   auto document = [&] {
