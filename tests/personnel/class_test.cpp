@@ -17,7 +17,7 @@
 #include "shell/paths.h"
 #include "shell/procedures.h"
 #include "shell/startup.h"
-#include "support/process.h"
+#include "support/classifier_screen.h"
 
 using namespace tq;
 using namespace tq::screen;
@@ -31,30 +31,16 @@ namespace {
 // from row 7, its labels at column 28, its message on row 16.
 constexpr int kListRow = 7;
 
-class ClassLists : public ::testing::Test {
+class ClassLists : public tq::testing::ClassifierScreen {
  protected:
   void SetUp() override {
-    dos::set_start_dir(dir.path());
-    G_BASEDIR = Text("\\zarplata"_cp);
-    build_file_names();
-    G_OPENFILES2(data::CLZ);
-    reset_procedures();
-    G_EDITMODE = 0;
-    con.on_screen([this](const Frame& f) { shots.push_back(f); });
+    ClassifierScreen::SetUp();
     for (std::size_t i = 0; i < data::builtin_rows().size(); ++i) {
       clz().rec().clear();
       data::apply_builtin_row(clz().rec(), static_cast<int>(i));
       ASSERT_EQ(clz().add(), 0) << i;
     }
   }
-  void TearDown() override {
-    clz().close();
-    reset_procedures();
-    G_EDITMODE = 0;
-    G_MESSAGE.clear();
-  }
-
-  store::File& clz() { return data_file(data::CLZ); }
   // The entry of a class with a short code (the first by start date and
   // bound), read into the buffer.
   bool entry(int16_t cls, const char* utf8_shname, DayNumber start = 0, int32_t gran = 0) {
@@ -72,9 +58,6 @@ class ClassLists : public ::testing::Test {
     return n;
   }
 
-  static std::string at(const Frame& f, int row, int col, int width) {
-    return cp866::to_utf8(rtrim(ltrim(f.text(row, col, width))));
-  }
   // The rows of the list as "code|name".
   static std::vector<std::string> rows(const Frame& f, int n) {
     std::vector<std::string> out;
@@ -82,19 +65,7 @@ class ClassLists : public ::testing::Test {
       out.push_back(at(f, kListRow + i, 23, 9) + "|" + at(f, kListRow + i, 33, 40));
     return out;
   }
-  static int bar(const Frame& f) {
-    for (int i = 0; i < 15; ++i)
-      if (f.at(kListRow + i, 23).attr == kSelectAttr) return i + 1;
-    return 0;
-  }
-  void type(const char* utf8) { con.type(utf8); }
-  void keys(std::initializer_list<key::Code> ks) { con.keys(ks); }
-  void shot() { con.push(ScriptScreen{}); }
-
-  tq::testing::TempDir dir;
-  HeadlessConsole con;
-  Screen scr{con};
-  std::vector<Frame> shots;
+  static int bar(const Frame& f) { return bar_row(f, kListRow, 23, 15); }
 };
 
 TEST_F(ClassLists, TheListShowsCodesAndTariffs) {

@@ -16,7 +16,7 @@
 #include "shell/paths.h"
 #include "shell/procedures.h"
 #include "shell/startup.h"
-#include "support/process.h"
+#include "support/classifier_screen.h"
 
 using namespace tq;
 using namespace tq::screen;
@@ -30,30 +30,20 @@ namespace {
 constexpr int kListRow = 9;
 constexpr int kBarCol = 15;
 
-class CodeLists : public ::testing::Test {
+class CodeLists : public tq::testing::ClassifierScreen {
  protected:
   void SetUp() override {
-    dos::set_start_dir(dir.path());
-    G_BASEDIR = Text("\\zarplata"_cp);
-    build_file_names();
-    G_OPENFILES2(data::CLZ);
-    reset_procedures();
-    G_EDITMODE = 0;
+    ClassifierScreen::SetUp();
     G_OTDEL_FILTER.reset();
-    con.on_screen([this](const Frame& f) { shots.push_back(f); });
     add(0, 1, "ОТДЕЛЫ (ПОДРАЗДЕЛЕНИЯ)");
     add(0, 2, "ДОЛЖНОСТИ");
     add(0, 10, "Вид документов при регистрации");
   }
   void TearDown() override {
-    clz().close();
-    reset_procedures();
-    G_EDITMODE = 0;
-    G_MESSAGE.clear();
+    ClassifierScreen::TearDown();
     G_OTDEL_FILTER.reset();
   }
 
-  store::File& clz() { return data_file(data::CLZ); }
   void add(int16_t cls, int32_t code, const char* utf8_name, int hours = 0) {
     store::Record& r = clz().rec();
     r.clear();
@@ -83,28 +73,13 @@ class CodeLists : public ::testing::Test {
     return out;
   }
 
-  static std::string at(const Frame& f, int row, int col, int width) {
-    return cp866::to_utf8(rtrim(ltrim(f.text(row, col, width))));
-  }
   // The rows of the list as "code name".
   static std::vector<std::string> rows(const Frame& f, int n) {
     std::vector<std::string> out;
     for (int i = 0; i < n; ++i) out.push_back(at(f, kListRow + i, 16, 5) + " " + at(f, kListRow + i, 22, 25));
     return out;
   }
-  static int bar(const Frame& f) {
-    for (int i = 0; i < 10; ++i)
-      if (f.at(kListRow + i, kBarCol).attr == kSelectAttr) return i + 1;
-    return 0;
-  }
-  void type(const char* utf8) { con.type(utf8); }
-  void keys(std::initializer_list<key::Code> ks) { con.keys(ks); }
-  void shot() { con.push(ScriptScreen{}); }
-
-  tq::testing::TempDir dir;
-  HeadlessConsole con;
-  Screen scr{con};
-  std::vector<Frame> shots;
+  static int bar(const Frame& f) { return bar_row(f, kListRow, kBarCol, 10); }
 };
 
 TEST_F(CodeLists, TheListShowsTheClassInCodeOrder) {
