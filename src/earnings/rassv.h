@@ -39,6 +39,7 @@
 #include <string_view>
 
 #include "core/cp866.h"
+#include "shell/dialogs.h"
 
 namespace tq {
 
@@ -57,7 +58,7 @@ std::string statement_lock_path(int period, int year);
 namespace rassv_text {
 inline constexpr std::string_view kNoData = "Нет данных для расчета!"_cp;
 inline constexpr std::string_view kLost = "Потерянная запись по Таб.N~"_cp;
-inline constexpr std::string_view kBusy = "Запись занята, нажмите любую клавишу"_cp;
+inline constexpr std::string_view kBusy = tq::kRecordBusy;
 inline constexpr std::string_view kCohort = "Исправляю катег.плательщика Таб.N~"_cp;
 inline constexpr std::string_view kSumFrom = "Сумма начислено в СЗВ-3 по "_cp;
 inline constexpr std::string_view kSumTo = " не верна. Прописать всем верную?"_cp;

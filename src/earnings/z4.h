@@ -46,6 +46,7 @@
 #include "core/money.h"
 #include "earnings/tariff.h"
 #include "store/record.h"
+#include "shell/dialogs.h"
 
 namespace tq::earnings {
 
@@ -114,7 +115,7 @@ inline constexpr std::string_view kPayKind = "Вид выплаты"_cp;
 inline constexpr std::string_view kLegend =
     "F1Помощь  F2Справка  F5Печать  F6Начисл. F7Стаж F8Ош  DelУдаление  F10Выход"_cp;
 inline constexpr std::string_view kTotal = "   Итого: "_cp;
-inline constexpr std::string_view kBusy = "Запись занята, нажмите любую клавишу"_cp;
+inline constexpr std::string_view kBusy = tq::kRecordBusy;
 inline constexpr std::string_view kNoQuestionnaire =
     "В анкетных данных нет даты рождения, пола или адреса нажмите клавишу !!!"_cp;
 inline constexpr std::string_view kNewForm = "НОВАЯ ФОРМА СЗВ-"_cp;

@@ -30,6 +30,7 @@
 #include <string_view>
 
 #include "core/cp866.h"
+#include "shell/dialogs.h"
 
 namespace tq {
 
@@ -62,7 +63,7 @@ inline constexpr std::string_view kTransferred = "Перечислено"_cp;
 inline constexpr std::string_view kTotal = "Итого:"_cp;
 inline constexpr std::string_view kLegend =
     " F1 Помощь    Del Удал.мес.  F4 Калькулятор  F5 Печать  F8 Ошибки   F10 Выход   "_cp;
-inline constexpr std::string_view kBusy = "Запись занята, нажмите любую клавишу"_cp;
+inline constexpr std::string_view kBusy = tq::kRecordBusy;
 inline constexpr std::string_view kNew = "НОВАЯ СВОДНАЯ ВЕДОМОСТЬ"_cp;
 inline constexpr std::string_view kChange = "КОРРЕКТИРОВКА СВОДНОЙ ВЕДОМОСТИ"_cp;
 inline constexpr std::string_view kOnlyOne = "За отчетный период должна быть только ОДНА ведомость по "_cp;

@@ -40,6 +40,7 @@
 #include "core/cp866.h"
 #include "core/date.h"
 #include "store/record.h"
+#include "shell/dialogs.h"
 
 namespace tq::personnel {
 
@@ -118,7 +119,7 @@ inline constexpr std::string_view kRequired = "ОБЯЗАТЕЛЬНЫЕ ПОЛЯ
 inline constexpr std::string_view kDuplicate = "ДУБЛИРОВАНИЕ ЗАПИСИ"_cp;
 inline constexpr std::string_view kDuplicateTab = "ДУБЛИРОВАНИЕ ТАБЕЛЬНОГО НОМЕРА"_cp;
 inline constexpr std::string_view kBadBirth = "Неправильная дата рождения"_cp;
-inline constexpr std::string_view kBusy = "Запись занята, нажмите любую клавишу"_cp;
+inline constexpr std::string_view kBusy = tq::kRecordBusy;
 inline constexpr std::string_view kWriteForm = "Записать форму ?"_cp;
 inline constexpr std::string_view kWrite = "Записать ?"_cp;
 inline constexpr std::string_view kWriteChanges = "Записать изменения ?"_cp;

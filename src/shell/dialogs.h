@@ -43,6 +43,9 @@ void MESSAGE_LINE(int row, std::string_view message, int col = 3, int width = 76
 // line is blanked again in the window's colour.
 bool CONFIRM_LINE(int row, std::string_view message, int col = 3, int width = 76);
 
+// What a workstation is told when another one holds the records it wants.
+inline constexpr std::string_view kRecordBusy = "Запись занята, нажмите любую клавишу"_cp;
+
 // Exit status of a program ended from the stop box.
 inline constexpr int kStopExitStatus = 1;
 
