@@ -14,9 +14,14 @@
 //   - a memo takes no room in the record and is declared after the fields;
 //   - a key without kDup is unique.
 //
-// Field handles: field_id<WRK>("TAB_NUMB") resolves a field while compiling
-// (an unknown name stops the build); data::field(rec, id, i, j) gives the
-// element of a record, checking that the record has the handle's layout.
+// Field and key handles: beside each layout, a namespace named after its
+// prefix holds one handle per field and per key, made while compiling from
+// the names of the declaration (wrk::TAB_NUMB, szw::KEY3), so that a handle
+// cannot drift from its layout and a misspelt name stops the build.  These
+// are the only handles of the system: code names a field or a key through
+// them, never by a string, except where the name comes from data.
+// data::field(rec, id, i, j) and rec.field(id, i, j) give the element of a
+// record, checking that the record has the handle's layout.
 #pragma once
 
 #include <span>
@@ -28,7 +33,11 @@
 namespace tq::data {
 
 using store::Field;
+using store::FieldId;
 using store::Key;
+using store::KeyId;
+using store::field_id;
+using store::key_id;
 using store::Layout;
 using store::Type;
 using store::kDup;
@@ -64,6 +73,26 @@ inline constexpr Key kWrkKeys[] = {
     {"KEY5", kDup | kNoCase, {"FIO1"}},
 };
 inline constexpr Layout WRK{"WRK", "\\db_kvt\\WORKER", 161, kWrkFields, kWrkKeys};
+namespace wrk {
+inline constexpr FieldId OTDEL = field_id<WRK>("OTDEL");
+inline constexpr FieldId TAB_NUMB = field_id<WRK>("TAB_NUMB");
+inline constexpr FieldId POST = field_id<WRK>("POST");
+inline constexpr FieldId DATE_TO = field_id<WRK>("DATE_TO");
+inline constexpr FieldId DATE_OFF = field_id<WRK>("DATE_OFF");
+inline constexpr FieldId REGNOMER = field_id<WRK>("REGNOMER");
+inline constexpr FieldId FIO1 = field_id<WRK>("FIO1");
+inline constexpr FieldId FIO2 = field_id<WRK>("FIO2");
+inline constexpr FieldId FIO3 = field_id<WRK>("FIO3");
+inline constexpr FieldId SAYDOC = field_id<WRK>("SAYDOC");
+inline constexpr FieldId ERROR = field_id<WRK>("ERROR");
+inline constexpr FieldId OTM = field_id<WRK>("OTM");
+inline constexpr FieldId BDAY = field_id<WRK>("BDAY");
+inline constexpr FieldId POL = field_id<WRK>("POL");
+inline constexpr KeyId KEY1 = key_id<WRK>("KEY1");
+inline constexpr KeyId KEY2 = key_id<WRK>("KEY2");
+inline constexpr KeyId KEY3 = key_id<WRK>("KEY3");
+inline constexpr KeyId KEY5 = key_id<WRK>("KEY5");
+}  // namespace wrk
 
 // Questionnaires: ANK, file \db_kvt\anket, one per employee.
 
@@ -93,6 +122,27 @@ inline constexpr Key kAnkKeys[] = {
     {"IND1", kIndex | kDup, {"SERIA", "DOCNOMER", "DOCDAY"}},
 };
 inline constexpr Layout ANK{"ANK", "\\db_kvt\\anket", 594, kAnkFields, kAnkKeys};
+namespace ank {
+inline constexpr FieldId TAB_NUMB = field_id<ANK>("TAB_NUMB");
+inline constexpr FieldId TBDAY = field_id<ANK>("TBDAY");
+inline constexpr FieldId CITY = field_id<ANK>("CITY");
+inline constexpr FieldId REGION = field_id<ANK>("REGION");
+inline constexpr FieldId DEPART = field_id<ANK>("DEPART");
+inline constexpr FieldId COUNTRY = field_id<ANK>("COUNTRY");
+inline constexpr FieldId ADRES = field_id<ANK>("ADRES");
+inline constexpr FieldId TELEPHON = field_id<ANK>("TELEPHON");
+inline constexpr FieldId DOCUM = field_id<ANK>("DOCUM");
+inline constexpr FieldId SERIA = field_id<ANK>("SERIA");
+inline constexpr FieldId DOCNOMER = field_id<ANK>("DOCNOMER");
+inline constexpr FieldId DOCDAY = field_id<ANK>("DOCDAY");
+inline constexpr FieldId PUTDOC = field_id<ANK>("PUTDOC");
+inline constexpr FieldId DMORT = field_id<ANK>("DMORT");
+inline constexpr FieldId GRAGD = field_id<ANK>("GRAGD");
+inline constexpr FieldId D_ADR = field_id<ANK>("D_ADR");
+inline constexpr FieldId ADR_F = field_id<ANK>("ADR_F");
+inline constexpr KeyId KEY1 = key_id<ANK>("KEY1");
+inline constexpr KeyId IND1 = key_id<ANK>("IND1");
+}  // namespace ank
 
 // ---------------------------------------------------------------------------
 // General classifier: CLZ, file \db_kvt\CLA_ZARP, one record per code.
@@ -115,6 +165,21 @@ inline constexpr Key kClzKeys[] = {
     {"KEY2", kUnique | kNoCase | kOpt, {"CLASS", "SHNAME", "GRAN", "DATE_RED"}},
 };
 inline constexpr Layout CLZ{"CLZ", "\\db_kvt\\CLA_ZARP", 132, kClzFields, kClzKeys};
+namespace clz {
+inline constexpr FieldId CLASS = field_id<CLZ>("CLASS");
+inline constexpr FieldId CODE = field_id<CLZ>("CODE");
+inline constexpr FieldId OKLAD = field_id<CLZ>("OKLAD");
+inline constexpr FieldId DOPLATA = field_id<CLZ>("DOPLATA");
+inline constexpr FieldId DATE_RED = field_id<CLZ>("DATE_RED");
+inline constexpr FieldId SHNAME = field_id<CLZ>("SHNAME");
+inline constexpr FieldId NAME = field_id<CLZ>("NAME");
+inline constexpr FieldId GRAN = field_id<CLZ>("GRAN");
+inline constexpr FieldId NAK = field_id<CLZ>("NAK");
+inline constexpr FieldId S_NAK = field_id<CLZ>("S_NAK");
+inline constexpr KeyId KEYALL = key_id<CLZ>("KEYALL");
+inline constexpr KeyId KEY1 = key_id<CLZ>("KEY1");
+inline constexpr KeyId KEY2 = key_id<CLZ>("KEY2");
+}  // namespace clz
 
 // ---------------------------------------------------------------------------
 // Individual information: SZW, file \db_kvt\szw1, one form per employee and
@@ -153,6 +218,36 @@ inline constexpr Key kSzwKeys[] = {
     {"K5", kUnique | kNoCase, {"YEAR", "KWART", "TPRD", "OTDEL", "TAB_NUM", "TPF", "DATEDOG"}},
 };
 inline constexpr Layout SZW{"SZW", "\\db_kvt\\szw1", 303, kSzwFields, kSzwKeys};
+namespace szw {
+inline constexpr FieldId YEAR = field_id<SZW>("YEAR");
+inline constexpr FieldId KWART = field_id<SZW>("KWART");
+inline constexpr FieldId OTDEL = field_id<SZW>("OTDEL");
+inline constexpr FieldId TAB_NUM = field_id<SZW>("TAB_NUM");
+inline constexpr FieldId TPF = field_id<SZW>("TPF");
+inline constexpr FieldId ORDER = field_id<SZW>("ORDER");
+inline constexpr FieldId NUMDOG = field_id<SZW>("NUMDOG");
+inline constexpr FieldId DATEDOG = field_id<SZW>("DATEDOG");
+inline constexpr FieldId TPAY = field_id<SZW>("TPAY");
+inline constexpr FieldId TPAY_DATE = field_id<SZW>("TPAY_DATE");
+inline constexpr FieldId TPAYPRD = field_id<SZW>("TPAYPRD");
+inline constexpr FieldId TPAYSTR = field_id<SZW>("TPAYSTR");
+inline constexpr FieldId TPRD = field_id<SZW>("TPRD");
+inline constexpr FieldId TMONEY = field_id<SZW>("TMONEY");
+inline constexpr FieldId SUMMAPRD = field_id<SZW>("SUMMAPRD");
+inline constexpr FieldId SUMMASTR = field_id<SZW>("SUMMASTR");
+inline constexpr FieldId S_NAK = field_id<SZW>("S_NAK");
+inline constexpr FieldId SUM = field_id<SZW>("SUM");
+inline constexpr FieldId FL = field_id<SZW>("FL");
+inline constexpr FieldId SCOUNT = field_id<SZW>("SCOUNT");
+inline constexpr FieldId DATERED = field_id<SZW>("DATERED");
+inline constexpr FieldId NPACH = field_id<SZW>("NPACH");
+inline constexpr FieldId NOM = field_id<SZW>("NOM");
+inline constexpr FieldId KDT = field_id<SZW>("KDT");
+inline constexpr KeyId KEY2 = key_id<SZW>("KEY2");
+inline constexpr KeyId KEY3 = key_id<SZW>("KEY3");
+inline constexpr KeyId KEY4 = key_id<SZW>("KEY4");
+inline constexpr KeyId K5 = key_id<SZW>("K5");
+}  // namespace szw
 
 // Earlier form: SZ4, file \db_kvt\szw4; kept but neither read nor written.
 
@@ -184,6 +279,31 @@ inline constexpr Key kSz4Keys[] = {
     {"K4", kDup | kNoCase, {"YEAR", "NPACH", "NOM"}},
 };
 inline constexpr Layout SZ4{"SZ4", "\\db_kvt\\szw4", 69, kSz4Fields, kSz4Keys};
+namespace sz4 {
+inline constexpr FieldId OTDEL = field_id<SZ4>("OTDEL");
+inline constexpr FieldId TAB_NUM = field_id<SZ4>("TAB_NUM");
+inline constexpr FieldId ORDER = field_id<SZ4>("ORDER");
+inline constexpr FieldId YEAR = field_id<SZ4>("YEAR");
+inline constexpr FieldId TPF = field_id<SZ4>("TPF");
+inline constexpr FieldId TPKOR = field_id<SZ4>("TPKOR");
+inline constexpr FieldId TPRD = field_id<SZ4>("TPRD");
+inline constexpr FieldId KDT = field_id<SZ4>("KDT");
+inline constexpr FieldId SUM = field_id<SZ4>("SUM");
+inline constexpr FieldId S_STRX = field_id<SZ4>("S_STRX");
+inline constexpr FieldId S_NAKP = field_id<SZ4>("S_NAKP");
+inline constexpr FieldId S_DOP = field_id<SZ4>("S_DOP");
+inline constexpr FieldId BOL_M = field_id<SZ4>("BOL_M");
+inline constexpr FieldId BOL_D = field_id<SZ4>("BOL_D");
+inline constexpr FieldId OTP_M = field_id<SZ4>("OTP_M");
+inline constexpr FieldId OTP_D = field_id<SZ4>("OTP_D");
+inline constexpr FieldId SCOUNT = field_id<SZ4>("SCOUNT");
+inline constexpr FieldId DATERED = field_id<SZ4>("DATERED");
+inline constexpr FieldId NPACH = field_id<SZ4>("NPACH");
+inline constexpr FieldId NOM = field_id<SZ4>("NOM");
+inline constexpr KeyId K2 = key_id<SZ4>("K2");
+inline constexpr KeyId K3 = key_id<SZ4>("K3");
+inline constexpr KeyId K4 = key_id<SZ4>("K4");
+}  // namespace sz4
 
 // Periods of work of a form: SZS, file \db_kvt\szw1s.
 
@@ -212,6 +332,28 @@ inline constexpr Key kSzsKeys[] = {
     {"KEY", kUnique | kNoCase, {"TAB_NUM", "YEAR", "ORDER", "ORDERP"}},
 };
 inline constexpr Layout SZS{"SZS", "\\db_kvt\\szw1s", 85, kSzsFields, kSzsKeys};
+namespace szs {
+inline constexpr FieldId TAB_NUM = field_id<SZS>("TAB_NUM");
+inline constexpr FieldId YEAR = field_id<SZS>("YEAR");
+inline constexpr FieldId ORDER = field_id<SZS>("ORDER");
+inline constexpr FieldId ORDERP = field_id<SZS>("ORDERP");
+inline constexpr FieldId DATE_FROM = field_id<SZS>("DATE_FROM");
+inline constexpr FieldId DATE_TO = field_id<SZS>("DATE_TO");
+inline constexpr FieldId RKS = field_id<SZS>("RKS");
+inline constexpr FieldId UT = field_id<SZS>("UT");
+inline constexpr FieldId SO = field_id<SZS>("SO");
+inline constexpr FieldId SD1 = field_id<SZS>("SD1");
+inline constexpr FieldId SD2 = field_id<SZS>("SD2");
+inline constexpr FieldId SD3 = field_id<SZS>("SD3");
+inline constexpr FieldId VO = field_id<SZS>("VO");
+inline constexpr FieldId VO1 = field_id<SZS>("VO1");
+inline constexpr FieldId VO2 = field_id<SZS>("VO2");
+inline constexpr FieldId VO3S = field_id<SZS>("VO3S");
+inline constexpr FieldId VO3 = field_id<SZS>("VO3");
+inline constexpr FieldId DS = field_id<SZS>("DS");
+inline constexpr FieldId KOEF = field_id<SZS>("KOEF");
+inline constexpr KeyId KEY = key_id<SZS>("KEY");
+}  // namespace szs
 
 // Additional entries of a period: SZL, file \db_kvt\szw1l.
 
@@ -238,6 +380,26 @@ inline constexpr Key kSzlKeys[] = {
     {"KEY", kUnique | kOpt, {"TAB_NUM", "YEAR", "ORDER", "ORDERP", "ORDERN"}},
 };
 inline constexpr Layout SZL{"SZL", "\\db_kvt\\szw1l", 77, kSzlFields, kSzlKeys};
+namespace szl {
+inline constexpr FieldId TAB_NUM = field_id<SZL>("TAB_NUM");
+inline constexpr FieldId YEAR = field_id<SZL>("YEAR");
+inline constexpr FieldId ORDER = field_id<SZL>("ORDER");
+inline constexpr FieldId ORDERP = field_id<SZL>("ORDERP");
+inline constexpr FieldId ORDERN = field_id<SZL>("ORDERN");
+inline constexpr FieldId UT = field_id<SZL>("UT");
+inline constexpr FieldId VO = field_id<SZL>("VO");
+inline constexpr FieldId VO1 = field_id<SZL>("VO1");
+inline constexpr FieldId VO2 = field_id<SZL>("VO2");
+inline constexpr FieldId VO3S = field_id<SZL>("VO3S");
+inline constexpr FieldId VO3 = field_id<SZL>("VO3");
+inline constexpr FieldId VI = field_id<SZL>("VI");
+inline constexpr FieldId VI1 = field_id<SZL>("VI1");
+inline constexpr FieldId VI2 = field_id<SZL>("VI2");
+inline constexpr FieldId VI3 = field_id<SZL>("VI3");
+inline constexpr FieldId RKS = field_id<SZL>("RKS");
+inline constexpr FieldId KOEF = field_id<SZL>("KOEF");
+inline constexpr KeyId KEY = key_id<SZL>("KEY");
+}  // namespace szl
 
 // ---------------------------------------------------------------------------
 // Employer's quarterly statement before 2001: REP, file \db_kvt\report.
@@ -283,6 +445,44 @@ inline constexpr Key kRepKeys[] = {
     {"KEY", kUnique | kNoCase, {"YEAR", "KWART"}},
 };
 inline constexpr Layout REP{"REP", "\\db_kvt\\report", 244, kRepFields, kRepKeys};
+namespace rep {
+inline constexpr FieldId YEAR = field_id<REP>("YEAR");
+inline constexpr FieldId KWART = field_id<REP>("KWART");
+inline constexpr FieldId DATEPAY = field_id<REP>("DATEPAY");
+inline constexpr FieldId WORKERS = field_id<REP>("WORKERS");
+inline constexpr FieldId PERCENT = field_id<REP>("PERCENT");
+inline constexpr FieldId S1 = field_id<REP>("S1");
+inline constexpr FieldId S1A = field_id<REP>("S1A");
+inline constexpr FieldId S1B = field_id<REP>("S1B");
+inline constexpr FieldId S2N = field_id<REP>("S2N");
+inline constexpr FieldId S2_1 = field_id<REP>("S2_1");
+inline constexpr FieldId S2_2 = field_id<REP>("S2_2");
+inline constexpr FieldId S2_3 = field_id<REP>("S2_3");
+inline constexpr FieldId S3 = field_id<REP>("S3");
+inline constexpr FieldId S4 = field_id<REP>("S4");
+inline constexpr FieldId S5 = field_id<REP>("S5");
+inline constexpr FieldId S6 = field_id<REP>("S6");
+inline constexpr FieldId S7 = field_id<REP>("S7");
+inline constexpr FieldId S8 = field_id<REP>("S8");
+inline constexpr FieldId S9 = field_id<REP>("S9");
+inline constexpr FieldId S10 = field_id<REP>("S10");
+inline constexpr FieldId S11 = field_id<REP>("S11");
+inline constexpr FieldId S12N = field_id<REP>("S12N");
+inline constexpr FieldId S12_1 = field_id<REP>("S12_1");
+inline constexpr FieldId S12_2 = field_id<REP>("S12_2");
+inline constexpr FieldId S12_3 = field_id<REP>("S12_3");
+inline constexpr FieldId S13N = field_id<REP>("S13N");
+inline constexpr FieldId S13_1 = field_id<REP>("S13_1");
+inline constexpr FieldId S13_2 = field_id<REP>("S13_2");
+inline constexpr FieldId S13_3 = field_id<REP>("S13_3");
+inline constexpr FieldId S13W = field_id<REP>("S13W");
+inline constexpr FieldId S14 = field_id<REP>("S14");
+inline constexpr FieldId S15 = field_id<REP>("S15");
+inline constexpr FieldId S16 = field_id<REP>("S16");
+inline constexpr FieldId S16A = field_id<REP>("S16A");
+inline constexpr FieldId S16B = field_id<REP>("S16B");
+inline constexpr KeyId KEY = key_id<REP>("KEY");
+}  // namespace rep
 
 // Calculation statements by payer category from 2001: RSV, file \db_kvt\reposv.
 
@@ -310,6 +510,27 @@ inline constexpr Key kRsvKeys[] = {
     {"K2", kUnique | kNoCase, {"YEAR", "KWART", "NV"}},
 };
 inline constexpr Layout RSV{"RSV", "\\db_kvt\\reposv", 462, kRsvFields, kRsvKeys};
+namespace rsv {
+inline constexpr FieldId YEAR = field_id<RSV>("YEAR");
+inline constexpr FieldId KWART = field_id<RSV>("KWART");
+inline constexpr FieldId NV = field_id<RSV>("NV");
+inline constexpr FieldId TPF = field_id<RSV>("TPF");
+inline constexpr FieldId VAL = field_id<RSV>("VAL");
+inline constexpr FieldId KP = field_id<RSV>("KP");
+inline constexpr FieldId KSZW = field_id<RSV>("KSZW");
+inline constexpr FieldId ZAD = field_id<RSV>("ZAD");
+inline constexpr FieldId ZARP = field_id<RSV>("ZARP");
+inline constexpr FieldId BOL = field_id<RSV>("BOL");
+inline constexpr FieldId QUANT = field_id<RSV>("QUANT");
+inline constexpr FieldId TARIF = field_id<RSV>("TARIF");
+inline constexpr FieldId NACH = field_id<RSV>("NACH");
+inline constexpr FieldId PERECH = field_id<RSV>("PERECH");
+inline constexpr FieldId FL = field_id<RSV>("FL");
+inline constexpr FieldId D_RED = field_id<RSV>("D_RED");
+inline constexpr FieldId ERROR = field_id<RSV>("ERROR");
+inline constexpr KeyId K1 = key_id<RSV>("K1");
+inline constexpr KeyId K2 = key_id<RSV>("K2");
+}  // namespace rsv
 
 // Income subject to contributions before 2001: FND, file \db_kvt\fond.
 
@@ -327,6 +548,17 @@ inline constexpr Key kFndKeys[] = {
     {"KEY", kUnique | kNoCase, {"YEAR", "KWART", "CPAY"}},
 };
 inline constexpr Layout FND{"FND", "\\db_kvt\\fond", 45, kFndFields, kFndKeys};
+namespace fnd {
+inline constexpr FieldId YEAR = field_id<FND>("YEAR");
+inline constexpr FieldId KWART = field_id<FND>("KWART");
+inline constexpr FieldId CPAY = field_id<FND>("CPAY");
+inline constexpr FieldId DATE_RED = field_id<FND>("DATE_RED");
+inline constexpr FieldId SUMMN = field_id<FND>("SUMMN");
+inline constexpr FieldId SUMM1 = field_id<FND>("SUMM1");
+inline constexpr FieldId SUMM2 = field_id<FND>("SUMM2");
+inline constexpr FieldId SUMM3 = field_id<FND>("SUMM3");
+inline constexpr KeyId KEY = key_id<FND>("KEY");
+}  // namespace fnd
 
 // ---------------------------------------------------------------------------
 // Error lists of the checks: ERR (employees), ERS (statements).
@@ -341,6 +573,13 @@ inline constexpr Key kErrKeys[] = {
     {"KEY", kDup | kNoCase, {"TAB_NUM"}},
 };
 inline constexpr Layout ERR{"ERR", "\\report\\error", 12, kErrFields, kErrKeys};
+namespace err {
+inline constexpr FieldId TAB_NUM = field_id<ERR>("TAB_NUM");
+inline constexpr FieldId PTR = field_id<ERR>("PTR");
+inline constexpr FieldId PTR2 = field_id<ERR>("PTR2");
+inline constexpr FieldId ERROR = field_id<ERR>("ERROR");
+inline constexpr KeyId KEY = key_id<ERR>("KEY");
+}  // namespace err
 
 inline constexpr Field kErsFields[] = {
     {"YEAR", Type::Short},
@@ -353,6 +592,14 @@ inline constexpr Key kErsKeys[] = {
     {"K1", kDup | kNoCase, {"YEAR", "KWART", "NV"}},
 };
 inline constexpr Layout ERS{"ERS", "\\report\\errsv", 8, kErsFields, kErsKeys};
+namespace ers {
+inline constexpr FieldId YEAR = field_id<ERS>("YEAR");
+inline constexpr FieldId KWART = field_id<ERS>("KWART");
+inline constexpr FieldId NV = field_id<ERS>("NV");
+inline constexpr FieldId PTR = field_id<ERS>("PTR");
+inline constexpr FieldId ERROR = field_id<ERS>("ERROR");
+inline constexpr KeyId K1 = key_id<ERS>("K1");
+}  // namespace ers
 
 // ---------------------------------------------------------------------------
 // Lists of positions for special work conditions: KPS, file \db_kvt\kps.
@@ -370,6 +617,16 @@ inline constexpr Key kKpsKeys[] = {
     {"CODU", kDup | kNoCase | kOpt, {"COD"}},
 };
 inline constexpr Layout KPS{"KPS", "\\db_kvt\\kps", 283, kKpsFields, kKpsKeys};
+namespace kps {
+inline constexpr FieldId GL = field_id<KPS>("GL");
+inline constexpr FieldId P = field_id<KPS>("P");
+inline constexpr FieldId PP = field_id<KPS>("PP");
+inline constexpr FieldId PPP = field_id<KPS>("PPP");
+inline constexpr FieldId COD = field_id<KPS>("COD");
+inline constexpr FieldId NAME = field_id<KPS>("NAME");
+inline constexpr KeyId ALL = key_id<KPS>("ALL");
+inline constexpr KeyId CODU = key_id<KPS>("CODU");
+}  // namespace kps
 
 // Address classifier KLADR: KLD settlements, STT streets, S_N abbreviations.
 
@@ -387,6 +644,17 @@ inline constexpr Key kKldKeys[] = {
     {"K2", kUnique | kNoCase, {"CODE"}},
 };
 inline constexpr Layout KLD{"KLD", "\\db_u\\kladr", 92, kKldFields, kKldKeys};
+namespace kld {
+inline constexpr FieldId NAME = field_id<KLD>("NAME");
+inline constexpr FieldId SOCR = field_id<KLD>("SOCR");
+inline constexpr FieldId CODE = field_id<KLD>("CODE");
+inline constexpr FieldId INDEX = field_id<KLD>("INDEX");
+inline constexpr FieldId GNINMB = field_id<KLD>("GNINMB");
+inline constexpr FieldId OCATD = field_id<KLD>("OCATD");
+inline constexpr FieldId SYSCOD = field_id<KLD>("SYSCOD");
+inline constexpr KeyId K1 = key_id<KLD>("K1");
+inline constexpr KeyId K2 = key_id<KLD>("K2");
+}  // namespace kld
 
 inline constexpr Field kSttFields[] = {
     {"NAME", Type::String, 40},
@@ -400,6 +668,15 @@ inline constexpr Key kSttKeys[] = {
     {"K1", kUnique | kNoCase, {"NAME", "CODE"}},
 };
 inline constexpr Layout STT{"STT", "\\db_u\\street", 86, kSttFields, kSttKeys};
+namespace stt {
+inline constexpr FieldId NAME = field_id<STT>("NAME");
+inline constexpr FieldId SOCR = field_id<STT>("SOCR");
+inline constexpr FieldId CODE = field_id<STT>("CODE");
+inline constexpr FieldId INDEX = field_id<STT>("INDEX");
+inline constexpr FieldId GNINMB = field_id<STT>("GNINMB");
+inline constexpr FieldId OCATD = field_id<STT>("OCATD");
+inline constexpr KeyId K1 = key_id<STT>("K1");
+}  // namespace stt
 
 inline constexpr Field kSnFields[] = {
     {"LEVEL", Type::String, 5},
@@ -411,6 +688,13 @@ inline constexpr Key kSnKeys[] = {
     {"K1", kUnique | kNoCase, {"SCNAME", "LEVEL"}},
 };
 inline constexpr Layout S_N{"S_N", "\\db_u\\socrbase", 49, kSnFields, kSnKeys};
+namespace s_n {
+inline constexpr FieldId LEVEL = field_id<S_N>("LEVEL");
+inline constexpr FieldId SCNAME = field_id<S_N>("SCNAME");
+inline constexpr FieldId SOCRNAME = field_id<S_N>("SOCRNAME");
+inline constexpr FieldId KOD_T_ST = field_id<S_N>("KOD_T_ST");
+inline constexpr KeyId K1 = key_id<S_N>("K1");
+}  // namespace s_n
 
 // ---------------------------------------------------------------------------
 // Working files of the pack export.  Their real names are made at run time:
@@ -425,6 +709,12 @@ inline constexpr Field kOutFields[] = {
     {"ERROR", Type::Memo, 765},          // the checker's text about that document
 };
 inline constexpr Layout OUT{"OUT", "\\report\\00000", 7, kOutFields, {}};
+namespace out {
+inline constexpr FieldId TYPE = field_id<OUT>("TYPE");
+inline constexpr FieldId PTR = field_id<OUT>("PTR");
+inline constexpr FieldId STR = field_id<OUT>("STR");
+inline constexpr FieldId ERROR = field_id<OUT>("ERROR");
+}  // namespace out
 
 inline constexpr Field kPicFields[] = {
     {"NUM", Type::Long},                 // sequence number of the selection
@@ -437,6 +727,14 @@ inline constexpr Key kPicKeys[] = {
     {"KEY1", kUnique | kNoCase, {"TPRD", "TYPE", "NUM"}},
 };
 inline constexpr Layout PIC{"PIC", "\\report\\sp000000", 13, kPicFields, kPicKeys};
+namespace pic {
+inline constexpr FieldId NUM = field_id<PIC>("NUM");
+inline constexpr FieldId PTR = field_id<PIC>("PTR");
+inline constexpr FieldId TYPE = field_id<PIC>("TYPE");
+inline constexpr FieldId TPRD = field_id<PIC>("TPRD");
+inline constexpr KeyId KEY = key_id<PIC>("KEY");
+inline constexpr KeyId KEY1 = key_id<PIC>("KEY1");
+}  // namespace pic
 
 // ---------------------------------------------------------------------------
 // The catalogue.
@@ -467,21 +765,6 @@ constexpr const Layout* find_layout(std::string_view prefix) {
   for (const Layout* l : kWorkingFiles)
     if (l->prefix == prefix) return l;
   return nullptr;
-}
-
-// ---------------------------------------------------------------------------
-// Field handles.
-
-struct FieldId {
-  const Layout* layout;
-  int index;
-};
-
-template <const Layout& L>
-consteval FieldId field_id(std::string_view name) {
-  int i = L.field_index(name);
-  if (i < 0) throw "no field of that name in this layout";
-  return {&L, i};
 }
 
 // Element [i, j] (from 1) of the field in `rec`; std::logic_error when `rec`

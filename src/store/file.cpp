@@ -224,10 +224,17 @@ int File::sqlite_error(int rc, sqlite3* db) {
 
 int File::result_code(int rc) const { return code_of(rc, unit_ ? unit_->conn : db_); }
 
-int File::key_no(std::string_view key) const {
-  int k = schema_->key_index(key);
-  if (k < 0) throw std::out_of_range(std::string(layout_->prefix) + ":" + std::string(key) + ": no such key");
-  return k;
+int File::key_no(KeyId key) const {
+  if (key.layout != layout_)
+    throw std::logic_error(std::string(key.layout->prefix) + ":" + std::string(key.decl().name) +
+                           " used on the file of " + std::string(layout_->prefix));
+  return key.index;
+}
+
+KeyId File::key_named(std::string_view name) const {
+  int k = layout_->key_index(name);
+  if (k < 0) throw std::out_of_range(std::string(layout_->prefix) + ":" + std::string(name) + ": no such key");
+  return {layout_, k};
 }
 
 std::size_t File::slot_count() const {
@@ -519,7 +526,7 @@ int File::create(std::string_view path, std::string_view root) {
 
 // --- reading ------------------------------------------------------------------
 
-int File::get(std::string_view key) {
+int File::get(KeyId key) {
   if (!db_) return set_error(kFileNotOpen);
   int k = key_no(key);
   if (!schema_->encode_key(k, rec_.bytes().data(), keybuf_)) return set_error(kRecordNotFound);
@@ -566,13 +573,13 @@ void File::set_position(int order, Pos pos) {
   drop_ahead();
 }
 
-int File::set_order(std::string_view key) {
+int File::set_order(KeyId key) {
   if (!db_) return set_error(kFileNotOpen);
   set_position(key_no(key), Pos::Ends);
   return set_error(kOk);
 }
 
-int File::set_key(std::string_view key) {
+int File::set_key(KeyId key) {
   if (!db_) return set_error(kFileNotOpen);
   int k = key_no(key);
   set_position(k, Pos::Value);
@@ -580,7 +587,7 @@ int File::set_key(std::string_view key) {
   return set_error(kOk);
 }
 
-int File::set_key(std::string_view key, int64_t recno) {
+int File::set_key(KeyId key, int64_t recno) {
   if (!db_) return set_error(kFileNotOpen);
   int k = key_no(key);
   set_position(k, Pos::ValueRec);
@@ -960,7 +967,7 @@ int File::empty() {
 
 int File::build() { return run_build(std::vector<bool>(schema_->keys.size(), true)); }
 
-int File::build(std::string_view key) {
+int File::build(KeyId key) {
   std::vector<bool> which(schema_->keys.size(), false);
   which[key_no(key)] = true;
   return run_build(which);
@@ -1143,7 +1150,7 @@ int64_t File::count() {
 
 // --- helpers --------------------------------------------------------------------
 
-bool File::exists(std::string_view key, int64_t except) {
+bool File::exists(KeyId key, int64_t except) {
   if (!db_) return set_error(kFileNotOpen), false;
   int k = key_no(key);
   if (!schema_->encode_key(k, rec_.bytes().data(), keybuf_)) return set_error(kOk), false;
@@ -1159,7 +1166,7 @@ bool File::exists(std::string_view key, int64_t except) {
   return rc == SQLITE_ROW;
 }
 
-int File::compare(std::string_view key, const Record& a, const Record& b) const {
+int File::compare(KeyId key, const Record& a, const Record& b) const {
   int k = key_no(key);
   std::string x, y;
   schema_->encode_bound(k, a.bytes().data(), x);

@@ -122,13 +122,13 @@ class File {
   // --- reading --------------------------------------------------------------
   // The record whose key equals the key values in the buffer (the first by
   // record number for a key with duplicates); 35 when there is none.
-  int get(std::string_view key);
+  int get(KeyId key);
   // Record number n; 35 when there is none.
   int get_record(int64_t recno);
 
-  int set_order(std::string_view key);
-  int set_key(std::string_view key);
-  int set_key(std::string_view key, int64_t recno);
+  int set_order(KeyId key);
+  int set_key(KeyId key);
+  int set_key(KeyId key, int64_t recno);
   int set_records();
   int set_record(int64_t recno);
 
@@ -158,7 +158,7 @@ class File {
   // Makes every key (INDEX keys included) afresh from the records; 40 when a
   // unique key clashes (the keys stay off: 46 at the next open).
   int build();
-  int build(std::string_view key);
+  int build(KeyId key);
   // Deletes every record.
   int empty();
 
@@ -174,9 +174,26 @@ class File {
   // Whether a record other than number `except` has the key values now in the
   // buffer (never for an OPT key whose values are all blank or zero).  Leaves
   // buffer and position alone; sets the error code.
-  bool exists(std::string_view key, int64_t except = 0);
+  bool exists(KeyId key, int64_t except = 0);
   // a against b in the order of the key: < 0, 0, > 0.
-  int compare(std::string_view key, const Record& a, const Record& b) const;
+  int compare(KeyId key, const Record& a, const Record& b) const;
+
+  // The key of this file's layout with a name that comes from data (a
+  // generic tool over any layout); std::out_of_range when there is none.
+  KeyId key_named(std::string_view name) const;
+  // The operations by a key's name, for layouts that exist only at run time
+  // (the tests of the store build their own).  The program's code never uses
+  // them on the layouts of the catalogue: a test of the layering finds any
+  // that does.
+  int get(std::string_view key) { return get(key_named(key)); }
+  int set_order(std::string_view key) { return set_order(key_named(key)); }
+  int set_key(std::string_view key) { return set_key(key_named(key)); }
+  int set_key(std::string_view key, int64_t recno) { return set_key(key_named(key), recno); }
+  int build(std::string_view key) { return build(key_named(key)); }
+  bool exists(std::string_view key, int64_t except = 0) { return exists(key_named(key), except); }
+  int compare(std::string_view key, const Record& a, const Record& b) const {
+    return compare(key_named(key), a, b);
+  }
 
   // The query plan SQLite chose for every statement that steps through a key
   // or record numbers: "SQL => plan" lines, for the tests and benchmarks.
@@ -197,7 +214,7 @@ class File {
   int open_locked(int lock_fd, bool exclusive);
   int check_file();
   void drop_connection();
-  int key_no(std::string_view key) const;
+  int key_no(KeyId key) const;
   std::size_t slot_count() const;
   Stmts& target();
   sqlite3_stmt* stmt(int slot);

@@ -107,4 +107,37 @@ struct Layout {
   }
 };
 
+// Handles of a field and of a key: the layout and the position of the field
+// (the key) in its declaration.  They are made while compiling from the
+// declared names (field_id<L>("TAB_NUMB"), key_id<L>("KEY1")), so a name that
+// the layout does not declare stops the build; data/catalogue.h holds one
+// handle per field and per key of every layout of the system.
+struct FieldId {
+  const Layout* layout;
+  int index;
+  constexpr const Field& decl() const { return layout->fields[index]; }
+  friend constexpr bool operator==(const FieldId&, const FieldId&) = default;
+};
+
+struct KeyId {
+  const Layout* layout;
+  int index;
+  constexpr const Key& decl() const { return layout->keys[index]; }
+  friend constexpr bool operator==(const KeyId&, const KeyId&) = default;
+};
+
+template <const Layout& L>
+consteval FieldId field_id(std::string_view name) {
+  int i = L.field_index(name);
+  if (i < 0) throw "no field of that name in this layout";
+  return {&L, i};
+}
+
+template <const Layout& L>
+consteval KeyId key_id(std::string_view name) {
+  int i = L.key_index(name);
+  if (i < 0) throw "no key of that name in this layout";
+  return {&L, i};
+}
+
 }  // namespace tq::store

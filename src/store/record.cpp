@@ -74,7 +74,14 @@ FieldRef Record::field_at(int index, int i, int j) {
   return FieldRef(*this, index, off);
 }
 
-FieldRef Record::field(std::string_view name, int i, int j) {
+FieldRef Record::field(FieldId id, int i, int j) {
+  if (id.layout != layout_)
+    throw std::logic_error(std::string(id.layout->prefix) + ":" + std::string(id.decl().name) +
+                           " used on a record of " + std::string(layout_->prefix));
+  return field_at(id.index, i, j);
+}
+
+FieldRef Record::field_named(std::string_view name, int i, int j) {
   int index = layout_->field_index(name);
   if (index < 0) throw std::out_of_range(std::string(layout_->prefix) + ":" + std::string(name));
   return field_at(index, i, j);

@@ -1,7 +1,9 @@
 // The record buffer of a file: the bytes of one record laid out exactly as its
-// declaration gives them, plus the memo text.  Fields are addressed by name
-// (`rec.field("TAB_NUMB")`, `rec.field("SUM", 3, 2)` for SUM[3,2], indexes
-// from 1) or, faster, through a resolved FieldRef.
+// declaration gives them, plus the memo text.  Fields are addressed by their
+// handles (`rec.field(data::wrk::TAB_NUMB)`, `rec.field(data::szw::SUM, 3, 2)`
+// for SUM[3,2], indexes from 1), which the compiler checks.  Addressing by a
+// name read at run time (`rec.field_named("TAB_NUMB")`) is for names that
+// come from data: an import's column map, a generic tool over any layout.
 #pragma once
 
 #include <cstdint>
@@ -46,12 +48,27 @@ class Record {
 
   const Layout& layout() const { return *layout_; }
 
-  // Field access by name, array elements by 1-based indexes.  An unknown name
-  // or an index out of range is a programming error (std::out_of_range).
-  FieldRef field(std::string_view name, int i = 1, int j = 1);
+  // Field access through a handle, array elements by 1-based indexes.  A
+  // handle of another layout is a programming error (std::logic_error), so
+  // is an index out of range (std::out_of_range).
+  FieldRef field(FieldId id, int i = 1, int j = 1);
+  int64_t num(FieldId id, int i = 1, int j = 1) { return field(id, i, j).num(); }
+  // The text without trailing blanks.
+  Text text(FieldId id, int i = 1, int j = 1) { return field(id, i, j).trimmed(); }
+  void set(FieldId id, int64_t v) { field(id).set(v); }
+  void set(FieldId id, std::string_view cp866_text) { field(id).set(cp866_text); }
+  void set(FieldId id, const char* cp866_text) { field(id).set(cp866_text); }
+
+  // Field access by a name that comes from data; an unknown name is
+  // std::out_of_range.
+  FieldRef field_named(std::string_view name, int i = 1, int j = 1);
   FieldRef field_at(int index, int i = 1, int j = 1);
-  int64_t num(std::string_view name, int i = 1, int j = 1) { return field(name, i, j).num(); }
-  Text text(std::string_view name, int i = 1, int j = 1) { return field(name, i, j).trimmed(); }
+  // The same by a name, for layouts that exist only at run time (the tests
+  // of the store build their own).  The program's code never uses these on
+  // the layouts of the catalogue: a test of the layering finds any that does.
+  FieldRef field(std::string_view name, int i = 1, int j = 1) { return field_named(name, i, j); }
+  int64_t num(std::string_view name, int i = 1, int j = 1) { return field_named(name, i, j).num(); }
+  Text text(std::string_view name, int i = 1, int j = 1) { return field_named(name, i, j).trimmed(); }
 
   const std::string& memo() const { return memo_; }
   void set_memo(std::string_view text);  // cut to the memo's size
