@@ -246,7 +246,7 @@ int main(int argc, char** argv) {
 
   // ---- every employee by surname, with a visibility test ----
   {
-    RecordList list({.window = employee_window(), .file = &f, .key = "KEY5",
+    RecordList list({.window = employee_window(), .file = &f, .key = data::wrk::KEY5,
                      .visible = [](store::Record& r) {
                        return r.num("DATE_TO") <= 733500 && (r.num("DATE_OFF") == 0 || r.num("DATE_OFF") >= 733100);
                      },
@@ -305,7 +305,7 @@ int main(int argc, char** argv) {
   // ---- one department by personnel number: the key prefix ----
   {
     const int dep = kDepartments / 2;
-    RecordList list({.window = employee_window(), .file = &f, .key = "KEY2", .prefix = {dep},
+    RecordList list({.window = employee_window(), .file = &f, .key = data::wrk::KEY2, .prefix = {dep},
                      .row = employee_row, .search_row = 4, .search_col = 65});
     list.open();
     Bare::Last last;

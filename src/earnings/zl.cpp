@@ -154,8 +154,8 @@ screen::Row Forms::row_of(Record& r) {
 
 void Forms::order(RecordList& l) {
   int tab = static_cast<int>(num(emp_, kWrkTab));
-  if (G_YEAR != 0) l.set_order("KEY3", {KeyValue(tab), KeyValue(int{G_YEAR})});
-  else l.set_order("KEY3", {KeyValue(tab)});
+  if (G_YEAR != 0) l.set_order(data::szw::KEY3, {KeyValue(tab), KeyValue(int{G_YEAR})});
+  else l.set_order(data::szw::KEY3, {KeyValue(tab)});
 }
 
 void Forms::draw(RecordList& l) {
@@ -286,7 +286,7 @@ ListDecl Forms::decl() {
   ListDecl d;
   d.window = list_window();
   d.file = &szw_;
-  d.key = "KEY3";
+  d.key = data::szw::KEY3;
   d.locator = false;
   d.row = [this](Record& r) { return row_of(r); };
   d.before_input = [this](RecordList& l) {

@@ -160,7 +160,7 @@ void SVREP() {
   RecordList list({
       .window = {.rows = 25, .cols = 80, .row = 1, .col = 1, .attr = kListAttr, .elements = std::move(els)},
       .file = &rsv,
-      .key = "K1",
+      .key = data::rsv::K1,
       .prefix = {G_YEAR, G_PERIOD},
       .row = row_of,
       .locator = false,

@@ -149,7 +149,7 @@ void CLASS(int16_t cls, int title) {
                                       display(6, 12, Picture::text(kNameWidth), {})}),
                               text(22, 2, class_text::kLegend)}},
       .file = &f,
-      .key = "KEY1",
+      .key = data::clz::KEY1,
       .prefix = {cls},
       .row = [cls](store::Record& r) { return row_of(cls, r); },
       .locator = false,

@@ -161,11 +161,11 @@ class Worker {
 void Worker::order(RecordList& l) {
   if (mode_ >= 2) {
     if (G_OTDEL_FILTER.on)
-      l.set_order("KEY2", {}, KeyValue(int{G_OTDEL_FILTER.low}), KeyValue(int{G_OTDEL_FILTER.high}));
+      l.set_order(data::wrk::KEY2, {}, KeyValue(int{G_OTDEL_FILTER.low}), KeyValue(int{G_OTDEL_FILTER.high}));
     else
-      l.set_order("KEY2", {});
+      l.set_order(data::wrk::KEY2, {});
   } else {
-    l.set_order(mode_ == 0 ? "KEY5" : "KEY3", {});
+    l.set_order(mode_ == 0 ? data::wrk::KEY5 : data::wrk::KEY3, {});
   }
 }
 
@@ -206,7 +206,7 @@ ListDecl Worker::decl() {
   ListDecl d;
   d.window = list_window();
   d.file = &file_;
-  d.key = "KEY2";
+  d.key = data::wrk::KEY2;
   d.visible = [this](Record& r) {
     if (!in_working_year(r)) return false;
     if (mode_ == 3 && is_blank(data::field(r, kError).text())) return false;

@@ -135,7 +135,7 @@ void HL_OTDEL(int16_t cls) {
                               repeat(10, 1, {point(7, 2, 33), display(7, 3, Picture::number(5), {}),
                                              display(7, 9, Picture::text(25), {})})}},
       .file = &f,
-      .key = "KEYALL",
+      .key = data::clz::KEYALL,
       .prefix = {cls},
       .row = [cls](store::Record& r) { return Row{Value::of_number(r.num("CODE")), Value::of_text(name_cell(cls, r))}; },
       .locator = false,

@@ -36,10 +36,10 @@ Part part_of(const store::Layout& layout, std::string_view field_name) {
   return {fi, layout.offset(fi), f.element_width(), f.type};
 }
 
-const store::Key& key_of(const store::Layout& layout, const std::string& name) {
-  int k = layout.key_index(name);
-  if (k < 0) throw std::logic_error("record list: the file has no key " + name);
-  return layout.keys[static_cast<std::size_t>(k)];
+const store::Key& key_of(const store::Layout& layout, store::KeyId key) {
+  if (key.layout != &layout)
+    throw std::logic_error("record list: the key " + std::string(key.decl().name) + " is not of its file");
+  return key.decl();
 }
 
 // The lowest and highest values a component can hold, in the record buffer's
@@ -126,9 +126,9 @@ void RecordList::make_bounds() {
   }
 }
 
-void RecordList::set_order(std::string key, std::vector<KeyValue> prefix, std::optional<KeyValue> from,
+void RecordList::set_order(store::KeyId key, std::vector<KeyValue> prefix, std::optional<KeyValue> from,
                            std::optional<KeyValue> to) {
-  decl_.key = std::move(key);
+  decl_.key = key;
   decl_.prefix = std::move(prefix);
   decl_.from = std::move(from);
   decl_.to = std::move(to);

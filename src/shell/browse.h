@@ -16,10 +16,10 @@
 //                                              display(7, 3, Picture::number(5), {}),
 //                                              display(7, 9, Picture::text(25), {})})}},
 //       .file = &data_file(data::CLZ),
-//       .key = "KEYALL",
+//       .key = data::clz::KEYALL,
 //       .prefix = {1},                                  // CLZ:CLASS = 1
 //       .row = [](store::Record& r) {
-//         return screen::Row{Value::of_number(r.num("CODE")), Value::of_text(r.text("NAME"))};
+//         return screen::Row{Value::of_number(r.num(data::clz::CODE)), Value::of_text(r.text(data::clz::NAME))};
 //       },
 //       .keys = {{key::Ins, [](RecordList& l) { ...; return ListStep::Next; }}},
 //   });
@@ -112,7 +112,7 @@ struct ListDecl {
   screen::WindowDecl window;  // the repeat group's display fields get the row values in order
   int group = 0;              // which repeat group of the window is the list
   store::File* file = nullptr;
-  std::string key;            // "KEY2": the key whose order the list follows
+  store::KeyId key{};         // wrk::KEY2: the key whose order the list follows
   std::vector<KeyValue> prefix;        // fixed values of the key's leading components
   std::optional<KeyValue> from, to;    // bounds of the component after the prefix
   std::function<bool(store::Record&)> visible;      // null: every record of the range
@@ -205,7 +205,7 @@ class RecordList {
 
   // Another key or range (a list's search modes); the page is emptied: the
   // caller rebuilds it.
-  void set_order(std::string key, std::vector<KeyValue> prefix, std::optional<KeyValue> from = {},
+  void set_order(store::KeyId key, std::vector<KeyValue> prefix, std::optional<KeyValue> from = {},
                  std::optional<KeyValue> to = {});
 
   // The search text of the locator.

@@ -84,7 +84,7 @@ class RecordLists : public ::testing::Test {
                                                   display(kFirstRow, 3, Picture::text(12), {}),
                                                   display(kFirstRow, 16, Picture::number(4), {})})}},
         .file = &f,
-        .key = "BYNAME",
+        .key = store::key_id<kPeople>("BYNAME"),
         .prefix = std::move(prefix),
         .row = [](store::Record& r) {
           return Row{Value::of_text(r.text("NAME")), Value::of_number(r.num("NUM"))};
@@ -276,7 +276,7 @@ TEST_F(RecordLists, ARangeOfGroupsAndAVisibilityTest) {
   fill(kCrowd);
   fill({{3, "ЖУКОВ", 1}, {2, "ДЕНИСОВ", 3, 1}, {2, "ЕГОРОВ", 4}});
   ListDecl d = decl({});
-  d.key = "BYNUM";
+  d.key = store::key_id<kPeople>("BYNUM");
   d.from = 2;
   d.to = 3;
   d.visible = [](store::Record& r) { return r.num("HIDE") == 0; };
@@ -294,7 +294,7 @@ TEST_F(RecordLists, ARangeOfGroupsAndAVisibilityTest) {
   run(list, typed("3"));
   EXPECT_EQ(page()[0], "ЖУКОВ 1");
   // Another order with a prefix: the same list, group 1 by number.
-  list.set_order("BYNUM", {1}, 20, 22);
+  list.set_order(store::key_id<kPeople>("BYNUM"), {1}, 20, 22);
   list.first_page();
   EXPECT_EQ(page(), (std::vector<std::string>{"ПЕТРОВ 20", "АБРАМОВ 21", "ЯКОВЛЕВ 22", "", ""}));
 }
