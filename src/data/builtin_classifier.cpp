@@ -276,23 +276,15 @@ DayNumber BuiltinRow::date() const {
 
 std::span<const BuiltinRow> builtin_rows() { return kRows; }
 
-void apply_builtin_row(store::Record& clz, const BuiltinRow& row) {
-  static constexpr FieldId kClass = field_id<CLZ>("CLASS");
-  static constexpr FieldId kCode = field_id<CLZ>("CODE");
-  static constexpr FieldId kOklad = field_id<CLZ>("OKLAD");
-  static constexpr FieldId kDoplata = field_id<CLZ>("DOPLATA");
-  static constexpr FieldId kDateRed = field_id<CLZ>("DATE_RED");
-  static constexpr FieldId kShname = field_id<CLZ>("SHNAME");
-  static constexpr FieldId kName = field_id<CLZ>("NAME");
-  static constexpr FieldId kGran = field_id<CLZ>("GRAN");
-  field(clz, kClass).set(row.cls);
-  field(clz, kCode).set(row.code);
-  field(clz, kOklad).set(row.oklad);
-  field(clz, kDoplata).set(row.doplata);
-  field(clz, kDateRed).set(row.date());
-  field(clz, kShname).set(row.shname);
-  field(clz, kName).set(row.name);
-  field(clz, kGran).set(row.gran);
+void apply_builtin_row(store::Record& rec, const BuiltinRow& row) {
+  rec.set(clz::CLASS, row.cls);
+  rec.set(clz::CODE, row.code);
+  rec.set(clz::OKLAD, row.oklad);
+  rec.set(clz::DOPLATA, row.doplata);
+  rec.set(clz::DATE_RED, row.date());
+  rec.set(clz::SHNAME, row.shname);
+  rec.set(clz::NAME, row.name);
+  rec.set(clz::GRAN, row.gran);
 }
 
 void apply_builtin_row(store::Record& clz, int i) {

@@ -12,8 +12,11 @@ namespace {
 // The unique keys a written row must not clash in (the store would refuse the
 // write, and inside a unit of work that undoes the whole load).
 bool clashes(store::File& clz, int64_t except) {
-  for (const store::Key& k : clz.layout().keys)
-    if (!k.dup() && !k.index() && clz.exists(k.name, except)) return true;
+  const store::Layout& layout = clz.layout();
+  for (int i = 0; i < static_cast<int>(layout.keys.size()); ++i) {
+    const store::KeyId key{&layout, i};
+    if (!key.decl().dup() && !key.decl().index() && clz.exists(key, except)) return true;
+  }
   return false;
 }
 }  // namespace
@@ -29,7 +32,7 @@ void LOAD_CLASS() {
   for (const data::BuiltinRow& row : data::builtin_rows()) {
     r.clear();
     data::apply_builtin_row(r, row);
-    bool found = clz.get(row.cls > 10 ? "KEY1" : "KEYALL") == store::kOk;
+    bool found = clz.get(row.cls > 10 ? data::clz::KEY1 : data::clz::KEYALL) == store::kOk;
     data::apply_builtin_row(r, row);
     if (clashes(clz, found ? clz.recno() : 0)) {
       STOP(store::error_text(store::kDuplicateKey));

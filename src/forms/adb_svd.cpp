@@ -35,6 +35,8 @@ using store::Record;
 
 namespace {
 
+namespace clz = data::clz;
+namespace rsv = data::rsv;
 using namespace forms;
 using namespace forms::adb_svd_text;
 
@@ -66,7 +68,7 @@ void warn(int row, std::string_view text, int col, int width) {
   Screen::current().wait_key();
 }
 
-bool is_aviation(store::Record& r) { return r.text("TPF") == kAviation; }
+bool is_aviation(store::Record& r) { return r.text(rsv::TPF) == kAviation; }
 
 // The RSV record buffer put back when the scope ends: the procedures called
 // from the editor may read statements of their own.
@@ -92,7 +94,7 @@ std::optional<Text> choose_code(int16_t cls) {
   const bool chosen = G_EDITMODE == 0;
   G_EDITMODE = mode;
   if (!chosen) return std::nullopt;
-  return data_file(data::CLZ).rec().text("SHNAME");
+  return data_file(data::CLZ).rec().text(clz::SHNAME);
 }
 
 // The tariff of a category valid on 31 December of the year: its latest
@@ -102,16 +104,16 @@ bool valid_category(std::string_view category, int year) {
   Record& c = f.rec();
   const Text cat = UPPERS(category);
   c.clear();
-  c.field("CLASS").set(kClassTariffs);
-  c.field("SHNAME").set(std::string_view(cat));
-  c.field("DATE_RED").set(int64_t{date::from_civil(31, 12, year).value_or(0)});
-  c.field("GRAN").set(int64_t{std::numeric_limits<int32_t>::max()});
-  if (cat.empty() || f.set_key("KEY1") != store::kOk || f.previous() != store::kOk) return false;
-  if (c.num("CLASS") == kClassTariffs && UPPERS(c.text("SHNAME")) == cat) return true;
+  c.field(clz::CLASS).set(kClassTariffs);
+  c.field(clz::SHNAME).set(std::string_view(cat));
+  c.field(clz::DATE_RED).set(int64_t{date::from_civil(31, 12, year).value_or(0)});
+  c.field(clz::GRAN).set(int64_t{std::numeric_limits<int32_t>::max()});
+  if (cat.empty() || f.set_key(clz::KEY1) != store::kOk || f.previous() != store::kOk) return false;
+  if (c.num(clz::CLASS) == kClassTariffs && UPPERS(c.text(clz::SHNAME)) == cat) return true;
   // Not valid: the list starts on the category as typed.
   c.clear();
-  c.field("CLASS").set(kClassTariffs);
-  c.field("SHNAME").set(std::string_view(cat));
+  c.field(clz::CLASS).set(kClassTariffs);
+  c.field(clz::SHNAME).set(std::string_view(cat));
   return false;
 }
 
@@ -119,34 +121,34 @@ bool currency_exists(std::string_view currency) {
   File& f = data_file(data::CLZ);
   Record& c = f.rec();
   c.clear();
-  c.field("CLASS").set(kClassCurrencies);
-  c.field("SHNAME").set(UPPERS(currency));
-  return !is_blank(currency) && f.get("KEY1") == store::kOk;
+  c.field(clz::CLASS).set(kClassCurrencies);
+  c.field(clz::SHNAME).set(UPPERS(currency));
+  return !is_blank(currency) && f.get(clz::KEY1) == store::kOk;
 }
 
 // A number field of the record buffer.
-Binding field_number(Record& r, std::string_view name, int64_t max) {
-  return Binding::number([&r, name] { return r.num(name); },
-                         [&r, name](int64_t v) {
-                           r.field(name).set(v);
+Binding field_number(Record& r, data::FieldId id, int64_t max) {
+  return Binding::number([&r, id] { return r.num(id); },
+                         [&r, id](int64_t v) {
+                           r.field(id).set(v);
                            return true;
                          },
                          0, max);
 }
-Binding field_text(Record& r, std::string_view name, int width) {
-  return Binding::text([&r, name, width] { return fixed(r.text(name), static_cast<std::size_t>(width)); },
-                       [&r, name](const Text& t) {
-                         r.field(name).set(std::string_view(UPPERS(t)));
+Binding field_text(Record& r, data::FieldId id, int width) {
+  return Binding::text([&r, id, width] { return fixed(r.text(id), static_cast<std::size_t>(width)); },
+                       [&r, id](const Text& t) {
+                         r.field(id).set(std::string_view(UPPERS(t)));
                          return true;
                        },
                        width);
 }
 // An amount of the buffer edited in whole units: a value typed anew replaces
 // the amount, the value shown again keeps its kopecks.
-Binding field_whole(Record& r, std::string_view name, int i = 1) {
-  return Binding::number([&r, name, i] { return whole(r.num(name, i)); },
-                         [&r, name, i](int64_t v) {
-                           if (v != whole(r.num(name, i))) r.field(name, i).set(v * money::kRouble);
+Binding field_whole(Record& r, data::FieldId id, int i = 1) {
+  return Binding::number([&r, id, i] { return whole(r.num(id, i)); },
+                         [&r, id, i](int64_t v) {
+                           if (v != whole(r.num(id, i))) r.field(id, i).set(v * money::kRouble);
                            return true;
                          },
                          -9999999999999, 9999999999999);
@@ -158,11 +160,11 @@ Binding derived(std::function<int64_t()> get) {
 
 // The line of a month as the editor shows it.
 Text month_line(Record& r, int m) {
-  if (r.num("FL", m) != 0) return Text(kDeletedLine);
+  if (r.num(rsv::FL, m) != 0) return Text(kDeletedLine);
   const Text bar(kBar);
-  return amount(r.num("ZARP", m)) + bar + amount(r.num("BOL", m)) + " " + bar +
-         picture::format_number(Picture::number(6), r.num("QUANT", m)) + " " + bar + " " +
-         fixed(r.text("TARIF", m), 1) + " " + bar + amount(r.num("NACH", m)) + bar + amount(r.num("PERECH", m));
+  return amount(r.num(rsv::ZARP, m)) + bar + amount(r.num(rsv::BOL, m)) + " " + bar +
+         picture::format_number(Picture::number(6), r.num(rsv::QUANT, m)) + " " + bar + " " +
+         fixed(r.text(rsv::TARIF, m), 1) + " " + bar + amount(r.num(rsv::NACH, m)) + bar + amount(r.num(rsv::PERECH, m));
 }
 
 std::vector<Row> month_rows(Record& r) {
@@ -186,13 +188,13 @@ class StatementEditor {
   WindowDecl declaration();
   bool lock();
   // The organisation-wide figures: statement 1 and the aviation statement.
-  bool organisation_wide() { return r_.num("NV") == 1 || is_aviation(r_); }
+  bool organisation_wide() { return r_.num(rsv::NV) == 1 || is_aviation(r_); }
   void show_mode() { message(kMessageRow, mode_ == 1 ? kNew : kChange, 2, 78); }
   void refresh();
   bool check(int field, bool by_f2 = false);
   bool check_category(bool by_f2);
   bool check_currency(bool by_f2);
-  bool other_with_category() { return rsv_.exists("K1", recno_); }
+  bool other_with_category() { return rsv_.exists(rsv::K1, recno_); }
   void edit_month(int mode);
   bool save();
   void remove();
@@ -211,16 +213,16 @@ void StatementEditor::prepare_new() {
   // The next number after the highest of the period.
   int64_t highest = 0;
   r_.clear();
-  r_.field("YEAR").set(G_YEAR);
-  r_.field("KWART").set(G_PERIOD);
-  rsv_.set_key("K1");
-  while (rsv_.next() == store::kOk && r_.num("YEAR") == G_YEAR && r_.num("KWART") == G_PERIOD)
-    highest = std::max(highest, r_.num("NV"));
+  r_.field(rsv::YEAR).set(G_YEAR);
+  r_.field(rsv::KWART).set(G_PERIOD);
+  rsv_.set_key(rsv::K1);
+  while (rsv_.next() == store::kOk && r_.num(rsv::YEAR) == G_YEAR && r_.num(rsv::KWART) == G_PERIOD)
+    highest = std::max(highest, r_.num(rsv::NV));
   r_.clear();
-  r_.field("YEAR").set(G_YEAR);
-  r_.field("KWART").set(G_PERIOD);
-  r_.field("NV").set(std::min<int64_t>(highest + 1, 255));
-  r_.field("VAL").set(kDefaultCurrency);
+  r_.field(rsv::YEAR).set(G_YEAR);
+  r_.field(rsv::KWART).set(G_PERIOD);
+  r_.field(rsv::NV).set(std::min<int64_t>(highest + 1, 255));
+  r_.field(rsv::VAL).set(kDefaultCurrency);
 }
 
 WindowDecl StatementEditor::declaration() {
@@ -262,12 +264,12 @@ WindowDecl StatementEditor::declaration() {
               display(22, 67, Picture::number(13), derived([sums] { return sums().transferred; })),
               text(25, 1, kLegend),
               // The fields, in input order.
-              entry(1, 66, Picture::number(2), field_number(r_, "NV", 99)),
-              entry(3, 15, Picture::text(4), field_text(r_, "TPF", 4), opt::kUpper),
-              entry(4, 23, Picture::number(3), field_number(r_, "KP", 255)),
-              entry(4, 48, Picture::number(6), field_number(r_, "KSZW", 999999)),
-              entry(4, 72, Picture::text(4), field_text(r_, "VAL", 4), opt::kUpper),
-              entry(5, 43, Picture::number(13), field_whole(r_, "ZAD")),
+              entry(1, 66, Picture::number(2), field_number(r_, rsv::NV, 99)),
+              entry(3, 15, Picture::text(4), field_text(r_, rsv::TPF, 4), opt::kUpper),
+              entry(4, 23, Picture::number(3), field_number(r_, rsv::KP, 255)),
+              entry(4, 48, Picture::number(6), field_number(r_, rsv::KSZW, 999999)),
+              entry(4, 72, Picture::text(4), field_text(r_, rsv::VAL, 4), opt::kUpper),
+              entry(5, 43, Picture::number(13), field_whole(r_, rsv::ZAD)),
               repeat(12, 1,
                      {point(kFirstMonthRow, 2, 78, kLineAttr),
                       display(kFirstMonthRow, 3, Picture::text(8), {}),
@@ -306,19 +308,19 @@ void StatementEditor::refresh() {
 }
 
 bool StatementEditor::check_category(bool by_f2) {
-  Text category = UPPERS(r_.text("TPF"));
-  r_.field("TPF").set(std::string_view(category));
+  Text category = UPPERS(r_.text(rsv::TPF));
+  r_.field(rsv::TPF).set(std::string_view(category));
   // The list of categories opens on the category's valid entry, or on the
   // category as typed.
   const bool valid = valid_category(category, G_YEAR);
   if (by_f2 || !valid) {
     std::optional<Text> chosen = choose_code(kClassTariffs);
     if (!chosen) return false;
-    r_.field("TPF").set(std::string_view(*chosen));
+    r_.field(rsv::TPF).set(std::string_view(*chosen));
   }
   refresh();
   if (other_with_category()) {
-    warn_line(Text(kOnlyOne) + r_.text("TPF"));
+    warn_line(Text(kOnlyOne) + r_.text(rsv::TPF));
     show_mode();
     return false;
   }
@@ -329,14 +331,14 @@ bool StatementEditor::check_currency(bool by_f2) {
   if (by_f2) {
     File& clz = data_file(data::CLZ);
     clz.rec().clear();
-    clz.rec().field("CLASS").set(kClassCurrencies);
-    clz.rec().field("SHNAME").set(std::string_view(r_.text("VAL")));
+    clz.rec().field(clz::CLASS).set(kClassCurrencies);
+    clz.rec().field(clz::SHNAME).set(std::string_view(r_.text(rsv::VAL)));
     std::optional<Text> chosen = choose_code(kClassCurrencies);
     if (!chosen) return false;
-    r_.field("VAL").set(std::string_view(*chosen));
+    r_.field(rsv::VAL).set(std::string_view(*chosen));
     return true;
   }
-  return currency_exists(r_.text("VAL"));
+  return currency_exists(r_.text(rsv::VAL));
 }
 
 // The check of a field left (Enter on it, Esc, F2); false: the cursor stays.
@@ -381,16 +383,16 @@ bool StatementEditor::save() {
   }
   // Another statement of the period with this category or number.
   if (other_with_category()) {
-    warn_line(Text(kOnlyOne) + r_.text("TPF"));
+    warn_line(Text(kOnlyOne) + r_.text(rsv::TPF));
     show_mode();
     return false;
   }
-  if (rsv_.exists("K2", recno_)) {
+  if (rsv_.exists(rsv::K2, recno_)) {
     warn_line(store::error_text(store::kDuplicateKey));
     show_mode();
     return false;
   }
-  r_.field("D_RED").set(int64_t{personnel::today()});
+  r_.field(rsv::D_RED).set(int64_t{personnel::today()});
   int rc = 0;
   if (mode_ == 1) {
     rc = rsv_.add();
@@ -407,7 +409,7 @@ bool StatementEditor::save() {
   }
   if (rc == store::kOk) rc = work_.commit();
   if (rc != store::kOk) {
-    Text why = rc == store::kDuplicateKey ? Text(kOnlyOne) + r_.text("TPF")
+    Text why = rc == store::kDuplicateKey ? Text(kOnlyOne) + r_.text(rsv::TPF)
                : rc == store::kRecordNotAvailable || rc == store::kRecordNotFound
                    ? Text(kUnavailable)
                    : (rsv_.error() ? rsv_.error_text() : work_.error_text());
@@ -549,11 +551,11 @@ void FORM_VED(uint8_t month) {
   struct Line {
     int64_t zarp, bol, nach, perech;
   };
-  const Line before{whole(r.num("ZARP", m)), whole(r.num("BOL", m)), whole(r.num("NACH", m)),
-                    whole(r.num("PERECH", m))};
+  const Line before{whole(r.num(rsv::ZARP, m)), whole(r.num(rsv::BOL, m)), whole(r.num(rsv::NACH, m)),
+                    whole(r.num(rsv::PERECH, m))};
   Line line = before;
-  int16_t quant = static_cast<int16_t>(r.num("QUANT", m));
-  Text tarif = fixed(r.text("TARIF", m), 1);
+  int16_t quant = static_cast<int16_t>(r.num(rsv::QUANT, m));
+  Text tarif = fixed(r.text(rsv::TARIF, m), 1);
   Text msg = Text(mode == 3 ? fv::kConfirmDelete : fv::kChange);
   auto amount_entry = [](int col, int64_t& v) {
     return entry(2, col, Picture::number(13), bind_decimal(v, 0, 13));
@@ -576,9 +578,10 @@ void FORM_VED(uint8_t month) {
   if (mode == 3) {
     two_beeps();
     if (w.screen().wait_key() == key::Enter) {
-      for (const char* f : {"ZARP", "BOL", "NACH", "PERECH", "QUANT"}) r.field(f, m).set(int64_t{0});
-      r.field("TARIF", m).set(" ");
-      r.field("FL", m).set(int64_t{1});
+      for (data::FieldId f : {rsv::ZARP, rsv::BOL, rsv::NACH, rsv::PERECH, rsv::QUANT})
+        r.field(f, m).set(int64_t{0});
+      r.field(rsv::TARIF, m).set(" ");
+      r.field(rsv::FL, m).set(int64_t{1});
       G_EDITMODE = 0;
     } else {
       w.screen().beep();
@@ -588,8 +591,8 @@ void FORM_VED(uint8_t month) {
   }
 
   // The amount as it will be stored.
-  auto stored = [&r, m](std::string_view name, int64_t shown, int64_t shown_before) {
-    return shown == shown_before ? r.num(name, m) : shown * money::kRouble;
+  auto stored = [&r, m](data::FieldId id, int64_t shown, int64_t shown_before) {
+    return shown == shown_before ? r.num(id, m) : shown * money::kRouble;
   };
   auto refuse = [&](std::string_view text) {
     msg = Text(text);
@@ -599,15 +602,15 @@ void FORM_VED(uint8_t month) {
     msg = Text(fv::kChange);
     return Step::Stay;
   };
-  auto rising = [&](std::string_view name, int64_t shown, int64_t shown_before, std::string_view text) {
+  auto rising = [&](data::FieldId id, int64_t shown, int64_t shown_before, std::string_view text) {
     if (m < 2) return Step::Next;
-    const Kopecks previous = r.num(name, m - 1);
-    if (stored(name, shown, shown_before) >= previous) return Step::Next;
+    const Kopecks previous = r.num(id, m - 1);
+    if (stored(id, shown, shown_before) >= previous) return Step::Next;
     return refuse(Text(text) + Text(ltrim(picture::format_number(Picture::decimal(16, 2), previous, 2))) +
                   Text(fv::kExclaim));
   };
-  auto check_nach = [&] { return rising("NACH", line.nach, before.nach, fv::kAccruedRising); };
-  auto check_perech = [&] { return rising("PERECH", line.perech, before.perech, fv::kTransferredRising); };
+  auto check_nach = [&] { return rising(rsv::NACH, line.nach, before.nach, fv::kAccruedRising); };
+  auto check_perech = [&] { return rising(rsv::PERECH, line.perech, before.perech, fv::kTransferredRising); };
   auto check_tarif = [&] {
     tarif = fixed(UPPERS(tarif), 1);
     const Text letter(rtrim(tarif));
@@ -617,7 +620,7 @@ void FORM_VED(uint8_t month) {
   };
   // The line into the buffer; the checks of accrued and transferred hold for
   // every way of storing it.
-  const bool short_line = r.num("NV") != 1 && !is_aviation(r);
+  const bool short_line = r.num(rsv::NV) != 1 && !is_aviation(r);
   auto store = [&]() -> Step {
     if (!short_line) {
       if (check_tarif() != Step::Next) {
@@ -633,15 +636,15 @@ void FORM_VED(uint8_t month) {
         return Step::Next;
       }
     }
-    r.field("ZARP", m).set(stored("ZARP", line.zarp, before.zarp));
-    r.field("BOL", m).set(stored("BOL", line.bol, before.bol));
+    r.field(rsv::ZARP, m).set(stored(rsv::ZARP, line.zarp, before.zarp));
+    r.field(rsv::BOL, m).set(stored(rsv::BOL, line.bol, before.bol));
     if (!short_line) {
-      r.field("QUANT", m).set(int64_t{quant});
-      r.field("TARIF", m).set(std::string_view(tarif));
-      r.field("NACH", m).set(stored("NACH", line.nach, before.nach));
-      r.field("PERECH", m).set(stored("PERECH", line.perech, before.perech));
+      r.field(rsv::QUANT, m).set(int64_t{quant});
+      r.field(rsv::TARIF, m).set(std::string_view(tarif));
+      r.field(rsv::NACH, m).set(stored(rsv::NACH, line.nach, before.nach));
+      r.field(rsv::PERECH, m).set(stored(rsv::PERECH, line.perech, before.perech));
     }
-    r.field("FL", m).set(int64_t{0});
+    r.field(rsv::FL, m).set(int64_t{0});
     G_EDITMODE = 0;
     return Step::Done;
   };

@@ -31,12 +31,12 @@ namespace forms {
 StatementSums statement_sums(store::Record& rsv) {
   StatementSums s;
   for (int m = 1; m <= 12; ++m) {
-    s.earnings += rsv.num("ZARP", m);
-    s.sick += rsv.num("BOL", m);
-    if (Kopecks v = rsv.num("NACH", m)) s.accrued = v;
-    if (Kopecks v = rsv.num("PERECH", m)) s.transferred = v;
+    s.earnings += rsv.num(data::rsv::ZARP, m);
+    s.sick += rsv.num(data::rsv::BOL, m);
+    if (Kopecks v = rsv.num(data::rsv::NACH, m)) s.accrued = v;
+    if (Kopecks v = rsv.num(data::rsv::PERECH, m)) s.transferred = v;
   }
-  s.debt = rsv.num("ZAD") + s.accrued - s.transferred;
+  s.debt = rsv.num(data::rsv::ZAD) + s.accrued - s.transferred;
   return s;
 }
 
@@ -69,11 +69,11 @@ Text plain(int64_t v) { return Text(std::to_string(v)); }
 
 Row row_of(store::Record& r) {
   StatementSums s = statement_sums(r);
-  return {Value::of_text(r.text("ERROR")),
-          Value::of_number(r.num("NV")),
-          Value::of_text(r.text("TPF")),
-          Value::of_number(r.num("KP")),
-          Value::of_number(r.num("KSZW")),
+  return {Value::of_text(r.text(data::rsv::ERROR)),
+          Value::of_number(r.num(data::rsv::NV)),
+          Value::of_text(r.text(data::rsv::TPF)),
+          Value::of_number(r.num(data::rsv::KP)),
+          Value::of_number(r.num(data::rsv::KSZW)),
           Value::of_number(s.debt, 2),
           Value::of_number(s.earnings, 2),
           Value::of_number(s.sick, 2),

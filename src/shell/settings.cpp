@@ -428,8 +428,8 @@ Text chosen_abbreviation(const Text& name) {
   store::File& f = data_file(data::KLD);
   if (!f.is_open() || f.recno() == 0) return Text();
   store::Record& r = f.rec();
-  if (cp866::fold(r.text("NAME")) != cp866::fold(rtrim(name))) return Text();
-  return r.text("SOCR");
+  if (cp866::fold(r.text(data::kld::NAME)) != cp866::fold(rtrim(name))) return Text();
+  return r.text(data::kld::SOCR);
 }
 
 // The region whose name starts with `word` (the default region's name before
@@ -439,15 +439,15 @@ std::optional<std::pair<Text, Text>> find_region(std::string_view word) {
   if (word.empty() || !f.is_open()) return std::nullopt;
   store::Record& r = f.rec();
   r.clear();
-  r.field("NAME").set(word);
-  if (f.set_key("K1") != store::kOk) return std::nullopt;
+  r.field(data::kld::NAME).set(word);
+  if (f.set_key(data::kld::K1) != store::kOk) return std::nullopt;
   Text want = cp866::fold(word);
   // The names that start with the word come one after the other; a region's
   // code is its two digits followed by zeros.
   for (int n = 0; n < 100 && f.next() == store::kOk; ++n) {
-    Text name = r.text("NAME");
+    Text name = r.text(data::kld::NAME);
     if (!cp866::fold(name).starts_with(want)) break;
-    Text code = r.text("CODE");
+    Text code = r.text(data::kld::CODE);
     if (code.size() > 2 && code.find_first_not_of('0', 2) == Text::npos) return std::pair{code, name};
   }
   return std::nullopt;

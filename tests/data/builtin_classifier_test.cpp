@@ -120,19 +120,19 @@ TEST(BuiltinClassifier, FillsClassifierRecords) {
     SCOPED_TRACE("row " + std::to_string(i));
     clz.clear();
     // A stored record that a row replaces keeps its accumulative-part values.
-    clz.field("NAK").set(123);
-    clz.field("S_NAK").set(-4567);
+    clz.field(data::clz::NAK).set(123);
+    clz.field(data::clz::S_NAK).set(-4567);
     data::apply_builtin_row(clz, i);
-    EXPECT_EQ(clz.num("CLASS"), want.cls);
-    EXPECT_EQ(clz.num("CODE"), want.code);
-    EXPECT_EQ(clz.num("OKLAD"), want.oklad);
-    EXPECT_EQ(clz.num("DOPLATA"), want.doplata);
-    EXPECT_EQ(clz.num("GRAN"), want.gran);
-    EXPECT_EQ(clz.num("DATE_RED"), want.date.empty() ? 0 : date::parse(want.date).value_or(-1));
-    EXPECT_EQ(cp866::to_utf8(clz.text("SHNAME")), want.shname);
-    EXPECT_EQ(cp866::to_utf8(clz.text("NAME")), want.name);
-    EXPECT_EQ(clz.num("NAK"), 123);
-    EXPECT_EQ(clz.num("S_NAK"), -4567);
+    EXPECT_EQ(clz.num(data::clz::CLASS), want.cls);
+    EXPECT_EQ(clz.num(data::clz::CODE), want.code);
+    EXPECT_EQ(clz.num(data::clz::OKLAD), want.oklad);
+    EXPECT_EQ(clz.num(data::clz::DOPLATA), want.doplata);
+    EXPECT_EQ(clz.num(data::clz::GRAN), want.gran);
+    EXPECT_EQ(clz.num(data::clz::DATE_RED), want.date.empty() ? 0 : date::parse(want.date).value_or(-1));
+    EXPECT_EQ(cp866::to_utf8(clz.text(data::clz::SHNAME)), want.shname);
+    EXPECT_EQ(cp866::to_utf8(clz.text(data::clz::NAME)), want.name);
+    EXPECT_EQ(clz.num(data::clz::NAK), 123);
+    EXPECT_EQ(clz.num(data::clz::S_NAK), -4567);
   }
   EXPECT_THROW(data::apply_builtin_row(clz, data::kBuiltinRowCount), std::out_of_range);
   EXPECT_THROW(data::apply_builtin_row(clz, -1), std::out_of_range);

@@ -84,7 +84,7 @@ TEST(Catalogue, EveryFieldOfEveryLayoutReadsBackByName) {
       EXPECT_THROW(rec.field(f.name, f.dim1 + 1, 1), std::out_of_range);
       EXPECT_THROW(rec.field(f.name, 1, f.dim2 + 1), std::out_of_range);
     }
-    EXPECT_THROW(rec.field("NO_SUCH"), std::out_of_range);
+    EXPECT_THROW(rec.field_named("NO_SUCH"), std::out_of_range);
     int memo = l->memo_index();
     if (memo >= 0) {
       const Text long_text(static_cast<std::size_t>(fields[memo].len) + 10, "Ж"_cp[0]);
@@ -149,18 +149,18 @@ TEST(Catalogue, LookupByPrefixAndOrder) {
 }
 
 TEST(Catalogue, CompileTimeFieldHandles) {
-  constexpr auto kTabNumb = data::field_id<data::WRK>("TAB_NUMB");
-  constexpr auto kSum = data::field_id<data::SZW>("SUM");
+  constexpr auto kTabNumb = data::wrk::TAB_NUMB;
+  constexpr auto kSum = data::szw::SUM;
   static_assert(kTabNumb.index == 1 && kTabNumb.layout == &data::WRK);
   static_assert(data::SZW.offset(kSum.index) == 87);
 
   store::Record wrk(data::WRK), szw(data::SZW);
   data::field(wrk, kTabNumb).set(1234567);
-  EXPECT_EQ(wrk.num("TAB_NUMB"), 1234567);
+  EXPECT_EQ(wrk.field_named("TAB_NUMB").num(), 1234567);
   data::field(szw, kSum, 3, 2).set(150000);
-  EXPECT_EQ(szw.num("SUM", 3, 2), 150000);
-  EXPECT_EQ(szw.num("SUM", 3, 1), 0);  // the neighbours stay untouched
-  EXPECT_EQ(szw.num("SUM", 4, 1), 0);
+  EXPECT_EQ(szw.field_named("SUM", 3, 2).num(), 150000);
+  EXPECT_EQ(szw.field_named("SUM", 3, 1).num(), 0);  // the neighbours stay untouched
+  EXPECT_EQ(szw.field_named("SUM", 4, 1).num(), 0);
   EXPECT_THROW(data::field(szw, kTabNumb), std::logic_error);
   EXPECT_THROW(data::field(szw, kSum, 13, 1), std::out_of_range);
 }

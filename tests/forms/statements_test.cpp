@@ -28,6 +28,7 @@
 
 using namespace tq;
 using namespace tq::screen;
+namespace rsv = tq::data::rsv;
 
 namespace {
 
@@ -80,19 +81,19 @@ class Statements : public ::testing::Test {
   };
   int64_t add_statement(int nv, const char* category, std::vector<Month> months, int64_t zad = 0) {
     r().clear();
-    r().field("YEAR").set(kYear);
-    r().field("KWART").set(kPeriod);
-    r().field("NV").set(nv);
-    r().field("TPF").set(std::string_view(*cp866::from_utf8(category)));
-    r().field("VAL").set("РУБ"_cp);
-    r().field("ZAD").set(zad);
+    r().field(rsv::YEAR).set(kYear);
+    r().field(rsv::KWART).set(kPeriod);
+    r().field(rsv::NV).set(nv);
+    r().field(rsv::TPF).set(std::string_view(*cp866::from_utf8(category)));
+    r().field(rsv::VAL).set("РУБ"_cp);
+    r().field(rsv::ZAD).set(zad);
     for (const Month& x : months) {
-      r().field("ZARP", x.m).set(x.zarp);
-      r().field("BOL", x.m).set(x.bol);
-      r().field("NACH", x.m).set(x.nach);
-      r().field("PERECH", x.m).set(x.perech);
-      r().field("QUANT", x.m).set(x.quant);
-      r().field("TARIF", x.m).set(std::string_view(*cp866::from_utf8(x.tarif)));
+      r().field(rsv::ZARP, x.m).set(x.zarp);
+      r().field(rsv::BOL, x.m).set(x.bol);
+      r().field(rsv::NACH, x.m).set(x.nach);
+      r().field(rsv::PERECH, x.m).set(x.perech);
+      r().field(rsv::QUANT, x.m).set(x.quant);
+      r().field(rsv::TARIF, x.m).set(std::string_view(*cp866::from_utf8(x.tarif)));
     }
     EXPECT_EQ(rsv().add(), 0);
     return rsv().recno();
@@ -100,14 +101,14 @@ class Statements : public ::testing::Test {
   // The statement of a category read into the buffer.
   bool load(const char* category) {
     r().clear();
-    r().field("YEAR").set(kYear);
-    r().field("KWART").set(kPeriod);
-    r().field("TPF").set(std::string_view(*cp866::from_utf8(category)));
-    return rsv().get("K1") == 0;
+    r().field(rsv::YEAR).set(kYear);
+    r().field(rsv::KWART).set(kPeriod);
+    r().field(rsv::TPF).set(std::string_view(*cp866::from_utf8(category)));
+    return rsv().get(rsv::K1) == 0;
   }
   int statements() {
     int n = 0;
-    rsv().set_order("K1");
+    rsv().set_order(rsv::K1);
     while (rsv().next() == 0) ++n;
     return n;
   }
@@ -116,23 +117,23 @@ class Statements : public ::testing::Test {
   void add_form(int32_t tab, const char* category) {
     store::File& w = data_file(data::WRK);
     w.rec().clear();
-    w.rec().field("TAB_NUMB").set(tab);
-    w.rec().field("REGNOMER").set(int64_t{11223344595} + tab);
-    w.rec().field("FIO1").set("ИВАНОВ"_cp);
-    w.rec().field("BDAY").set("01/02/1970");
-    w.rec().field("POL").set("М"_cp);
+    w.rec().field(data::wrk::TAB_NUMB).set(tab);
+    w.rec().field(data::wrk::REGNOMER).set(int64_t{11223344595} + tab);
+    w.rec().field(data::wrk::FIO1).set("ИВАНОВ"_cp);
+    w.rec().field(data::wrk::BDAY).set("01/02/1970");
+    w.rec().field(data::wrk::POL).set("М"_cp);
     ASSERT_EQ(w.add(), 0);
     store::File& f = data_file(data::SZW);
     f.rec().clear();
-    f.rec().field("YEAR").set(kYear);
-    f.rec().field("KWART").set(kPeriod);
-    f.rec().field("TAB_NUM").set(tab);
-    f.rec().field("ORDER").set(1);
-    f.rec().field("TPF").set("ИСХД"_cp);
-    f.rec().field("TPRD").set(std::string_view(*cp866::from_utf8(category)));
-    f.rec().field("TMONEY").set("РУБ"_cp);
-    for (int m = 1; m <= 3; ++m) f.rec().field("SUM", m, 1).set(int64_t{1000000});
-    f.rec().field("SUMMAPRD").set(int64_t{840000});
+    f.rec().field(data::szw::YEAR).set(kYear);
+    f.rec().field(data::szw::KWART).set(kPeriod);
+    f.rec().field(data::szw::TAB_NUM).set(tab);
+    f.rec().field(data::szw::ORDER).set(1);
+    f.rec().field(data::szw::TPF).set("ИСХД"_cp);
+    f.rec().field(data::szw::TPRD).set(std::string_view(*cp866::from_utf8(category)));
+    f.rec().field(data::szw::TMONEY).set("РУБ"_cp);
+    for (int m = 1; m <= 3; ++m) f.rec().field(data::szw::SUM, m, 1).set(int64_t{1000000});
+    f.rec().field(data::szw::SUMMAPRD).set(int64_t{840000});
     ASSERT_EQ(f.add(), 0);
   }
 
@@ -174,12 +175,12 @@ TEST(StatementSums, RunningTotalsOfTheLastMonthThatHasOne) {
   for (const Case& c : cases) {
     store::Record rec(data::RSV);
     rec.clear();
-    for (auto [m, v] : c.nach) rec.field("NACH", m).set(v);
-    for (auto [m, v] : c.perech) rec.field("PERECH", m).set(v);
-    rec.field("ZARP", 1).set(int64_t{100});
-    rec.field("ZARP", 12).set(int64_t{250});
-    rec.field("BOL", 6).set(int64_t{-3});
-    rec.field("ZAD").set(c.zad);
+    for (auto [m, v] : c.nach) rec.field(rsv::NACH, m).set(v);
+    for (auto [m, v] : c.perech) rec.field(rsv::PERECH, m).set(v);
+    rec.field(rsv::ZARP, 1).set(int64_t{100});
+    rec.field(rsv::ZARP, 12).set(int64_t{250});
+    rec.field(rsv::BOL, 6).set(int64_t{-3});
+    rec.field(rsv::ZAD).set(c.zad);
     forms::StatementSums s = forms::statement_sums(rec);
     EXPECT_EQ(s.earnings, 350);
     EXPECT_EQ(s.sick, -3);
@@ -228,7 +229,7 @@ TEST_F(Statements, PrintingAndTheErrorListsGetTheStatementUnderTheBar) {
   const int64_t sx = add_statement(2, "СХ", {});
   std::vector<std::string> calls;
   procedures().PRN_ADB10 = [&] {
-    calls.push_back("PRN_ADB10 " + cp866::to_utf8(r().text("TPF")) + " " + cp866::to_utf8(G_REPFILE) + " " +
+    calls.push_back("PRN_ADB10 " + cp866::to_utf8(r().text(rsv::TPF)) + " " + cp866::to_utf8(G_REPFILE) + " " +
                     std::to_string(G_CONTINUE));
   };
   procedures().SHOW_ERRSV = [&](int64_t recno, int mode) {
@@ -302,15 +303,15 @@ TEST_F(Statements, ANewStatementEnteredByHand) {
   EXPECT_EQ(list_row(shots[2], 8),
             (std::vector<std::string>{"", "1", "СХ", "2", "5", "2100", "10000", "500", "2800", "900"}));
   ASSERT_TRUE(load("СХ"));
-  EXPECT_EQ(r().num("NV"), 1);
-  EXPECT_EQ(r().num("ZAD"), 20000);
-  EXPECT_EQ(r().num("ZARP", 1), 1000000);
-  EXPECT_EQ(r().num("BOL", 1), 50000);
-  EXPECT_EQ(r().num("QUANT", 1), 3);
-  EXPECT_EQ(cp866::to_utf8(r().text("TARIF", 1)), "М");
-  EXPECT_EQ(r().num("NACH", 1), 280000);
-  EXPECT_EQ(r().num("PERECH", 1), 90000);
-  EXPECT_EQ(r().num("D_RED"), *date::from_civil(15, 4, 2001));
+  EXPECT_EQ(r().num(rsv::NV), 1);
+  EXPECT_EQ(r().num(rsv::ZAD), 20000);
+  EXPECT_EQ(r().num(rsv::ZARP, 1), 1000000);
+  EXPECT_EQ(r().num(rsv::BOL, 1), 50000);
+  EXPECT_EQ(r().num(rsv::QUANT, 1), 3);
+  EXPECT_EQ(cp866::to_utf8(r().text(rsv::TARIF, 1)), "М");
+  EXPECT_EQ(r().num(rsv::NACH, 1), 280000);
+  EXPECT_EQ(r().num(rsv::PERECH, 1), 90000);
+  EXPECT_EQ(r().num(rsv::D_RED), *date::from_civil(15, 4, 2001));
   EXPECT_TRUE(con.script_done());
 }
 
@@ -355,7 +356,7 @@ TEST_F(Statements, TheCategoryIsCheckedWhenLeftAndAtSaving) {
   EXPECT_EQ(list_row(shots[5], 9)[1], "2");
   EXPECT_EQ(statements(), 2);
   ASSERT_TRUE(load("СХ"));
-  EXPECT_EQ(r().num("NV"), 2);
+  EXPECT_EQ(r().num(rsv::NV), 2);
   EXPECT_TRUE(con.script_done());
 }
 
@@ -371,11 +372,11 @@ TEST_F(Statements, AnEditedMonthKeepsTheKopecksOfWhatWasNotChanged) {
   keys({key::F(10), key::Enter, key::Esc});
   SVREP();
   ASSERT_TRUE(load("НР"));
-  EXPECT_EQ(r().num("ZARP", 1), 1000050);
-  EXPECT_EQ(r().num("BOL", 1), 60000);
-  EXPECT_EQ(r().num("QUANT", 1), 2);
-  EXPECT_EQ(r().num("NACH", 1), 280014);
-  EXPECT_EQ(r().num("PERECH", 1), 100050);
+  EXPECT_EQ(r().num(rsv::ZARP, 1), 1000050);
+  EXPECT_EQ(r().num(rsv::BOL, 1), 60000);
+  EXPECT_EQ(r().num(rsv::QUANT, 1), 2);
+  EXPECT_EQ(r().num(rsv::NACH, 1), 280014);
+  EXPECT_EQ(r().num(rsv::PERECH, 1), 100050);
   EXPECT_TRUE(con.script_done());
 }
 
@@ -387,17 +388,17 @@ TEST_F(Statements, TheMonthLineChecks) {
     const char* wrong;
     std::string message;
     const char* right;
-    const char* stored_field;
+    data::FieldId stored_field;
     int64_t stored;            // kopecks; for the scale 1 = "Р", 2 = "М"
   };
   const std::vector<Case> cases = {
       {"accrued", "Р", 5, "1000", "Сумма Начислено должна быть нарастающим итогом, т.е. > или = 1000.50 !!!", "1002",
-       "NACH", 100200},
+       rsv::NACH, 100200},
       {"transferred", "Р", 6, "499", "Сумма Перечислено должна быть нарастающим итогом, т.е. > или = 500.00 !!!",
-       "500", "PERECH", 50000},
-      {"scale letter", "Р", 4, "х", "Кроме категории АВИА должго быть М или Р !!!", "р", "TARIF", 1},
+       "500", rsv::PERECH, 50000},
+      {"scale letter", "Р", 4, "х", "Кроме категории АВИА должго быть М или Р !!!", "р", rsv::TARIF, 1},
       {"scale setting", "М", 4, "р", "В реквизитах предприятия у Вас стоит М, следовательно и здесь д.б. М !!!", "м",
-       "TARIF", 2},
+       rsv::TARIF, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -405,14 +406,14 @@ TEST_F(Statements, TheMonthLineChecks) {
     con.clear_beeps();
     G_REGRESS = *cp866::from_utf8(c.regress);
     r().clear();
-    r().field("NV").set(1);
-    r().field("TPF").set("НР"_cp);
+    r().field(rsv::NV).set(1);
+    r().field(rsv::TPF).set("НР"_cp);
     // February equal to January: the running totals pass as they are.
     for (int m : {1, 2}) {
-      r().field("NACH", m).set(int64_t{100050});
-      r().field("PERECH", m).set(int64_t{50000});
+      r().field(rsv::NACH, m).set(int64_t{100050});
+      r().field(rsv::PERECH, m).set(int64_t{50000});
     }
-    r().field("TARIF", 2).set(c.regress == "М" ? "М"_cp : "Р"_cp);
+    r().field(rsv::TARIF, 2).set(c.regress == "М" ? "М"_cp : "Р"_cp);
     enters(c.field - 1);
     type(c.wrong);
     keys({key::Enter});
@@ -427,11 +428,11 @@ TEST_F(Statements, TheMonthLineChecks) {
     EXPECT_EQ(at(shots[0], 11, 3, 76), c.message);
     EXPECT_EQ(con.beeps().size(), 2u);
     EXPECT_EQ(G_EDITMODE, 0);
-    if (std::string(c.stored_field) == "TARIF")
-      EXPECT_EQ(cp866::to_utf8(r().text("TARIF", 2)), c.stored == 1 ? "Р" : "М");
+    if (c.stored_field == rsv::TARIF)
+      EXPECT_EQ(cp866::to_utf8(r().text(rsv::TARIF, 2)), c.stored == 1 ? "Р" : "М");
     else
       EXPECT_EQ(r().num(c.stored_field, 2), c.stored);
-    EXPECT_EQ(r().num("FL", 2), 0);
+    EXPECT_EQ(r().num(rsv::FL, 2), 0);
     EXPECT_TRUE(con.script_done());
   }
 }
@@ -442,12 +443,12 @@ TEST_F(Statements, AShortLineEndsAfterTheSickLeavePay) {
   for (const char* category : {"НР", "АВИА"}) {
     SCOPED_TRACE(category);
     r().clear();
-    r().field("NV").set(2);
-    r().field("TPF").set(std::string_view(*cp866::from_utf8(category)));
-    r().field("QUANT", 3).set(4);
-    r().field("TARIF", 3).set("Р"_cp);
-    r().field("NACH", 3).set(int64_t{123456});
-    r().field("FL", 3).set(1);
+    r().field(rsv::NV).set(2);
+    r().field(rsv::TPF).set(std::string_view(*cp866::from_utf8(category)));
+    r().field(rsv::QUANT, 3).set(4);
+    r().field(rsv::TARIF, 3).set("Р"_cp);
+    r().field(rsv::NACH, 3).set(int64_t{123456});
+    r().field(rsv::FL, 3).set(1);
     type("5000");
     keys({key::Enter});
     type("100");
@@ -460,11 +461,11 @@ TEST_F(Statements, AShortLineEndsAfterTheSickLeavePay) {
     G_EDITMODE = 2;
     FORM_VED(3);
     EXPECT_TRUE(con.script_done());
-    EXPECT_EQ(r().num("ZARP", 3), 500000);
-    EXPECT_EQ(r().num("BOL", 3), 10000);
-    EXPECT_EQ(r().num("QUANT", 3), aviation ? 7 : 4);
-    EXPECT_EQ(r().num("NACH", 3), 123456);
-    EXPECT_EQ(r().num("FL", 3), 0);
+    EXPECT_EQ(r().num(rsv::ZARP, 3), 500000);
+    EXPECT_EQ(r().num(rsv::BOL, 3), 10000);
+    EXPECT_EQ(r().num(rsv::QUANT, 3), aviation ? 7 : 4);
+    EXPECT_EQ(r().num(rsv::NACH, 3), 123456);
+    EXPECT_EQ(r().num(rsv::FL, 3), 0);
   }
 }
 
@@ -477,16 +478,16 @@ TEST_F(Statements, DeletingAMonthAndLeavingWithEsc) {
   for (const Case& c : {Case{3, key::Enter, true}, Case{3, 'x', false}, Case{2, key::Esc, false}}) {
     SCOPED_TRACE(c.key);
     r().clear();
-    r().field("NV").set(1);
-    r().field("ZARP", 4).set(int64_t{700000});
-    r().field("TARIF", 4).set("М"_cp);
+    r().field(rsv::NV).set(1);
+    r().field(rsv::ZARP, 4).set(int64_t{700000});
+    r().field(rsv::TARIF, 4).set("М"_cp);
     if (c.mode == 2) type("9");
     keys({c.key});
     G_EDITMODE = c.mode;
     FORM_VED(4);
-    EXPECT_EQ(r().num("ZARP", 4), c.cleared ? 0 : 700000);
-    EXPECT_EQ(r().num("FL", 4), c.cleared ? 1 : 0);
-    EXPECT_EQ(cp866::to_utf8(r().text("TARIF", 4)), c.cleared ? "" : "М");
+    EXPECT_EQ(r().num(rsv::ZARP, 4), c.cleared ? 0 : 700000);
+    EXPECT_EQ(r().num(rsv::FL, 4), c.cleared ? 1 : 0);
+    EXPECT_EQ(cp866::to_utf8(r().text(rsv::TARIF, 4)), c.cleared ? "" : "М");
     EXPECT_EQ(G_EDITMODE, c.cleared ? 0 : c.mode);
     EXPECT_TRUE(con.script_done());
   }
@@ -502,8 +503,8 @@ TEST_F(Statements, DeletingAMonthAndLeavingWithEsc) {
   EXPECT_EQ(at(shots[0], 12, 12, 68), "│              │       │   │             │");
   EXPECT_EQ(at(shots[0], 22, 12, 13), "0");
   ASSERT_TRUE(load("НР"));
-  EXPECT_EQ(r().num("FL", 4), 1);
-  EXPECT_EQ(r().num("ZARP", 4), 0);
+  EXPECT_EQ(r().num(rsv::FL, 4), 1);
+  EXPECT_EQ(r().num(rsv::ZARP, 4), 0);
 }
 
 TEST_F(Statements, DeletingAStatement) {
@@ -563,7 +564,7 @@ TEST_F(Statements, TheLockOfThePeriodHeldByAnotherProcess) {
   ASSERT_EQ(shots.size(), 1u);
   EXPECT_EQ(at(shots[0], 24, 2, 78), "Запись занята, нажмите любую клавишу");
   ASSERT_TRUE(load("НР"));
-  EXPECT_EQ(r().num("ZARP", 1), 100);
+  EXPECT_EQ(r().num(rsv::ZARP, 1), 100);
   EXPECT_TRUE(con.script_done());
 
   // Free again: the editor opens and a change is saved.
@@ -575,7 +576,7 @@ TEST_F(Statements, TheLockOfThePeriodHeldByAnotherProcess) {
   ADB_SVD();
   EXPECT_EQ(G_EDITMODE, 0);
   ASSERT_TRUE(load("НР"));
-  EXPECT_EQ(r().num("ZARP", 1), 20000);
+  EXPECT_EQ(r().num(rsv::ZARP, 1), 20000);
   EXPECT_TRUE(con.script_done());
 }
 

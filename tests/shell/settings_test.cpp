@@ -350,9 +350,9 @@ TEST_F(Settings, PickerLimitedToTheDefaultRegionAndAbbreviationsFromTheClassifie
   ASSERT_EQ(kld.create((fs::path(dir.path()) / "kladr").string()), store::kOk);
   auto add = [&](const char* name, const char* socr, const char* code) {
     kld.rec().clear();
-    kld.rec().field("NAME").set(cp(name));
-    kld.rec().field("SOCR").set(cp(socr));
-    kld.rec().field("CODE").set(cp(code));
+    kld.rec().field(data::kld::NAME).set(cp(name));
+    kld.rec().field(data::kld::SOCR).set(cp(socr));
+    kld.rec().field(data::kld::CODE).set(cp(code));
     ASSERT_EQ(kld.add(), store::kOk);
   };
   add("ТВЕРСКАЯ", "ОБЛ", "69000000000");
@@ -361,9 +361,9 @@ TEST_F(Settings, PickerLimitedToTheDefaultRegionAndAbbreviationsFromTheClassifie
   // The picker leaves the record of its choice in the buffer.
   auto choose = [&](const char* code) {
     kld.rec().clear();
-    kld.rec().field("CODE").set(cp(code));
-    EXPECT_EQ(kld.get("K2"), store::kOk);
-    return kld.rec().text("NAME");
+    kld.rec().field(data::kld::CODE).set(cp(code));
+    EXPECT_EQ(kld.get(data::kld::K2), store::kOk);
+    return kld.rec().text(data::kld::NAME);
   };
   std::vector<std::string> asked;
   procedures().SPR_ADR = [&](const Text& code, const Text& name, int level) {

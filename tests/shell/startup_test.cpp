@@ -110,9 +110,9 @@ TEST_F(StartUpFiles, OldClassifierLosesItsOldTariffsAndOffersTheUpdate) {
     store::File& clz = data_file(data::CLZ);
     ASSERT_EQ(clz.open_shared((fs::path(dir.path()) / "zarplata/db_kvt/CLA_ZARP").string()), 0);
     clz.rec().clear();
-    ASSERT_EQ(clz.set_order("KEYALL"), 0);
-    while (clz.next() == 0 && clz.rec().num("CLASS") == 0) {
-      clz.rec().field("DATE_RED").set(*date::from_civil(1, 6, 2002));
+    ASSERT_EQ(clz.set_order(data::clz::KEYALL), 0);
+    while (clz.next() == 0 && clz.rec().num(data::clz::CLASS) == 0) {
+      clz.rec().field(data::clz::DATE_RED).set(*date::from_civil(1, 6, 2002));
       ASSERT_EQ(clz.put(), 0);
     }
     clz.close();
