@@ -360,24 +360,54 @@ TEST_F(Statements, TheCategoryIsCheckedWhenLeftAndAtSaving) {
   EXPECT_TRUE(con.script_done());
 }
 
-TEST_F(Statements, AnEditedMonthKeepsTheKopecksOfWhatWasNotChanged) {
-  add_statement(1, "НР", {{1, 1000050, 20049, 280014, 100050, 2}});
-  // Enter on the statement; through the fields to the months; the January
-  // line with only its sick-leave pay changed.
-  keys({key::Enter});
-  enters(5);
-  keys({key::Enter, key::Enter});
-  type("600");
-  enters(5);
-  keys({key::F(10), key::Enter, key::Esc});
-  SVREP();
-  ASSERT_TRUE(load("НР"));
-  EXPECT_EQ(r().num(rsv::ZARP, 1), 1000050);
-  EXPECT_EQ(r().num(rsv::BOL, 1), 60000);
-  EXPECT_EQ(r().num(rsv::QUANT, 1), 2);
-  EXPECT_EQ(r().num(rsv::NACH, 1), 280014);
-  EXPECT_EQ(r().num(rsv::PERECH, 1), 100050);
-  EXPECT_TRUE(con.script_done());
+TEST_F(Statements, AmountsShownInWholeUnitsKeepTheirKopecksUnlessChanged) {
+  struct Stored {
+    data::FieldId field;
+    int month;
+    int64_t kopecks;
+  };
+  struct Case {
+    const char* name;
+    bool month_line;    // the January line, else the arrears of the statement
+    const char* typed;  // nullptr: the field is passed over as shown
+    std::vector<Stored> want;
+  };
+  const std::vector<Case> cases = {
+      {"a month line with only its sick-leave pay changed", true, "600",
+       {{rsv::ZARP, 1, 1000050},
+        {rsv::BOL, 1, 60000},
+        {rsv::QUANT, 1, 2},
+        {rsv::NACH, 1, 280014},
+        {rsv::PERECH, 1, 100050},
+        {rsv::ZAD, 1, 20049}}},
+      {"the arrears passed over", false, nullptr, {{rsv::ZAD, 1, 20049}}},
+      {"the arrears typed again as shown", false, "200", {{rsv::ZAD, 1, 20049}}},
+      {"the arrears changed", false, "300", {{rsv::ZAD, 1, 30000}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    add_statement(1, "НР", {{1, 1000050, 20049, 280014, 100050, 2}}, 20049);
+    // Enter on the statement; the cursor starts on the category, the arrears
+    // are four fields on, the months five.
+    keys({key::Enter});
+    if (c.month_line) {
+      enters(5);
+      keys({key::Enter, key::Enter});
+      type(c.typed);
+      enters(5);
+    } else {
+      enters(4);
+      if (c.typed) type(c.typed);
+      enters(1);
+    }
+    keys({key::F(10), key::Enter, key::Esc});
+    SVREP();
+    EXPECT_TRUE(con.script_done());
+    ASSERT_TRUE(load("НР"));
+    for (const Stored& w : c.want)
+      EXPECT_EQ(r().num(w.field, w.month), w.kopecks) << w.field.decl().name << " " << w.month;
+    ASSERT_EQ(rsv().remove(), 0);
+  }
 }
 
 TEST_F(Statements, TheMonthLineChecks) {
