@@ -46,7 +46,7 @@ constexpr int kMessageRow = 24;
 constexpr int kFirstMonthRow = 9;
 constexpr std::string_view kBar = "│"_cp;
 
-// Amounts are shown and edited in whole units.
+// Amounts are kept in kopecks and shown and edited in whole units.
 Kopecks whole(Kopecks v) { return money::div_round(v, money::kRouble); }
 Text amount(Kopecks v) { return picture::format_number(Picture::number(13), v, 2); }
 
@@ -143,15 +143,23 @@ Binding field_text(Record& r, data::FieldId id, int width) {
                        },
                        width);
 }
-// An amount of the buffer edited in whole units: a value typed anew replaces
-// the amount, the value shown again keeps its kopecks.
-Binding field_whole(Record& r, data::FieldId id, int i = 1) {
-  return Binding::number([&r, id, i] { return whole(r.num(id, i)); },
-                         [&r, id, i](int64_t v) {
-                           if (v != whole(r.num(id, i))) r.field(id, i).set(v * money::kRouble);
+// An amount edited in whole units: `edited` gives the amount being edited,
+// `kept` the amount as stored.  The whole units of the stored amount typed
+// again keep its kopecks; other units replace it.
+Binding whole_units(std::function<Kopecks()> edited, std::function<Kopecks()> kept,
+                    std::function<void(Kopecks)> set) {
+  return Binding::number([edited] { return whole(edited()); },
+                         [kept, set](int64_t v) {
+                           const Kopecks stored = kept();
+                           set(v == whole(stored) ? stored : v * money::kRouble);
                            return true;
                          },
                          -9999999999999, 9999999999999);
+}
+// An amount of the buffer edited in whole units in place.
+Binding whole_units(Record& r, data::FieldId id) {
+  auto get = [&r, id] { return r.num(id); };
+  return whole_units(get, get, [&r, id](Kopecks v) { r.field(id).set(v); });
 }
 Binding derived(std::function<int64_t()> get) {
   return Binding::number(std::move(get), [](int64_t) { return true; }, std::numeric_limits<int64_t>::min(),
@@ -269,7 +277,7 @@ WindowDecl StatementEditor::declaration() {
               entry(4, 23, Picture::number(3), field_number(r_, rsv::KP, 255)),
               entry(4, 48, Picture::number(6), field_number(r_, rsv::KSZW, 999999)),
               entry(4, 72, Picture::text(4), field_text(r_, rsv::VAL, 4), opt::kUpper),
-              entry(5, 43, Picture::number(13), field_whole(r_, rsv::ZAD)),
+              entry(5, 43, Picture::number(13), whole_units(r_, rsv::ZAD)),
               repeat(12, 1,
                      {point(kFirstMonthRow, 2, 78, kLineAttr),
                       display(kFirstMonthRow, 3, Picture::text(8), {}),
@@ -546,19 +554,19 @@ void FORM_VED(uint8_t month) {
   Record& r = data_file(data::RSV).rec();
   const int m = std::clamp<int>(month, 1, 12);
   const int16_t mode = G_EDITMODE;
-  // The line as whole units; what is stored back keeps the kopecks of the
-  // amounts that were not changed.
+  // The amounts of the line as they will be stored: edited in whole units,
+  // they keep the kopecks of the amounts that were not changed.
   struct Line {
-    int64_t zarp, bol, nach, perech;
+    Kopecks zarp, bol, nach, perech;
   };
-  const Line before{whole(r.num(rsv::ZARP, m)), whole(r.num(rsv::BOL, m)), whole(r.num(rsv::NACH, m)),
-                    whole(r.num(rsv::PERECH, m))};
-  Line line = before;
+  Line line{r.num(rsv::ZARP, m), r.num(rsv::BOL, m), r.num(rsv::NACH, m), r.num(rsv::PERECH, m)};
   int16_t quant = static_cast<int16_t>(r.num(rsv::QUANT, m));
   Text tarif = fixed(r.text(rsv::TARIF, m), 1);
   Text msg = Text(mode == 3 ? fv::kConfirmDelete : fv::kChange);
-  auto amount_entry = [](int col, int64_t& v) {
-    return entry(2, col, Picture::number(13), bind_decimal(v, 0, 13));
+  // An amount of the line, the record's month still holding it as stored.
+  auto amount_entry = [&r, m](int col, Kopecks& v, data::FieldId id) {
+    return entry(2, col, Picture::number(13),
+                 whole_units([&v] { return v; }, [&r, id, m] { return r.num(id, m); }, [&v](Kopecks k) { v = k; }));
   };
   const int row = std::min(kFirstMonthRow + m - 2, 25 - 3);
   Window w({.rows = 4, .cols = 80, .row = row, .col = 1, .attr = kLineAttr, .doc = Text(fv::kDocument),
@@ -568,12 +576,12 @@ void FORM_VED(uint8_t month) {
                                                                           [](const Text&) { return true; })),
                          text(4, 3, fv::kKeys),
                          cancel_catcher(2, 2),
-                         amount_entry(12, line.zarp),
-                         amount_entry(26, line.bol),
+                         amount_entry(12, line.zarp, rsv::ZARP),
+                         amount_entry(26, line.bol, rsv::BOL),
                          entry(2, 41, Picture::number(6), bind(quant)),
                          entry(2, 50, Picture::text(1), bind(tarif, 1), opt::kUpper),
-                         amount_entry(53, line.nach),
-                         amount_entry(67, line.perech)}});
+                         amount_entry(53, line.nach, rsv::NACH),
+                         amount_entry(67, line.perech, rsv::PERECH)}});
   w.open();
   if (mode == 3) {
     two_beeps();
@@ -590,10 +598,6 @@ void FORM_VED(uint8_t month) {
     return;
   }
 
-  // The amount as it will be stored.
-  auto stored = [&r, m](data::FieldId id, int64_t shown, int64_t shown_before) {
-    return shown == shown_before ? r.num(id, m) : shown * money::kRouble;
-  };
   auto refuse = [&](std::string_view text) {
     msg = Text(text);
     w.display();
@@ -602,15 +606,15 @@ void FORM_VED(uint8_t month) {
     msg = Text(fv::kChange);
     return Step::Stay;
   };
-  auto rising = [&](data::FieldId id, int64_t shown, int64_t shown_before, std::string_view text) {
+  auto rising = [&](data::FieldId id, Kopecks to_store, std::string_view text) {
     if (m < 2) return Step::Next;
     const Kopecks previous = r.num(id, m - 1);
-    if (stored(id, shown, shown_before) >= previous) return Step::Next;
+    if (to_store >= previous) return Step::Next;
     return refuse(Text(text) + Text(ltrim(picture::format_number(Picture::decimal(16, 2), previous, 2))) +
                   Text(fv::kExclaim));
   };
-  auto check_nach = [&] { return rising(rsv::NACH, line.nach, before.nach, fv::kAccruedRising); };
-  auto check_perech = [&] { return rising(rsv::PERECH, line.perech, before.perech, fv::kTransferredRising); };
+  auto check_nach = [&] { return rising(rsv::NACH, line.nach, fv::kAccruedRising); };
+  auto check_perech = [&] { return rising(rsv::PERECH, line.perech, fv::kTransferredRising); };
   auto check_tarif = [&] {
     tarif = fixed(UPPERS(tarif), 1);
     const Text letter(rtrim(tarif));
@@ -636,13 +640,13 @@ void FORM_VED(uint8_t month) {
         return Step::Next;
       }
     }
-    r.field(rsv::ZARP, m).set(stored(rsv::ZARP, line.zarp, before.zarp));
-    r.field(rsv::BOL, m).set(stored(rsv::BOL, line.bol, before.bol));
+    r.field(rsv::ZARP, m).set(line.zarp);
+    r.field(rsv::BOL, m).set(line.bol);
     if (!short_line) {
       r.field(rsv::QUANT, m).set(int64_t{quant});
       r.field(rsv::TARIF, m).set(std::string_view(tarif));
-      r.field(rsv::NACH, m).set(stored(rsv::NACH, line.nach, before.nach));
-      r.field(rsv::PERECH, m).set(stored(rsv::PERECH, line.perech, before.perech));
+      r.field(rsv::NACH, m).set(line.nach);
+      r.field(rsv::PERECH, m).set(line.perech);
     }
     r.field(rsv::FL, m).set(int64_t{0});
     G_EDITMODE = 0;

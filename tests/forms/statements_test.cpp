@@ -369,20 +369,24 @@ TEST_F(Statements, AmountsShownInWholeUnitsKeepTheirKopecksUnlessChanged) {
   struct Case {
     const char* name;
     bool month_line;    // the January line, else the arrears of the statement
+    int line_field;     // in the line: 0 earnings, 1 sick-leave pay
     const char* typed;  // nullptr: the field is passed over as shown
     std::vector<Stored> want;
   };
   const std::vector<Case> cases = {
-      {"a month line with only its sick-leave pay changed", true, "600",
+      {"a month line with only its sick-leave pay changed", true, 1, "600",
        {{rsv::ZARP, 1, 1000050},
         {rsv::BOL, 1, 60000},
         {rsv::QUANT, 1, 2},
         {rsv::NACH, 1, 280014},
         {rsv::PERECH, 1, 100050},
         {rsv::ZAD, 1, 20049}}},
-      {"the arrears passed over", false, nullptr, {{rsv::ZAD, 1, 20049}}},
-      {"the arrears typed again as shown", false, "200", {{rsv::ZAD, 1, 20049}}},
-      {"the arrears changed", false, "300", {{rsv::ZAD, 1, 30000}}},
+      // 10 000.50 is shown rounded, as 10 001.
+      {"a month line with its earnings typed again as shown", true, 0, "10001",
+       {{rsv::ZARP, 1, 1000050}, {rsv::BOL, 1, 20049}}},
+      {"the arrears passed over", false, 0, nullptr, {{rsv::ZAD, 1, 20049}}},
+      {"the arrears typed again as shown", false, 0, "200", {{rsv::ZAD, 1, 20049}}},
+      {"the arrears changed", false, 0, "300", {{rsv::ZAD, 1, 30000}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -392,9 +396,10 @@ TEST_F(Statements, AmountsShownInWholeUnitsKeepTheirKopecksUnlessChanged) {
     keys({key::Enter});
     if (c.month_line) {
       enters(5);
-      keys({key::Enter, key::Enter});
+      keys({key::Enter});
+      enters(c.line_field);
       type(c.typed);
-      enters(5);
+      enters(6 - c.line_field);
     } else {
       enters(4);
       if (c.typed) type(c.typed);
