@@ -38,7 +38,7 @@ class NamedLock {
   NamedLock(NamedLock&& o) noexcept;
   NamedLock& operator=(NamedLock&& o) noexcept;
 
-  // Takes the lock `name` (a file name: no directory part), giving back any
+  // Takes the lock `name` (a plain file name, no directory), giving back any
   // lock held before: 0, 5 when another holder has it, 3 when there is no
   // place for it or the name is not a plain file name, or the error.
   int take(std::string_view name);
