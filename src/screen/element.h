@@ -15,13 +15,23 @@
 //
 // Fields are the elements the cursor can stand on: key catchers, entries,
 // multi-line entries, menus, pauses and the point of a list.  They are
-// numbered from 1 in declaration order (the numbers the form checks and
-// `select` use); texts, paints, boxes, buttons and display fields are not
-// numbered.
+// numbered from 1 in the order of the cursor (the numbers the form checks and
+// `select` use): the declaration order, unless the window declares another
+// (WindowDecl::order); texts, paints, boxes, buttons and display fields are
+// not numbered.
+//
+// Any element may have a name, unique in its window, by which the code that
+// runs the window reaches it instead of by its position:
+//
+//   entry(3, 15, Picture::text(4), text_of(r, rsv::TPF)).named("category"),
+//   ...
+//   form.named["category"] = check_category;   w.select("category");
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/cp866.h"
@@ -86,6 +96,17 @@ struct Element {
   std::vector<Element> children;   // repeat group: positions are those of the first row
   int down = 1, across = 1;        // repeat group: cells down and across
   int row_step = 1, col_step = 0;  // repeat group: distance between cells
+  std::string name;                // empty = none; a repeat group's name is its point's
+
+  // The element with a name: `entry(...).named("sum")`.
+  Element named(std::string_view n) && {
+    name = std::string(n);
+    return std::move(*this);
+  }
+  Element& named(std::string_view n) & {
+    name = std::string(n);
+    return *this;
+  }
 };
 
 // Screen-layer default of highlighted menu items, list bars and pauses: white

@@ -1,5 +1,7 @@
 #include "screen/form.h"
 
+#include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -23,9 +25,25 @@ int real_before(const Window& w, int n) {
   return 0;
 }
 
+// Every named check names a field of the window that has no check by number.
+void check_names(const Window& w, const Form& form) {
+  for (const auto& [name, check] : form.named)
+    if (form.fields.count(w.number(name)))
+      throw std::logic_error("the field \"" + name + "\" is given twice in the form");
+}
+
+// The check of field n, by number or by name; null when it has none.
+const std::function<Step()>* check_of(const Window& w, const Form& form, int n) {
+  if (auto it = form.fields.find(n); it != form.fields.end()) return &it->second;
+  if (form.named.empty() || n < 1 || n > w.fields()) return nullptr;
+  auto it = form.named.find(w.name(n));
+  return it != form.named.end() ? &it->second : nullptr;
+}
+
 }  // namespace
 
 FormResult run_form(Window& w, const Form& form) {
+  check_names(w, form);
   if (!w.is_open()) w.open();
   auto saved = snapshot(w);
   for (;;) {
@@ -42,7 +60,7 @@ FormResult run_form(Window& w, const Form& form) {
         else if (in.key == key::F(10)) step = Step::Save;
         break;
       case Event::Field:
-        if (auto it = form.fields.find(in.field); it != form.fields.end()) step = it->second();
+        if (const auto* check = check_of(w, form, in.field)) step = (*check)();
         break;
       case Event::Cancel:
         step = form.on_cancel ? form.on_cancel(in.key) : Step::Cancel;

@@ -5,6 +5,7 @@
 //   Window w(decl);
 //   Form form;
 //   form.fields[2] = [&] { return check(G_YEAR >= 1993 && G_YEAR <= 2050); };
+//   form.named["period"] = [&] { return check(G_PERIOD >= 1 && G_PERIOD <= 4); };
 //   form.keys[key::F(2)] = [&] { G_YEAR = 0; G_PERIOD = 0; return Step::Done; };
 //   FormResult r = run_form(w, form);
 //
@@ -27,6 +28,7 @@
 
 #include <functional>
 #include <map>
+#include <string>
 
 #include "screen/keys.h"
 #include "screen/window.h"
@@ -57,6 +59,10 @@ struct FormResult {
 struct Form {
   // Checks and actions of completed fields, by field number.
   std::map<int, std::function<Step()>> fields;
+  // The same by the name of the field (Element::named); a name no field of
+  // the window has, or a field given both by number and by name, is a
+  // programming error (std::logic_error when the form runs).
+  std::map<std::string, std::function<Step()>, std::less<>> named;
   // Further completion keys and their actions.  An entry for F10, Esc or 279
   // replaces its standard meaning.
   std::map<key::Code, std::function<Step()>> keys;

@@ -72,7 +72,67 @@ Window::Window(Screen& screen, WindowDecl decl) : screen_(&screen), decl_(std::m
     if (e.kind == Kind::Complete) complete_ = fields();
   }
   check_decl();
+  apply_order();
   colour_ = decl_.attr;
+}
+
+int Window::element_named(std::string_view name) const {
+  if (name.empty()) return -1;
+  for (std::size_t i = 0; i < decl_.elements.size(); ++i)
+    if (decl_.elements[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+void Window::apply_order() {
+  if (decl_.order.empty()) return;
+  std::vector<int> listed;  // field numbers in declaration order, as the order gives them
+  std::vector<bool> seen(fields_.size() + 1, false);
+  for (const std::string& name : decl_.order) {
+    int e = element_named(name);
+    if (e < 0) bad_decl("no element named \"" + name + "\" for the order of the cursor");
+    int n = field_of_element_[static_cast<std::size_t>(e)];
+    if (n == 0) bad_decl("\"" + name + "\" in the order of the cursor is not a field");
+    if (seen[static_cast<std::size_t>(n)]) bad_decl("\"" + name + "\" twice in the order of the cursor");
+    seen[static_cast<std::size_t>(n)] = true;
+    listed.push_back(n);
+  }
+  // The listed fields take their own places among themselves, in the order given.
+  std::vector<FieldRef> ordered = fields_;
+  std::size_t k = 0;
+  for (std::size_t n = 1; n < seen.size(); ++n)
+    if (seen[n]) ordered[n - 1] = fields_[static_cast<std::size_t>(listed[k++] - 1)];
+  fields_ = std::move(ordered);
+  std::fill(field_of_element_.begin(), field_of_element_.end(), 0);
+  cancel_ = complete_ = 0;
+  for (int n = 1; n <= fields(); ++n) {
+    int e = fields_[static_cast<std::size_t>(n - 1)].element;
+    field_of_element_[static_cast<std::size_t>(e)] = n;
+    Kind kind = decl_.elements[static_cast<std::size_t>(e)].kind;
+    if (kind == Kind::Cancel && !cancel_) cancel_ = n;
+    if (kind == Kind::Complete) complete_ = n;
+  }
+}
+
+int Window::number(std::string_view name) const {
+  int e = element_named(name);
+  if (e < 0) throw std::logic_error("no element named \"" + std::string(name) + "\" in this window");
+  int n = field_of_element_[static_cast<std::size_t>(e)];
+  if (n == 0) throw std::logic_error("the element \"" + std::string(name) + "\" is not a field");
+  return n;
+}
+
+const std::string& Window::name(int n) const {
+  element_of(n);
+  return decl_.elements[static_cast<std::size_t>(fields_[static_cast<std::size_t>(n - 1)].element)].name;
+}
+
+void Window::display(std::string_view name) {
+  int e = element_named(name);
+  if (e < 0) throw std::logic_error("no element named \"" + std::string(name) + "\" in this window");
+  if (!open_) return;
+  Kind k = decl_.elements[static_cast<std::size_t>(e)].kind;
+  if (k == Kind::Display || k == Kind::Entry || k == Kind::MultiLine || k == Kind::Menu || k == Kind::Repeat)
+    show_element(e);
 }
 
 Window::~Window() {
@@ -101,6 +161,10 @@ void Window::check_decl() const {
   auto check_value = [&](const Element& e) {
     if (!compatible(e.pic, e.bind)) bad_decl("the picture does not fit the bound variable" + where(e));
   };
+  for (std::size_t i = 0; i < d.elements.size(); ++i)
+    for (std::size_t j = 0; j < i && !d.elements[i].name.empty(); ++j)
+      if (d.elements[j].name == d.elements[i].name)
+        bad_decl("two elements named \"" + d.elements[i].name + "\"" + where(d.elements[i]));
   for (const Element& e : d.elements) {
     switch (e.kind) {
       case Kind::Text: case Kind::Button:
@@ -330,8 +394,13 @@ void Window::display(int first, int last) {
   if (!open_ || fields() == 0) return;
   first = std::clamp(first, 1, fields());
   last = std::clamp(last, first, fields());
-  int from = fields_[static_cast<std::size_t>(first - 1)].element;
-  int to = fields_[static_cast<std::size_t>(last - 1)].element;
+  // Declared among them: with an order of their own the fields' elements
+  // need not rise with their numbers.
+  int from = fields_[static_cast<std::size_t>(first - 1)].element, to = from;
+  for (int n = first; n <= last; ++n) {
+    from = std::min(from, fields_[static_cast<std::size_t>(n - 1)].element);
+    to = std::max(to, fields_[static_cast<std::size_t>(n - 1)].element);
+  }
   for (int i = from; i <= to; ++i) {
     Kind k = decl_.elements[static_cast<std::size_t>(i)].kind;
     if (k == Kind::Display || k == Kind::Entry || k == Kind::MultiLine || k == Kind::Menu || k == Kind::Repeat)

@@ -35,6 +35,8 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -57,6 +59,14 @@ struct WindowDecl {
   Text help;                       // help identifier (F1), empty = none
   Text doc;                        // instruction document (Ctrl-F1), DOS path, empty = none
   std::vector<Element> elements;
+  // The order of the cursor where it differs from the order of declaration
+  // (so that each entry can be declared beside its label): names of fields.
+  // The fields named here take, in this order, the places in the cursor
+  // order that they hold among the fields in declaration order; the fields
+  // not named keep theirs (the catchers stay where the fields begin and end).
+  // An unknown name, a name of an element that is not a field, or a name
+  // given twice is a programming error.
+  std::vector<std::string> order;
 };
 
 // How an input ended.
@@ -138,10 +148,11 @@ class Window {
 
   // Refreshes every field (display fields, entries, menus, lists) from its
   // variable; with a range, the fields first..last and the display fields
-  // declared between them.
+  // declared among them; with a name, that element (a field or a display).
   void display();
   void display(int first, int last);
   void display(int field) { display(field, field); }
+  void display(std::string_view name);
 
   // Runs the input cycle until an event (see Event).
   Input input();
@@ -161,8 +172,17 @@ class Window {
   // Makes field n the one where the next input starts (and stops a running
   // Ctrl-Enter pass).
   void select(int n);
+  void select(std::string_view name) { select(number(name)); }
   // The failed-check helper: beeps and selects field n again.
   void refuse(int n);
+  void refuse(std::string_view name) { refuse(number(name)); }
+
+  // Names.  The number of the named field (std::logic_error when no field
+  // has that name); whether an element has the name; the name of field n
+  // (empty when it has none).
+  int number(std::string_view name) const;
+  bool has(std::string_view name) const { return element_named(name) >= 0; }
+  const std::string& name(int n) const;
   // Ctrl-Enter pass from the current field: the next inputs report this and
   // every following field as completed, as if each were passed with Enter.
   void complete_all();
@@ -181,6 +201,8 @@ class Window {
   // A disabled field is shown but the cursor passes it by.
   void enable(int n, bool on = true);
   bool enabled(int n) const;
+  void enable(std::string_view name, bool on = true) { enable(number(name), on); }
+  bool enabled(std::string_view name) const { return enabled(number(name)); }
 
   // Menus: the highlighted item (from 1) of menu field n; setting it also
   // sets the menu's variable.
@@ -219,6 +241,8 @@ class Window {
   };
 
   void check_decl() const;
+  void apply_order();                                // WindowDecl::order
+  int element_named(std::string_view name) const;  // index into decl_.elements, -1 = none
   void draw_all();
   void draw_static(const Element& e);
   void show_element(int index);  // a value element from its variable
