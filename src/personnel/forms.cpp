@@ -43,46 +43,6 @@ using namespace screen::ui;
 namespace {
 
 // --- field handles ------------------------------------------------------------
-constexpr data::FieldId kOtdel = data::field_id<data::WRK>("OTDEL");
-constexpr data::FieldId kTab = data::field_id<data::WRK>("TAB_NUMB");
-constexpr data::FieldId kPost = data::field_id<data::WRK>("POST");
-constexpr data::FieldId kDateTo = data::field_id<data::WRK>("DATE_TO");
-constexpr data::FieldId kDateOff = data::field_id<data::WRK>("DATE_OFF");
-constexpr data::FieldId kReg = data::field_id<data::WRK>("REGNOMER");
-constexpr data::FieldId kFio1 = data::field_id<data::WRK>("FIO1");
-constexpr data::FieldId kFio2 = data::field_id<data::WRK>("FIO2");
-constexpr data::FieldId kFio3 = data::field_id<data::WRK>("FIO3");
-constexpr data::FieldId kSaydoc = data::field_id<data::WRK>("SAYDOC");
-constexpr data::FieldId kError = data::field_id<data::WRK>("ERROR");
-constexpr data::FieldId kOtm = data::field_id<data::WRK>("OTM");
-constexpr data::FieldId kBday = data::field_id<data::WRK>("BDAY");
-constexpr data::FieldId kPol = data::field_id<data::WRK>("POL");
-
-constexpr data::FieldId kAnkTab = data::field_id<data::ANK>("TAB_NUMB");
-constexpr data::FieldId kTbday = data::field_id<data::ANK>("TBDAY");
-constexpr data::FieldId kCity = data::field_id<data::ANK>("CITY");
-constexpr data::FieldId kRegion = data::field_id<data::ANK>("REGION");
-constexpr data::FieldId kDepart = data::field_id<data::ANK>("DEPART");
-constexpr data::FieldId kCountry = data::field_id<data::ANK>("COUNTRY");
-constexpr data::FieldId kAdres = data::field_id<data::ANK>("ADRES");
-constexpr data::FieldId kTelephon = data::field_id<data::ANK>("TELEPHON");
-constexpr data::FieldId kDocum = data::field_id<data::ANK>("DOCUM");
-constexpr data::FieldId kSeria = data::field_id<data::ANK>("SERIA");
-constexpr data::FieldId kDocnomer = data::field_id<data::ANK>("DOCNOMER");
-constexpr data::FieldId kDocday = data::field_id<data::ANK>("DOCDAY");
-constexpr data::FieldId kPutdoc = data::field_id<data::ANK>("PUTDOC");
-constexpr data::FieldId kDmort = data::field_id<data::ANK>("DMORT");
-constexpr data::FieldId kGragd = data::field_id<data::ANK>("GRAGD");
-constexpr data::FieldId kDAdr = data::field_id<data::ANK>("D_ADR");
-
-constexpr data::FieldId kClzClass = data::field_id<data::CLZ>("CLASS");
-constexpr data::FieldId kClzCode = data::field_id<data::CLZ>("CODE");
-constexpr data::FieldId kClzName = data::field_id<data::CLZ>("NAME");
-
-constexpr data::FieldId kSzwTab = data::field_id<data::SZW>("TAB_NUM");
-constexpr data::FieldId kSzwOtdel = data::field_id<data::SZW>("OTDEL");
-constexpr data::FieldId kSzsTab = data::field_id<data::SZS>("TAB_NUM");
-constexpr data::FieldId kSzlTab = data::field_id<data::SZL>("TAB_NUM");
 
 using data::num;
 using data::put;
@@ -97,7 +57,7 @@ void upper(Record& r, data::FieldId id) { put(r, id, UPPERS(data::field(r, id).t
 Picture reg_picture() { return Picture::pattern("000-000-000 0#"); }
 
 // Whether another employee than record `except` has the key values of `values`.
-bool wrk_taken(std::string_view key, const Record& values, int64_t except) {
+bool wrk_taken(data::KeyId key, const Record& values, int64_t except) {
   File& f = data_file(data::WRK);
   Record saved = f.rec();
   f.rec().copy_from(values);
@@ -117,14 +77,14 @@ std::optional<Choice> choose(int16_t cls, int64_t code) {
   File& clz = data_file(data::CLZ);
   int16_t mode = G_EDITMODE;
   clz.rec().clear();
-  put(clz.rec(), kClzClass, cls);
-  put(clz.rec(), kClzCode, code);
+  put(clz.rec(), data::clz::CLASS, cls);
+  put(clz.rec(), data::clz::CODE, code);
   G_EDITMODE = 4;
   procedures().HL_OTDEL(cls);
-  bool chosen = G_EDITMODE == 0 && num(clz.rec(), kClzClass) == cls;
+  bool chosen = G_EDITMODE == 0 && num(clz.rec(), data::clz::CLASS) == cls;
   G_EDITMODE = mode;
   if (!chosen) return std::nullopt;
-  return Choice{num(clz.rec(), kClzCode), data::trimmed(clz.rec(), kClzName)};
+  return Choice{num(clz.rec(), data::clz::CODE), data::trimmed(clz.rec(), data::clz::NAME)};
 }
 
 // A code field left: a code that is not in the class opens its list; false
@@ -151,8 +111,8 @@ void pick_code(Record& r, data::FieldId id, int16_t cls, Text& name) {
 // The insurance number as a new employee's form and AVANS test it: a number
 // another employee has, or wrong check digits.  The message, or nothing.
 std::optional<Text> regnomer_fault(Record& e, int64_t except, std::string_view taken_text) {
-  int64_t reg = num(e, kReg);
-  if (reg != 0 && wrk_taken("KEY3", e, except)) return Text(taken_text);
+  int64_t reg = num(e, data::wrk::REGNOMER);
+  if (reg != 0 && wrk_taken(data::wrk::KEY3, e, except)) return Text(taken_text);
   if (auto m = check_digits_mismatch(reg)) return check_digits_message(*m);
   return std::nullopt;
 }
@@ -167,8 +127,8 @@ bool bad_month(std::string_view dmy) {
 
 // A passport number is at most 6 digits.
 bool passport_fault(Record& a) {
-  if (UPPERS(data::trimmed(a, kDocum)) != form_text::kPassport) return false;
-  const Text number = data::field(a, kDocnomer).text();
+  if (UPPERS(data::trimmed(a, data::ank::DOCUM)) != form_text::kPassport) return false;
+  const Text number = data::field(a, data::ank::DOCNOMER).text();
   std::string_view n = ltrim(rtrim(number));
   if (n.size() > 6) return true;
   for (char c : n)
@@ -178,9 +138,9 @@ bool passport_fault(Record& a) {
 
 // The date of death as the date of dismissal when he has none.
 void death_dismisses(Record& e, Record& a) {
-  if (num(e, kDateOff) != 0) return;
-  auto d = date::parse(std::string(data::field(a, kDmort).text()));
-  if (d && *d != 0) put(e, kDateOff, *d);
+  if (num(e, data::wrk::DATE_OFF) != 0) return;
+  auto d = date::parse(std::string(data::field(a, data::ank::DMORT).text()));
+  if (d && *d != 0) put(e, data::wrk::DATE_OFF, *d);
 }
 
 void three_beeps() {
@@ -192,7 +152,7 @@ void three_beeps() {
 // that begins with it (in record order for number 0, which an OPT key may
 // leave out): fn gets each record in the buffer and returns 0 to go on, -1 to
 // stop, else an error code.  0 at the end of the records, or what fn returned.
-int for_each_of(File& f, std::string_view key, data::FieldId tab_id, int32_t tab,
+int for_each_of(File& f, data::KeyId key, data::FieldId tab_id, int32_t tab,
                 const std::function<int(Record&)>& fn) {
   int rc;
   if (tab != 0) {
@@ -233,18 +193,18 @@ int32_t next_tab_number(int16_t otdel) {
   File& f = data_file(data::WRK);
   Record saved = f.rec();
   f.rec().clear();
-  put(f.rec(), kOtdel, otdel);
-  put(f.rec(), kTab, int64_t{INT32_MAX});
+  put(f.rec(), data::wrk::OTDEL, otdel);
+  put(f.rec(), data::wrk::TAB_NUMB, int64_t{INT32_MAX});
   int64_t next = int64_t{otdel} * 1000 + 1;
-  if (f.set_key("KEY2") == 0 && f.previous() == 0 && num(f.rec(), kOtdel) == otdel)
-    next = num(f.rec(), kTab) + 1;
+  if (f.set_key(data::wrk::KEY2) == 0 && f.previous() == 0 && num(f.rec(), data::wrk::OTDEL) == otdel)
+    next = num(f.rec(), data::wrk::TAB_NUMB) + 1;
   f.rec().copy_from(saved);
   return next < 1 || next > 9999999 ? 0 : static_cast<int32_t>(next);
 }
 
 Text short_name(Record& wrk) {
-  Text t(rtrim(data::field(wrk, kFio1).text()));
-  Text i2(ltrim(data::field(wrk, kFio2).text())), i3(ltrim(data::field(wrk, kFio3).text()));
+  Text t(rtrim(data::field(wrk, data::wrk::FIO1).text()));
+  Text i2(ltrim(data::field(wrk, data::wrk::FIO2).text())), i3(ltrim(data::field(wrk, data::wrk::FIO3).text()));
   if (!i2.empty() || !i3.empty()) t += ' ';
   if (!i2.empty()) t += i2.substr(0, 1) + ".";
   if (!i3.empty()) t += i3.substr(0, 1) + ".";
@@ -255,7 +215,7 @@ bool in_working_year(Record& wrk) {
   if (G_YEAR <= 0) return true;
   DayNumber first = date::from_civil(1, 1, G_YEAR).value_or(0);
   DayNumber last = date::from_civil(31, 12, G_YEAR).value_or(0);
-  int64_t hired = num(wrk, kDateTo), off = num(wrk, kDateOff);
+  int64_t hired = num(wrk, data::wrk::DATE_TO), off = num(wrk, data::wrk::DATE_OFF);
   if (hired > last) return false;
   if (off != 0 && off < first) return false;
   return true;
@@ -267,10 +227,10 @@ std::optional<Text> class_entry(int16_t cls, int64_t code) {
   if (!f.is_open()) return std::nullopt;
   Record saved = f.rec();
   f.rec().clear();
-  put(f.rec(), kClzClass, cls);
-  put(f.rec(), kClzCode, code);
+  put(f.rec(), data::clz::CLASS, cls);
+  put(f.rec(), data::clz::CODE, code);
   std::optional<Text> name;
-  if (f.get("KEYALL") == 0) name = data::trimmed(f.rec(), kClzName);
+  if (f.get(data::clz::KEYALL) == 0) name = data::trimmed(f.rec(), data::clz::NAME);
   f.rec().copy_from(saved);
   return name;
 }
@@ -313,8 +273,8 @@ WriteResult write_card(const CardWrite& w, Text* error) {
   File& szl = data_file(data::SZL);
   Record edited = *w.edited;
   Record edited_ank = *w.edited_ank;
-  int32_t new_tab = static_cast<int32_t>(num(edited, kTab));
-  int16_t new_otdel = static_cast<int16_t>(num(edited, kOtdel));
+  int32_t new_tab = static_cast<int32_t>(num(edited, data::wrk::TAB_NUMB));
+  int16_t new_otdel = static_cast<int16_t>(num(edited, data::wrk::OTDEL));
   bool moved = new_tab != w.old_tab || new_otdel != w.old_otdel;
   auto tell = [&](std::string_view t) {
     if (w.progress) w.progress(t);
@@ -336,31 +296,31 @@ WriteResult write_card(const CardWrite& w, Text* error) {
   // The employee as he is now: the card writes over him only when he is still
   // the record it was opened on.
   wrk.rec().clear();
-  put(wrk.rec(), kTab, w.old_tab);
-  if (wrk.get("KEY1") != 0 || wrk.recno() != w.recno) return WriteResult::Gone;
-  put(edited, kReg, num(wrk.rec(), kReg));
-  put(edited, kOtm, num(wrk.rec(), kOtm));
-  put(edited, kError, data::field(wrk.rec(), kError).text());
+  put(wrk.rec(), data::wrk::TAB_NUMB, w.old_tab);
+  if (wrk.get(data::wrk::KEY1) != 0 || wrk.recno() != w.recno) return WriteResult::Gone;
+  put(edited, data::wrk::REGNOMER, num(wrk.rec(), data::wrk::REGNOMER));
+  put(edited, data::wrk::OTM, num(wrk.rec(), data::wrk::OTM));
+  put(edited, data::wrk::ERROR, data::field(wrk.rec(), data::wrk::ERROR).text());
   wrk.rec().copy_from(edited);
   if (wrk.put()) return failed(error, wrk.error_text());
 
   if (moved) {
     tell(form_text::kCarryForms);
-    int rc = for_each_of(szw, "KEY3", kSzwTab, w.old_tab, [&](Record& r) {
-      put(r, kSzwOtdel, new_otdel);
-      put(r, kSzwTab, new_tab);
+    int rc = for_each_of(szw, data::szw::KEY3, data::szw::TAB_NUM, w.old_tab, [&](Record& r) {
+      put(r, data::szw::OTDEL, new_otdel);
+      put(r, data::szw::TAB_NUM, new_tab);
       return szw.put();
     });
     if (rc) return failed(error, szw.error_text());
     tell(form_text::kCarryPeriods);
-    rc = for_each_of(szs, "KEY", kSzsTab, w.old_tab, [&](Record& r) {
-      put(r, kSzsTab, new_tab);
+    rc = for_each_of(szs, data::szs::KEY, data::szs::TAB_NUM, w.old_tab, [&](Record& r) {
+      put(r, data::szs::TAB_NUM, new_tab);
       return szs.put();
     });
     if (rc) return failed(error, szs.error_text());
     tell(form_text::kCarryEntries);
-    rc = for_each_of(szl, "KEY", kSzlTab, w.old_tab, [&](Record& r) {
-      put(r, kSzlTab, new_tab);
+    rc = for_each_of(szl, data::szl::KEY, data::szl::TAB_NUM, w.old_tab, [&](Record& r) {
+      put(r, data::szl::TAB_NUM, new_tab);
       return szl.put();
     });
     if (rc) return failed(error, szl.error_text());
@@ -372,11 +332,11 @@ WriteResult write_card(const CardWrite& w, Text* error) {
   if (w.ank_recno && ank.get_record(w.ank_recno) == 0) target = w.ank_recno;
   if (!target) {
     ank.rec().clear();
-    put(ank.rec(), kAnkTab, w.old_tab);
-    if (ank.get("KEY1") == 0) target = ank.recno();
+    put(ank.rec(), data::ank::TAB_NUMB, w.old_tab);
+    if (ank.get(data::ank::KEY1) == 0) target = ank.recno();
   }
   ank.rec().copy_from(edited_ank);
-  put(ank.rec(), kAnkTab, new_tab);
+  put(ank.rec(), data::ank::TAB_NUMB, new_tab);
   if ((target ? ank.put() : ank.add()) != 0) return failed(error, ank.error_text());
 
   if (work.commit()) return failed(error, work.error_text());
@@ -399,21 +359,21 @@ WriteResult delete_employee(int64_t recno, int32_t tab, const std::function<bool
     return failed(error, work.error_text());
   }
   constexpr int kStop = -1;
-  int rc = for_each_of(ank, "KEY1", kAnkTab, tab, [&](Record&) { return ank.remove(); });
+  int rc = for_each_of(ank, data::ank::KEY1, data::ank::TAB_NUMB, tab, [&](Record&) { return ank.remove(); });
   if (rc) return failed(error, ank.error_text());
-  rc = for_each_of(szw, "KEY3", kSzwTab, tab, [&](Record&) {
+  rc = for_each_of(szw, data::szw::KEY3, data::szw::TAB_NUM, tab, [&](Record&) {
     if (int r = szw.remove()) return r;
     return go_on() ? 0 : kStop;
   });
   if (rc == kStop) return WriteResult::Stopped;
   if (rc) return failed(error, szw.error_text());
-  rc = for_each_of(szs, "KEY", kSzsTab, tab, [&](Record&) {
+  rc = for_each_of(szs, data::szs::KEY, data::szs::TAB_NUM, tab, [&](Record&) {
     if (int r = szs.remove()) return r;
     return go_on() ? 0 : kStop;
   });
   if (rc == kStop) return WriteResult::Stopped;
   if (rc) return failed(error, szs.error_text());
-  rc = for_each_of(szl, "KEY", kSzlTab, tab, [&](Record&) { return szl.remove(); });
+  rc = for_each_of(szl, data::szl::KEY, data::szl::TAB_NUM, tab, [&](Record&) { return szl.remove(); });
   if (rc) return failed(error, szl.error_text());
   if (wrk.get_record(recno) == 0 && wrk.remove() != 0) return failed(error, wrk.error_text());
   if (work.commit()) return failed(error, work.error_text());
@@ -432,7 +392,7 @@ WriteResult write_regnomer(int64_t recno, int64_t regnomer, Text* error) {
     return failed(error, work.error_text());
   }
   if (wrk.get_record(recno) != 0) return WriteResult::Gone;
-  put(wrk.rec(), kReg, regnomer);
+  put(wrk.rec(), data::wrk::REGNOMER, regnomer);
   if (wrk.put()) return failed(error, wrk.error_text());
   if (work.commit()) return failed(error, work.error_text());
   return WriteResult::Written;
@@ -449,11 +409,11 @@ void FORM_NEW() {
   File& wrk = data_file(data::WRK);
   Record e = wrk.rec();
   const DayNumber now = today();
-  put(e, kOtdel, 800);
-  put(e, kPost, 1);
-  put(e, kDateTo, now);
-  put(e, kSaydoc, now);
-  put(e, kTab, next_tab_number(800));
+  put(e, data::wrk::OTDEL, 800);
+  put(e, data::wrk::POST, 1);
+  put(e, data::wrk::DATE_TO, now);
+  put(e, data::wrk::SAYDOC, now);
+  put(e, data::wrk::TAB_NUMB, next_tab_number(800));
   int64_t proposed_for = 800;
   Text dept_name = class_name(1, 800), post_name = class_name(2, 1);
   G_MESSAGE = Text(form_text::kAdding);
@@ -474,14 +434,14 @@ void FORM_NEW() {
                 display(7, 27, Picture::text(25), shown([&] { return post_name; })),
                 display(8, 3, Picture::text(76), message_binding(76), 0x1E),
                 cancel_catcher(2, 2),
-                entry(2, 20, reg_picture(), number_of(e, kReg, 0, kMaxRegnomer)),
-                entry(3, 20, Picture::text(35), text_of(e, kFio1)),
-                entry(4, 20, Picture::text(35), text_of(e, kFio2)),
-                entry(5, 20, Picture::text(35), text_of(e, kFio3)),
-                entry(6, 20, Picture::number(5), number_of(e, kOtdel, 0, 9999)),
-                entry(7, 20, Picture::number(5), number_of(e, kPost, 0, 99999)),
-                entry(6, 67, Picture::number(7), number_of(e, kTab, 0, 9999999)),
-                entry(7, 67, Picture::date(), date_of(e, kDateTo)),
+                entry(2, 20, reg_picture(), number_of(e, data::wrk::REGNOMER, 0, kMaxRegnomer)),
+                entry(3, 20, Picture::text(35), text_of(e, data::wrk::FIO1)),
+                entry(4, 20, Picture::text(35), text_of(e, data::wrk::FIO2)),
+                entry(5, 20, Picture::text(35), text_of(e, data::wrk::FIO3)),
+                entry(6, 20, Picture::number(5), number_of(e, data::wrk::OTDEL, 0, 9999)),
+                entry(7, 20, Picture::number(5), number_of(e, data::wrk::POST, 0, 99999)),
+                entry(6, 67, Picture::number(7), number_of(e, data::wrk::TAB_NUMB, 0, 9999999)),
+                entry(7, 67, Picture::date(), date_of(e, data::wrk::DATE_TO)),
             }});
 
   auto reg_ok = [&] {
@@ -493,9 +453,9 @@ void FORM_NEW() {
     return true;
   };
   auto department_taken = [&] {
-    int64_t code = num(e, kOtdel);
+    int64_t code = num(e, data::wrk::OTDEL);
     if (code != proposed_for) {
-      put(e, kTab, next_tab_number(static_cast<int16_t>(code)));
+      put(e, data::wrk::TAB_NUMB, next_tab_number(static_cast<int16_t>(code)));
       proposed_for = code;
     }
   };
@@ -505,20 +465,20 @@ void FORM_NEW() {
     int32_t answer = CONFIRM();
     if (answer == 0) return Step::Next;
     if (answer < 0) return Step::Cancel;
-    for (data::FieldId id : {kFio1, kFio2, kFio3}) upper(e, id);
+    for (data::FieldId id : {data::wrk::FIO1, data::wrk::FIO2, data::wrk::FIO3}) upper(e, id);
     if (!reg_ok()) {
       w.refuse(kNewReg);
       return Step::Next;
     }
-    int missing = is_blank(data::trimmed(e, kFio1)) ? kNewFio1 : is_blank(data::trimmed(e, kFio2)) ? kNewFio2
-                                                      : num(e, kTab) == 0     ? kNewTab
+    int missing = is_blank(data::trimmed(e, data::wrk::FIO1)) ? kNewFio1 : is_blank(data::trimmed(e, data::wrk::FIO2)) ? kNewFio2
+                                                      : num(e, data::wrk::TAB_NUMB) == 0     ? kNewTab
                                                                               : 0;
     if (missing) {
       G_MESSAGE = Text(form_text::kRequired);
       w.refuse(missing);
       return Step::Next;
     }
-    if (wrk_taken("KEY1", e, 0)) {
+    if (wrk_taken(data::wrk::KEY1, e, 0)) {
       G_MESSAGE = Text(form_text::kTabTaken);
       w.refuse(kNewTab);
       return Step::Next;
@@ -526,7 +486,7 @@ void FORM_NEW() {
     wrk.rec().copy_from(e);
     int rc = wrk.add();
     if (rc == store::kDuplicateKey) {
-      bool reg_clash = num(e, kReg) != 0 && wrk_taken("KEY3", e, 0);
+      bool reg_clash = num(e, data::wrk::REGNOMER) != 0 && wrk_taken(data::wrk::KEY3, e, 0);
       G_MESSAGE = Text(reg_clash ? form_text::kRegTaken : form_text::kTabTaken);
       w.refuse(reg_clash ? kNewReg : kNewTab);
       return Step::Next;
@@ -543,25 +503,25 @@ void FORM_NEW() {
   form.keep_on_cancel = true;
   form.fields[kNewReg] = [&] { return screen::check(reg_ok()); };
   for (int f : {kNewFio1, kNewFio2, kNewFio3}) {
-    data::FieldId id = f == kNewFio1 ? kFio1 : f == kNewFio2 ? kFio2 : kFio3;
+    data::FieldId id = f == kNewFio1 ? data::wrk::FIO1 : f == kNewFio2 ? data::wrk::FIO2 : data::wrk::FIO3;
     form.fields[f] = [&e, id] {
       upper(e, id);
       return Step::Next;
     };
   }
   form.fields[kNewOtdel] = [&] {
-    if (!take_code(e, kOtdel, 1, dept_name)) return Step::Stay;
+    if (!take_code(e, data::wrk::OTDEL, 1, dept_name)) return Step::Stay;
     department_taken();
     return Step::Next;
   };
-  form.fields[kNewPost] = [&] { return take_code(e, kPost, 2, post_name) ? Step::Next : Step::Stay; };
-  form.fields[kNewDateTo] = [&] { return num(e, kDateTo) == 0 ? Step::Refuse : confirm(); };
+  form.fields[kNewPost] = [&] { return take_code(e, data::wrk::POST, 2, post_name) ? Step::Next : Step::Stay; };
+  form.fields[kNewDateTo] = [&] { return num(e, data::wrk::DATE_TO) == 0 ? Step::Refuse : confirm(); };
   form.keys[key::F(2)] = [&] {
     if (w.field() == kNewOtdel) {
-      pick_code(e, kOtdel, 1, dept_name);
+      pick_code(e, data::wrk::OTDEL, 1, dept_name);
       department_taken();
     } else if (w.field() == kNewPost) {
-      pick_code(e, kPost, 2, post_name);
+      pick_code(e, data::wrk::POST, 2, post_name);
     }
     return Step::Next;
   };
@@ -622,14 +582,14 @@ void FORM_WRK() {
 
   Record e = wrk.rec();
   const int64_t recno = wrk.recno();
-  const int32_t old_tab = static_cast<int32_t>(num(e, kTab));
-  const int16_t old_otdel = static_cast<int16_t>(num(e, kOtdel));
+  const int32_t old_tab = static_cast<int32_t>(num(e, data::wrk::TAB_NUMB));
+  const int16_t old_otdel = static_cast<int16_t>(num(e, data::wrk::OTDEL));
 
   Record a(data::ANK);
   int64_t ank_recno = 0;
   ank.rec().clear();
-  put(ank.rec(), kAnkTab, old_tab);
-  if (ank.get("KEY1") == 0) {
+  put(ank.rec(), data::ank::TAB_NUMB, old_tab);
+  if (ank.get(data::ank::KEY1) == 0) {
     a = ank.rec();
     ank_recno = ank.recno();
   }
@@ -644,14 +604,14 @@ void FORM_WRK() {
     if (mode != 3) mode = 1;
     start = kCDateOff;
   }
-  if (is_blank(data::trimmed(a, kTbday))) put(a, kTbday, form_text::kStandard);
+  if (is_blank(data::trimmed(a, data::ank::TBDAY))) put(a, data::ank::TBDAY, form_text::kStandard);
 
-  Text dept_name = class_name(1, num(e, kOtdel)), post_name = class_name(2, num(e, kPost));
+  Text dept_name = class_name(1, num(e, data::wrk::OTDEL)), post_name = class_name(2, num(e, data::wrk::POST));
   Text address_key = " ", actual_key = " ";
   G_MESSAGE = Text(mode == 1 ? form_text::kAdding : form_text::kChanging);
 
   auto reg_addr = [&a](int line) {
-    return shown([&a, line] { return address_line(Text(rtrim(data::field(a, kAdres).text())), line); });
+    return shown([&a, line] { return address_line(Text(rtrim(data::field(a, data::ank::ADRES).text())), line); });
   };
   auto act_addr = [&a](int line) { return shown([&a, line] { return address_line(a.memo(), line); }); };
   auto words = [](std::function<Text()> f) { return shown(std::move(f)); };
@@ -661,7 +621,7 @@ void FORM_WRK() {
             .elements = {
                 // Row 1.
                 text(1, 2, "Страховой номер"_cp),
-                display(1, 18, reg_picture(), Binding::number([&e] { return num(e, kReg); }, nullptr, 0, kMaxRegnomer)),
+                display(1, 18, reg_picture(), Binding::number([&e] { return num(e, data::wrk::REGNOMER); }, nullptr, 0, kMaxRegnomer)),
                 text(1, 35, "Отдел"_cp),
                 display(1, 47, Picture::text(25), shown([&] { return dept_name; })),
                 // Rows 2 to 4.
@@ -676,7 +636,7 @@ void FORM_WRK() {
                 fill(5, 1, 0xC4, 80, line_attr),
                 // Row 6.
                 text(6, 2, "Дата рождения"_cp),
-                display(6, 27, Picture::text(20), words([&e] { return DAT_STR(data::field(e, kBday).text()); })),
+                display(6, 27, Picture::text(20), words([&e] { return DAT_STR(data::field(e, data::wrk::BDAY).text()); })),
                 text(6, 68, "Пол"_cp),
                 // Rows 7 to 9.
                 text(7, 2, "Место рождения"_cp),
@@ -708,44 +668,44 @@ void FORM_WRK() {
                 text(21, 2, "номер"_cp),
                 text(21, 22, "дата выдачи"_cp),
                 display(21, 45, Picture::text(20),
-                        words([&a] { return DAT_STR(static_cast<DayNumber>(num(a, kDocday))); })),
+                        words([&a] { return DAT_STR(static_cast<DayNumber>(num(a, data::ank::DOCDAY))); })),
                 text(23, 2, "Дата смерти"_cp),
                 text(23, 30, "Дата заполнения"_cp),
                 display(23, 57, Picture::text(20),
-                        words([&e] { return DAT_STR(static_cast<DayNumber>(num(e, kSaydoc))); })),
+                        words([&e] { return DAT_STR(static_cast<DayNumber>(num(e, data::wrk::SAYDOC))); })),
                 // Rows 24 and 25.
                 display(24, 3, Picture::text(76), message_binding(76), 0x1E),
                 text(25, 1, " F1 Помощь    F2 Справочник    F5 Печать    F10 Выход"_cp, 0x30),
                 // The fields, in the order of the focus rules.
                 cancel_catcher(2, 1),
-                entry(2, 11, Picture::text(24), text_of(e, kFio1)),
-                entry(3, 11, Picture::text(24), text_of(e, kFio2)),
-                entry(4, 11, Picture::text(24), text_of(e, kFio3)),
-                entry(1, 41, Picture::number(5), number_of(e, kOtdel, 0, 9999)),
-                entry(2, 47, Picture::number(5), number_of(e, kPost, 0, 99999)),
-                entry(3, 47, Picture::number(7), number_of(e, kTab, 0, 9999999)),
-                entry(4, 44, Picture::date(), date_of(e, kDateTo)),
-                entry(4, 63, Picture::date(), date_of(e, kDateOff)),
-                entry(6, 16, Picture::pattern("00/00/000#"), text_of(e, kBday)),
-                menu(text_of(e, kPol), {item(6, 72, "М"_cp), item(6, 74, "Ж"_cp)}, screen::opt::kNoWrap),
-                menu(text_of(a, kTbday), {item(6, 49, form_text::kStandard), item(6, 58, form_text::kSpecial)},
+                entry(2, 11, Picture::text(24), text_of(e, data::wrk::FIO1)),
+                entry(3, 11, Picture::text(24), text_of(e, data::wrk::FIO2)),
+                entry(4, 11, Picture::text(24), text_of(e, data::wrk::FIO3)),
+                entry(1, 41, Picture::number(5), number_of(e, data::wrk::OTDEL, 0, 9999)),
+                entry(2, 47, Picture::number(5), number_of(e, data::wrk::POST, 0, 99999)),
+                entry(3, 47, Picture::number(7), number_of(e, data::wrk::TAB_NUMB, 0, 9999999)),
+                entry(4, 44, Picture::date(), date_of(e, data::wrk::DATE_TO)),
+                entry(4, 63, Picture::date(), date_of(e, data::wrk::DATE_OFF)),
+                entry(6, 16, Picture::pattern("00/00/000#"), text_of(e, data::wrk::BDAY)),
+                menu(text_of(e, data::wrk::POL), {item(6, 72, "М"_cp), item(6, 74, "Ж"_cp)}, screen::opt::kNoWrap),
+                menu(text_of(a, data::ank::TBDAY), {item(6, 49, form_text::kStandard), item(6, 58, form_text::kSpecial)},
                      screen::opt::kNoWrap),
-                entry(7, 57, Picture::text(18), text_of(a, kGragd)),
-                entry(8, 10, Picture::text(28), text_of(a, kCity)),
-                entry(8, 48, Picture::text(28), text_of(a, kRegion)),
-                entry(9, 10, Picture::text(28), text_of(a, kDepart)),
-                entry(9, 48, Picture::text(28), text_of(a, kCountry)),
+                entry(7, 57, Picture::text(18), text_of(a, data::ank::GRAGD)),
+                entry(8, 10, Picture::text(28), text_of(a, data::ank::CITY)),
+                entry(8, 48, Picture::text(28), text_of(a, data::ank::REGION)),
+                entry(9, 10, Picture::text(28), text_of(a, data::ank::DEPART)),
+                entry(9, 48, Picture::text(28), text_of(a, data::ank::COUNTRY)),
                 entry(11, 9, Picture::text(1), screen::bind(address_key, 1)),
                 entry(15, 9, Picture::text(1), screen::bind(actual_key, 1)),
-                entry(18, 12, Picture::text(28), text_of(a, kTelephon)),
-                entry(18, 62, Picture::date(), date_of(a, kDAdr)),
-                entry(20, 12, Picture::text(28), text_of(a, kDocum)),
-                entry(20, 48, Picture::text(16), text_of(a, kSeria)),
-                entry(21, 12, Picture::text(8), text_of(a, kDocnomer)),
-                entry(21, 34, Picture::date(), date_of(a, kDocday)),
-                entry(22, 12, Picture::text(66), text_of(a, kPutdoc)),
-                entry(23, 14, Picture::pattern("00/00/000#"), text_of(a, kDmort)),
-                entry(23, 46, Picture::date(), date_of(e, kSaydoc)),
+                entry(18, 12, Picture::text(28), text_of(a, data::ank::TELEPHON)),
+                entry(18, 62, Picture::date(), date_of(a, data::ank::D_ADR)),
+                entry(20, 12, Picture::text(28), text_of(a, data::ank::DOCUM)),
+                entry(20, 48, Picture::text(16), text_of(a, data::ank::SERIA)),
+                entry(21, 12, Picture::text(8), text_of(a, data::ank::DOCNOMER)),
+                entry(21, 34, Picture::date(), date_of(a, data::ank::DOCDAY)),
+                entry(22, 12, Picture::text(66), text_of(a, data::ank::PUTDOC)),
+                entry(23, 14, Picture::pattern("00/00/000#"), text_of(a, data::ank::DMORT)),
+                entry(23, 46, Picture::date(), date_of(e, data::wrk::SAYDOC)),
                 complete_catcher(23, 79),
             }});
 
@@ -788,23 +748,23 @@ void FORM_WRK() {
   auto code_rule = [&](data::FieldId id, int16_t cls, Text& name) {
     return take_code(e, id, cls, name) ? Step::Next : Step::Stay;
   };
-  auto tab_taken = [&] { return wrk_taken("KEY1", e, recno); };
+  auto tab_taken = [&] { return wrk_taken(data::wrk::KEY1, e, recno); };
   // The address editor over the questionnaire in the buffer: it stores the
   // text and the date of correction only when the address really changed.
   auto address = [&](bool actual) {
     int16_t saved = G_EDITMODE;
-    Text person = data::trimmed(e, kFio1);
-    for (data::FieldId id : {kFio2, kFio3})
+    Text person = data::trimmed(e, data::wrk::FIO1);
+    for (data::FieldId id : {data::wrk::FIO2, data::wrk::FIO3})
       if (Text part = data::trimmed(e, id); !part.empty()) person += " " + part;
     ADRES(a, actual ? kAdrActual : kAdrRegistration, person);
     G_EDITMODE = saved;
   };
   auto document = [&] {
-    if (auto c = choose(10, 0)) put(a, kDocum, c->name);
+    if (auto c = choose(10, 0)) put(a, data::ank::DOCUM, c->name);
   };
   auto uppers = [&] {
-    for (data::FieldId id : {kFio1, kFio2, kFio3}) upper(e, id);
-    for (data::FieldId id : {kGragd, kCity, kRegion, kDepart, kCountry, kTelephon, kDocum, kSeria, kPutdoc})
+    for (data::FieldId id : {data::wrk::FIO1, data::wrk::FIO2, data::wrk::FIO3}) upper(e, id);
+    for (data::FieldId id : {data::ank::GRAGD, data::ank::CITY, data::ank::REGION, data::ank::DEPART, data::ank::COUNTRY, data::ank::TELEPHON, data::ank::DOCUM, data::ank::SERIA, data::ank::PUTDOC})
       upper(a, id);
   };
 
@@ -816,7 +776,7 @@ void FORM_WRK() {
     if (answer < 0) return Step::Cancel;
     uppers();
     death_dismisses(e, a);
-    if (bad_month(data::field(e, kBday).text())) {
+    if (bad_month(data::field(e, data::wrk::BDAY).text())) {
       G_MESSAGE = Text(form_text::kBadBirth);
       w.refuse(kCBday);
       return Step::Next;
@@ -826,7 +786,7 @@ void FORM_WRK() {
       w.select(kCDocnomer);
       return Step::Next;
     }
-    int missing = num(e, kOtdel) == 0 ? kCOtdel : num(e, kPost) == 0 ? kCPost : num(e, kTab) == 0 ? kCTab : 0;
+    int missing = num(e, data::wrk::OTDEL) == 0 ? kCOtdel : num(e, data::wrk::POST) == 0 ? kCPost : num(e, data::wrk::TAB_NUMB) == 0 ? kCTab : 0;
     if (missing) {
       G_MESSAGE = Text(form_text::kRequired);
       w.display();
@@ -843,7 +803,7 @@ void FORM_WRK() {
       w.select(kCTab);
       return Step::Next;
     }
-    put(e, kSaydoc, today());
+    put(e, data::wrk::SAYDOC, today());
     Text err;
     CardWrite cw{&e, &a, recno, old_tab, old_otdel, ank_recno, [&](std::string_view t) {
                    G_MESSAGE = Text(t);
@@ -870,23 +830,23 @@ void FORM_WRK() {
   Form form;
   form.keep_on_cancel = true;
   for (int f : {kCFio1, kCFio2, kCFio3}) {
-    data::FieldId id = f == kCFio1 ? kFio1 : f == kCFio2 ? kFio2 : kFio3;
+    data::FieldId id = f == kCFio1 ? data::wrk::FIO1 : f == kCFio2 ? data::wrk::FIO2 : data::wrk::FIO3;
     form.fields[f] = [&e, id] {
       upper(e, id);
       return Step::Next;
     };
   }
   const std::pair<int, data::FieldId> ank_uppers[] = {
-      {kCGragd, kGragd}, {kCCity, kCity},         {kCRegion, kRegion}, {kCDepart, kDepart},
-      {kCCountry, kCountry}, {kCPhone, kTelephon}, {kCSeria, kSeria},   {kCPutdoc, kPutdoc},
+      {kCGragd, data::ank::GRAGD}, {kCCity, data::ank::CITY},         {kCRegion, data::ank::REGION}, {kCDepart, data::ank::DEPART},
+      {kCCountry, data::ank::COUNTRY}, {kCPhone, data::ank::TELEPHON}, {kCSeria, data::ank::SERIA},   {kCPutdoc, data::ank::PUTDOC},
   };
   for (const auto& [f, id] : ank_uppers)
     form.fields[f] = [&a, id] {
       upper(a, id);
       return Step::Next;
     };
-  form.fields[kCOtdel] = [&] { return code_rule(kOtdel, 1, dept_name); };
-  form.fields[kCPost] = [&] { return code_rule(kPost, 2, post_name); };
+  form.fields[kCOtdel] = [&] { return code_rule(data::wrk::OTDEL, 1, dept_name); };
+  form.fields[kCPost] = [&] { return code_rule(data::wrk::POST, 2, post_name); };
   // A refused field says why on the message line; passed, the line shows the
   // mode again.
   const Text mode_text(mode == 1 ? form_text::kAdding : form_text::kChanging);
@@ -895,10 +855,10 @@ void FORM_WRK() {
     return ok ? Step::Next : Step::Refuse;
   };
   form.fields[kCTab] = [&] { return verdict(!tab_taken(), form_text::kDuplicate); };
-  form.fields[kCBday] = [&] { return verdict(!bad_month(data::field(e, kBday).text()), form_text::kBadBirth); };
+  form.fields[kCBday] = [&] { return verdict(!bad_month(data::field(e, data::wrk::BDAY).text()), form_text::kBadBirth); };
   form.fields[kCDocum] = [&] {
-    if (is_blank(data::trimmed(a, kDocum))) document();
-    upper(a, kDocum);
+    if (is_blank(data::trimmed(a, data::ank::DOCUM))) document();
+    upper(a, data::ank::DOCUM);
     return Step::Next;
   };
   form.fields[kCDocnomer] = [&] {
@@ -912,8 +872,8 @@ void FORM_WRK() {
   };
   form.keys[key::F(2)] = [&] {
     switch (w.field()) {
-      case kCOtdel: pick_code(e, kOtdel, 1, dept_name); break;
-      case kCPost: pick_code(e, kPost, 2, post_name); break;
+      case kCOtdel: pick_code(e, data::wrk::OTDEL, 1, dept_name); break;
+      case kCPost: pick_code(e, data::wrk::POST, 2, post_name); break;
       case kCAdres: address(false); break;
       case kCAdrF: address(true); break;
       case kCDocum: document(); break;
@@ -962,7 +922,7 @@ namespace {
 // working year in department order; false at either end (the buffer stays).
 bool step_employee(File& wrk, int dir) {
   int64_t from = wrk.recno();
-  if (wrk.set_key("KEY2")) return false;
+  if (wrk.set_key(data::wrk::KEY2)) return false;
   auto read = [&] { return dir > 0 ? wrk.next() : wrk.previous(); };
   int rc = read();
   if (rc == 0 && wrk.recno() == from) rc = read();
@@ -992,7 +952,7 @@ void AVANS() {
   w.open();
   for (;;) {
     name = short_name(wrk.rec());
-    reg = num(wrk.rec(), kReg);
+    reg = num(wrk.rec(), data::wrk::REGNOMER);
     w.display();
     w.set_completion_keys({key::Up, key::Down, key::F(10)});
     Input in = w.input();
@@ -1005,7 +965,7 @@ void AVANS() {
     }
     // The number entered.
     Record values = wrk.rec();
-    put(values, kReg, reg);
+    put(values, data::wrk::REGNOMER, reg);
     if (auto fault = regnomer_fault(values, wrk.recno(), form_text::kRegTakenAvans)) {
       G_MESSAGE = *fault;
       w.display();
