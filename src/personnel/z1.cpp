@@ -5,6 +5,10 @@
 
 #include "core/text.h"
 #include "data/catalogue.h"
+#include "personnel/avans.h"
+#include "personnel/card.h"
+#include "personnel/employee.h"
+#include "personnel/form_new.h"
 #include "personnel/forms.h"
 #include "personnel/z3.h"
 #include "screen/picture.h"

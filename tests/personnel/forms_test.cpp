@@ -8,6 +8,11 @@
 #include <filesystem>
 #include <functional>
 
+#include "personnel/avans.h"
+#include "personnel/card.h"
+#include "personnel/employee.h"
+#include "personnel/employee_work.h"
+#include "personnel/form_new.h"
 #include "personnel/forms.h"
 #include "personnel/personnel_fixture.h"
 #include "shell/dialogs.h"
