@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/money.h"
 #include "core/text.h"
 #include "data/catalogue.h"
 #include "screen/draw.h"
@@ -56,11 +57,19 @@ bool get_code(int16_t cls, int64_t code) {
 
 Text code_text(int64_t code) { return Text(std::to_string(code)); }
 
+// The workload of a position is whole hours, kept in the decimal field OKLAD
+// with the scale of its declaration.
+constexpr int kWorkloadScale = data::clz::OKLAD.decl().scale;
+int32_t workload_hours(store::Record& r) {
+  return static_cast<int32_t>(money::rescale(r.num(data::clz::OKLAD), kWorkloadScale, 0));
+}
+int64_t workload_value(int32_t hours) { return money::rescale(hours, 0, kWorkloadScale); }
+
 // The name column of a row: 25 characters of the name; for positions the
 // workload in hours (2 digits, blank when 0), a blank and the name.
 Text name_cell(int16_t cls, store::Record& r) {
   if (cls != kClassPositions) return fixed(r.text(data::clz::NAME), 25);
-  return Text(picture::format_number(Picture::number(2, Picture::kBlankIfZero), r.num(data::clz::OKLAD) / 100)) + " " +
+  return Text(picture::format_number(Picture::number(2, Picture::kBlankIfZero), workload_hours(r))) + " " +
          fixed(r.text(data::clz::NAME), 22);
 }
 
@@ -197,7 +206,6 @@ void code_editor(int16_t cls, bool positions) {
   int32_t code = 0;
   Text name(25, ' '), shname, full_name;
   int32_t hours = 0;
-  int64_t oklad = 0;
   if (adding) {
     code = next_code(cls);
     shname = code_text(code);
@@ -206,8 +214,7 @@ void code_editor(int16_t cls, bool positions) {
     full_name = r.text(data::clz::NAME);
     name = fixed(full_name, 25);
     shname = r.text(data::clz::SHNAME);
-    oklad = r.num(data::clz::OKLAD);
-    hours = static_cast<int32_t>(oklad / 100);
+    hours = workload_hours(r);
   }
   const Text name_before = name;
   const int32_t hours_before = hours;
@@ -268,7 +275,7 @@ void code_editor(int16_t cls, bool positions) {
     r.field(data::clz::SHNAME).set(std::string_view(shname));
     // A name longer than the 25 characters edited keeps its rest unless it was edited.
     r.field(data::clz::NAME).set(std::string_view(name == name_before && !adding ? full_name : Text(rtrim(name))));
-    if (positions && (adding || hours != hours_before)) r.field(data::clz::OKLAD).set(int64_t{hours} * 100);
+    if (positions && (adding || hours != hours_before)) r.field(data::clz::OKLAD).set(workload_value(hours));
     int rc = adding ? f.add() : f.put();
     if (rc == store::kDuplicateKey) {
       G_MESSAGE = f.error_text();
