@@ -76,15 +76,15 @@ void fill_store(store::File& f, const std::vector<Emp>& emps) {
   for (const Emp& e : emps) {
     store::Record& r = f.rec();
     r.clear();
-    r.field("OTDEL").set(e.otdel);
-    r.field("TAB_NUMB").set(e.tab);
-    r.field("POST").set(1);
-    r.field("FIO1").set(std::string_view(e.fio1));
-    r.field("FIO2").set(std::string_view("ИВАН"_cp));
-    r.field("FIO3").set(std::string_view("ПЕТРОВИЧ"_cp));
-    r.field("DATE_TO").set(e.date_to);
-    r.field("DATE_OFF").set(e.date_off);
-    r.field("REGNOMER").set(e.reg);
+    r.field(data::wrk::OTDEL).set(e.otdel);
+    r.field(data::wrk::TAB_NUMB).set(e.tab);
+    r.field(data::wrk::POST).set(1);
+    r.field(data::wrk::FIO1).set(std::string_view(e.fio1));
+    r.field(data::wrk::FIO2).set(std::string_view("ИВАН"_cp));
+    r.field(data::wrk::FIO3).set(std::string_view("ПЕТРОВИЧ"_cp));
+    r.field(data::wrk::DATE_TO).set(e.date_to);
+    r.field(data::wrk::DATE_OFF).set(e.date_off);
+    r.field(data::wrk::REGNOMER).set(e.reg);
     if (f.append()) {
       std::fprintf(stderr, "append: %s\n", f.error_detail().c_str());
       std::exit(1);
@@ -180,10 +180,10 @@ struct Bare {
 // The employee row of the list: check mark, insurance number, department,
 // personnel number, export mark, surname with initials, the forms column.
 Row employee_row(store::Record& r) {
-  Text fio = r.text("FIO1") + " " + r.text("FIO2").substr(0, 1) + "." + r.text("FIO3").substr(0, 1) + ".";
-  return Row{Value::of_text(r.text("ERROR")),         Value::of_number(r.num("REGNOMER")),
-             Value::of_number(r.num("OTDEL")),        Value::of_number(r.num("TAB_NUMB")),
-             Value::of_text(r.num("OTM") ? "\xFE" : " "), Value::of_text(fio),
+  Text fio = r.text(data::wrk::FIO1) + " " + r.text(data::wrk::FIO2).substr(0, 1) + "." + r.text(data::wrk::FIO3).substr(0, 1) + ".";
+  return Row{Value::of_text(r.text(data::wrk::ERROR)),         Value::of_number(r.num(data::wrk::REGNOMER)),
+             Value::of_number(r.num(data::wrk::OTDEL)),        Value::of_number(r.num(data::wrk::TAB_NUMB)),
+             Value::of_text(r.num(data::wrk::OTM) ? "\xFE" : " "), Value::of_text(fio),
              Value::of_text("")};
 }
 
@@ -248,7 +248,7 @@ int main(int argc, char** argv) {
   {
     RecordList list({.window = employee_window(), .file = &f, .key = data::wrk::KEY5,
                      .visible = [](store::Record& r) {
-                       return r.num("DATE_TO") <= 733500 && (r.num("DATE_OFF") == 0 || r.num("DATE_OFF") >= 733100);
+                       return r.num(data::wrk::DATE_TO) <= 733500 && (r.num(data::wrk::DATE_OFF) == 0 || r.num(data::wrk::DATE_OFF) >= 733100);
                      },
                      .row = employee_row, .search_row = 4, .search_col = 65});
     list.open();

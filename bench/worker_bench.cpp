@@ -57,10 +57,10 @@ void fill(int employees) {
   store::File& clz = data_file(data::CLZ);
   for (int c = 1; c <= kDepartments + kPositions; ++c) {
     clz.rec().clear();
-    clz.rec().field("CLASS").set(c <= kDepartments ? 1 : 2);
-    clz.rec().field("CODE").set(c <= kDepartments ? c : c - kDepartments);
-    clz.rec().field("SHNAME").set(std::to_string(c));
-    clz.rec().field("NAME").set(std::string_view("ДОЛЖНОСТЬ ИЛИ ОТДЕЛ"_cp));
+    clz.rec().field(data::clz::CLASS).set(c <= kDepartments ? 1 : 2);
+    clz.rec().field(data::clz::CODE).set(c <= kDepartments ? c : c - kDepartments);
+    clz.rec().field(data::clz::SHNAME).set(std::to_string(c));
+    clz.rec().field(data::clz::NAME).set(std::string_view("ДОЛЖНОСТЬ ИЛИ ОТДЕЛ"_cp));
     check(clz.add(), clz, "classifier");
   }
   store::File& wrk = data_file(data::WRK);
@@ -70,25 +70,25 @@ void fill(int employees) {
     int otdel = 1 + i % kDepartments, tab = otdel * 1000 + i / kDepartments + 1;
     store::Record& r = wrk.rec();
     r.clear();
-    r.field("OTDEL").set(otdel);
-    r.field("TAB_NUMB").set(tab);
-    r.field("POST").set(1 + static_cast<int>(rng() % kPositions));
-    r.field("FIO1").set(std::string_view(surname(rng)));
-    r.field("FIO2").set(std::string_view("ИВАН"_cp));
-    r.field("FIO3").set(std::string_view("ПЕТРОВИЧ"_cp));
-    r.field("REGNOMER").set(int64_t{2000000 + i} * 100 + i % 100);
+    r.field(data::wrk::OTDEL).set(otdel);
+    r.field(data::wrk::TAB_NUMB).set(tab);
+    r.field(data::wrk::POST).set(1 + static_cast<int>(rng() % kPositions));
+    r.field(data::wrk::FIO1).set(std::string_view(surname(rng)));
+    r.field(data::wrk::FIO2).set(std::string_view("ИВАН"_cp));
+    r.field(data::wrk::FIO3).set(std::string_view("ПЕТРОВИЧ"_cp));
+    r.field(data::wrk::REGNOMER).set(int64_t{2000000 + i} * 100 + i % 100);
     // Hired from 1995 on, a tenth dismissed in 1999 to 2004: some of them are
     // passed over in 2003.
-    r.field("DATE_TO").set(hired0 + static_cast<int>(rng() % 3000));
-    r.field("DATE_OFF").set(rng() % 10 ? 0 : dismissed0 + static_cast<int>(rng() % 2000));
+    r.field(data::wrk::DATE_TO).set(hired0 + static_cast<int>(rng() % 3000));
+    r.field(data::wrk::DATE_OFF).set(rng() % 10 ? 0 : dismissed0 + static_cast<int>(rng() % 2000));
     check(wrk.append(), wrk, "append");
     if (i % 5 == 0) {
       szw.rec().clear();
-      szw.rec().field("YEAR").set(2003);
-      szw.rec().field("KWART").set(5);
-      szw.rec().field("OTDEL").set(otdel);
-      szw.rec().field("TAB_NUM").set(tab);
-      szw.rec().field("ORDER").set(1);
+      szw.rec().field(data::szw::YEAR).set(2003);
+      szw.rec().field(data::szw::KWART).set(5);
+      szw.rec().field(data::szw::OTDEL).set(otdel);
+      szw.rec().field(data::szw::TAB_NUM).set(tab);
+      szw.rec().field(data::szw::ORDER).set(1);
       check(szw.append(), szw, "append form");
     }
   }

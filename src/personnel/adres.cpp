@@ -102,18 +102,18 @@ std::optional<Text> find_place(std::string_view name, std::string_view parent, i
   store::File& f = data_file(data::KLD);
   store::Record& r = f.rec();
   r.clear();
-  r.field("NAME").set(name);
-  r.field("CODE").set(parent);
-  if (f.set_key("K1") != store::kOk || f.next() != store::kOk) return std::nullopt;
-  if (!same_name(r.text("NAME"), name)) return std::nullopt;
+  r.field(data::kld::NAME).set(name);
+  r.field(data::kld::CODE).set(parent);
+  if (f.set_key(data::kld::K1) != store::kOk || f.next() != store::kOk) return std::nullopt;
+  if (!same_name(r.text(data::kld::NAME), name)) return std::nullopt;
   Text region = Text(head(parent, 2));
   auto in_region = [&](const Text& code) { return region.empty() || code.starts_with(region); };
-  Text first = r.field("CODE").text();
+  Text first = r.field(data::kld::CODE).text();
   if (!in_region(first)) return std::nullopt;
   bool in_district = first.substr(2, 5) != "00000";
   if (i >= kAdrTown && ADR_PARTS.st(kAdrDistrict) != kAdrFound && in_district && !district_centre(first)) {
-    while (f.next() == store::kOk && same_name(r.text("NAME"), name)) {
-      Text c = r.field("CODE").text();
+    while (f.next() == store::kOk && same_name(r.text(data::kld::NAME), name)) {
+      Text c = r.field(data::kld::CODE).text();
       if (!in_region(c)) break;
       if (district_centre(c)) return c;
     }
@@ -126,11 +126,11 @@ std::optional<Text> find_street(std::string_view name, std::string_view parent) 
   store::File& f = data_file(data::STT);
   store::Record& r = f.rec();
   r.clear();
-  r.field("NAME").set(name);
-  r.field("CODE").set(parent);
-  if (f.set_key("K1") != store::kOk || f.next() != store::kOk) return std::nullopt;
-  if (!same_name(r.text("NAME"), name)) return std::nullopt;
-  Text code = r.field("CODE").text();
+  r.field(data::stt::NAME).set(name);
+  r.field(data::stt::CODE).set(parent);
+  if (f.set_key(data::stt::K1) != store::kOk || f.next() != store::kOk) return std::nullopt;
+  if (!same_name(r.text(data::stt::NAME), name)) return std::nullopt;
+  Text code = r.field(data::stt::CODE).text();
   if (!code.starts_with(parent)) return std::nullopt;
   return code;
 }
@@ -376,9 +376,9 @@ class Editor {
         Text name = procedures().SPR_ADR(Text(), Text(), kAdrRegion);
         if (!is_blank(name)) {
           store::Record& r = data_file(data::KLD).rec();
-          a.text(kAdrRegion) = place_text(name, r.text("SOCR"));
+          a.text(kAdrRegion) = place_text(name, r.text(data::kld::SOCR));
           a.st(kAdrRegion) = kAdrFound;
-          a.cd(kAdrRegion) = r.field("CODE").text();
+          a.cd(kAdrRegion) = r.field(data::kld::CODE).text();
         }
         break;
       }
@@ -441,14 +441,14 @@ class Editor {
     store::Record& s = data_file(data::STT).rec();
     a.text(kAdrStreet) = part_text(street);
     a.st(kAdrStreet) = kAdrFound;
-    a.cd(kAdrStreet) = s.field("CODE").text();
+    a.cd(kAdrStreet) = s.field(data::stt::CODE).text();
     // The postal index of the street, else of its settlement or town.
-    Text index(rtrim(s.text("INDEX")));
+    Text index(rtrim(s.text(data::stt::INDEX)));
     if (index.empty()) {
       store::File& k = data_file(data::KLD);
       k.rec().clear();
-      k.rec().field("CODE").set(owner_code);
-      if (k.get("K2") == store::kOk) index = Text(rtrim(k.rec().text("INDEX")));
+      k.rec().field(data::kld::CODE).set(owner_code);
+      if (k.get(data::kld::K2) == store::kOk) index = Text(rtrim(k.rec().text(data::kld::INDEX)));
     }
     if (index.empty()) return true;
     Text& current = a.text(kAdrIndex);
@@ -474,7 +474,7 @@ bool ADRES(std::string_view caption, std::string_view person) { return Editor(ca
 
 bool ADRES(store::Record& ank, int which, std::string_view person) {
   bool actual = which == kAdrActual;
-  Text old = actual ? Text(rtrim(ank.memo())) : ank.text("ADRES");
+  Text old = actual ? Text(rtrim(ank.memo())) : ank.text(data::ank::ADRES);
   DELEN_ADR(old);
   std::array<Text, kAdrParts> before = ADR_PARTS.part;
   // The editor hands back its own edit mode; the caller's stays as it was.
@@ -488,8 +488,8 @@ bool ADRES(store::Record& ank, int which, std::string_view person) {
   Text t = ADRE_CEL();
   if (t == old) return false;
   if (actual) ank.set_memo(t);
-  else ank.field("ADRES").set(t);
-  ank.field("D_ADR").set(static_cast<int64_t>(today()));
+  else ank.field(data::ank::ADRES).set(t);
+  ank.field(data::ank::D_ADR).set(static_cast<int64_t>(today()));
   return true;
 }
 

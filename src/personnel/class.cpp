@@ -43,12 +43,12 @@ int year_of(DayNumber d) { return d > 0 ? date::to_civil(d).year : 0; }
 // the year of the tariff's start; the employer's rate, a blank, the second
 // figure of the tariff, a blank and the description.
 Row row_of(int16_t cls, store::Record& r) {
-  if (cls != kClassTariffs) return {Value::of_text(r.text("SHNAME")), Value::of_text(r.text("NAME"))};
-  Text code = fixed(r.text("SHNAME"), kCategoryWidth) + " " +
+  if (cls != kClassTariffs) return {Value::of_text(r.text(data::clz::SHNAME)), Value::of_text(r.text(data::clz::NAME))};
+  Text code = fixed(r.text(data::clz::SHNAME), kCategoryWidth) + " " +
               picture::format_number(Picture::number(4, Picture::kBlankIfZero),
-                                     year_of(static_cast<DayNumber>(r.num("DATE_RED"))));
-  Text name = picture::format_number(Picture::decimal(4, 1), r.num("OKLAD"), 2) + " " +
-              picture::format_number(Picture::decimal(7, 1), r.num("DOPLATA"), 2) + " " + r.text("NAME");
+                                     year_of(static_cast<DayNumber>(r.num(data::clz::DATE_RED))));
+  Text name = picture::format_number(Picture::decimal(4, 1), r.num(data::clz::OKLAD), 2) + " " +
+              picture::format_number(Picture::decimal(7, 1), r.num(data::clz::DOPLATA), 2) + " " + r.text(data::clz::NAME);
   return {Value::of_text(code), Value::of_text(name)};
 }
 
@@ -57,17 +57,17 @@ Row row_of(int16_t cls, store::Record& r) {
 int64_t starting_entry(int16_t cls) {
   store::File& f = clz();
   store::Record& r = f.rec();
-  Text shname = r.text("SHNAME");
+  Text shname = r.text(data::clz::SHNAME);
   if (is_blank(shname)) return 0;
-  r.field("CLASS").set(cls);
-  if (f.get("KEY1") == store::kOk) return f.recno();
+  r.field(data::clz::CLASS).set(cls);
+  if (f.get(data::clz::KEY1) == store::kOk) return f.recno();
   if (cls != kClassTariffs) return 0;
   Text category = UPPERS(head(shname, kCategoryWidth));
   r.clear();
-  r.field("CLASS").set(cls);
-  r.field("SHNAME").set(std::string_view(category));
-  f.set_key("KEY1");
-  if (f.next() != store::kOk || r.num("CLASS") != cls || UPPERS(r.text("SHNAME")) != category) return 0;
+  r.field(data::clz::CLASS).set(cls);
+  r.field(data::clz::SHNAME).set(std::string_view(category));
+  f.set_key(data::clz::KEY1);
+  if (f.next() != store::kOk || r.num(data::clz::CLASS) != cls || UPPERS(r.text(data::clz::SHNAME)) != category) return 0;
   return f.recno();
 }
 
@@ -78,10 +78,10 @@ void jump(RecordList& l, int16_t cls, key::Code k) {
   store::Record& r = f.rec();
   Text letter = UPPERS(Text(1, static_cast<char>(k)));
   r.clear();
-  r.field("CLASS").set(cls);
-  r.field("SHNAME").set(std::string_view(letter));
-  f.set_key("KEY1");
-  if (f.next() == store::kOk && r.num("CLASS") == cls) l.rebuild(f.recno());
+  r.field(data::clz::CLASS).set(cls);
+  r.field(data::clz::SHNAME).set(std::string_view(letter));
+  f.set_key(data::clz::KEY1);
+  if (f.next() == store::kOk && r.num(data::clz::CLASS) == cls) l.rebuild(f.recno());
   else l.last_page();
 }
 
@@ -106,7 +106,7 @@ void CLASS(int16_t cls, int title) {
   };
   auto preset = [&f, cls] {
     f.rec().clear();
-    f.rec().field("CLASS").set(cls);
+    f.rec().field(data::clz::CLASS).set(cls);
   };
   ListAction open_entry = [&](RecordList& l) {
     if (choose) return ListStep::Choose;
@@ -196,15 +196,15 @@ void entry_editor(int16_t cls, bool tariff) {
   const int64_t recno = adding ? 0 : f.recno();
   const store::Record entry_buffer = r;
 
-  EditedText shname(adding ? Text() : r.text("SHNAME"), kCodeWidth);
-  EditedText name(adding ? Text() : r.text("NAME"), kNameWidth);
-  DayNumber start = adding ? 0 : static_cast<DayNumber>(r.num("DATE_RED"));
-  int64_t oklad = adding ? 0 : r.num("OKLAD");
-  int64_t doplata = adding ? 0 : r.num("DOPLATA");
-  int32_t gran = adding ? 0 : static_cast<int32_t>(r.num("GRAN"));
-  int64_t nak = adding ? 0 : r.num("NAK");
-  int64_t s_nak = adding ? 0 : r.num("S_NAK");
-  int64_t code = r.num("CODE");
+  EditedText shname(adding ? Text() : r.text(data::clz::SHNAME), kCodeWidth);
+  EditedText name(adding ? Text() : r.text(data::clz::NAME), kNameWidth);
+  DayNumber start = adding ? 0 : static_cast<DayNumber>(r.num(data::clz::DATE_RED));
+  int64_t oklad = adding ? 0 : r.num(data::clz::OKLAD);
+  int64_t doplata = adding ? 0 : r.num(data::clz::DOPLATA);
+  int32_t gran = adding ? 0 : static_cast<int32_t>(r.num(data::clz::GRAN));
+  int64_t nak = adding ? 0 : r.num(data::clz::NAK);
+  int64_t s_nak = adding ? 0 : r.num(data::clz::S_NAK);
+  int64_t code = r.num(data::clz::CODE);
   if (adding) {
     // A number that no entry of the class has, counting up from past the
     // highest one.
@@ -269,10 +269,10 @@ void entry_editor(int16_t cls, bool tariff) {
 
   // The key values of the entry as edited, in the buffer.
   auto key_values = [&] {
-    r.field("CLASS").set(cls);
-    r.field("SHNAME").set(std::string_view(shname.value()));
-    r.field("DATE_RED").set(int64_t{start});
-    r.field("GRAN").set(int64_t{gran});
+    r.field(data::clz::CLASS).set(cls);
+    r.field(data::clz::SHNAME).set(std::string_view(shname.value()));
+    r.field(data::clz::DATE_RED).set(int64_t{start});
+    r.field(data::clz::GRAN).set(int64_t{gran});
   };
   // The tariff's further figures are entered from 2001 only.
   auto scale_fields = [&] {
@@ -283,7 +283,7 @@ void entry_editor(int16_t cls, bool tariff) {
   auto check_shname = [&]() -> Step {
     shname.upper();
     key_values();
-    if (f.exists("KEY1", recno)) {
+    if (f.exists(data::clz::KEY1, recno)) {
       G_MESSAGE = Text(class_text::kExists);
       return Step::Refuse;
     }
@@ -300,15 +300,15 @@ void entry_editor(int16_t cls, bool tariff) {
     }
     if (adding) {
       r.clear();
-      r.field("CODE").set(code);
+      r.field(data::clz::CODE).set(code);
     }
     key_values();
-    r.field("NAME").set(std::string_view(name.value()));
+    r.field(data::clz::NAME).set(std::string_view(name.value()));
     if (tariff) {
-      r.field("OKLAD").set(oklad);
-      r.field("DOPLATA").set(doplata);
-      r.field("NAK").set(nak);
-      r.field("S_NAK").set(s_nak);
+      r.field(data::clz::OKLAD).set(oklad);
+      r.field(data::clz::DOPLATA).set(doplata);
+      r.field(data::clz::NAK).set(nak);
+      r.field(data::clz::S_NAK).set(s_nak);
     }
     int rc = adding ? f.add() : f.put();
     if (rc == store::kDuplicateKey) {

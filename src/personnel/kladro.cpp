@@ -57,9 +57,9 @@ int KLADRO(std::string_view name) {
   store::File& f = data_file(data::KLD);
   store::Record object(data::KLD);
   object.copy_from(f.rec());
-  Text code = object.field("CODE").text();
+  Text code = object.field(data::kld::CODE).text();
   Placement p = placement(code);
-  place(p.level, name, object.text("SOCR"), code);
+  place(p.level, name, object.text(data::kld::SOCR), code);
 
   for (Parent parent : p.parents) {
     int part = parent == kRegion ? kAdrRegion : parent == kDistrict ? kAdrDistrict : kAdrTown;
@@ -68,12 +68,12 @@ int KLADRO(std::string_view name) {
                  : parent == kDistrict ? Text(head(code, 5)) + "000000"
                                        : Text(head(code, 8)) + "000";
     f.rec().clear();
-    f.rec().field("CODE").set(pcode);
-    if (f.get("K2") != store::kOk) {
+    f.rec().field(data::kld::CODE).set(pcode);
+    if (f.get(data::kld::K2) != store::kOk) {
       STOP(f.error_text());
       break;
     }
-    place(part, f.rec().text("NAME"), f.rec().text("SOCR"), pcode);
+    place(part, f.rec().text(data::kld::NAME), f.rec().text(data::kld::SOCR), pcode);
   }
   f.rec().copy_from(object);
   return p.level;

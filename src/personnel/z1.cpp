@@ -5,6 +5,10 @@
 
 #include "core/text.h"
 #include "data/catalogue.h"
+#include "personnel/avans.h"
+#include "personnel/card.h"
+#include "personnel/employee.h"
+#include "personnel/form_new.h"
 #include "personnel/forms.h"
 #include "personnel/z3.h"
 #include "screen/picture.h"
@@ -29,16 +33,6 @@ using namespace screen::ui;
 
 namespace {
 
-constexpr data::FieldId kOtdel = data::field_id<data::WRK>("OTDEL");
-constexpr data::FieldId kTab = data::field_id<data::WRK>("TAB_NUMB");
-constexpr data::FieldId kPost = data::field_id<data::WRK>("POST");
-constexpr data::FieldId kReg = data::field_id<data::WRK>("REGNOMER");
-constexpr data::FieldId kError = data::field_id<data::WRK>("ERROR");
-constexpr data::FieldId kOtm = data::field_id<data::WRK>("OTM");
-constexpr data::FieldId kSzwTab = data::field_id<data::SZW>("TAB_NUM");
-constexpr data::FieldId kSzwYear = data::field_id<data::SZW>("YEAR");
-constexpr data::FieldId kSzwKwart = data::field_id<data::SZW>("KWART");
-
 using data::num;
 
 // Rows and columns of the list screen.
@@ -59,29 +53,29 @@ YearForms year_forms(int32_t tab) {
   File& szw = data_file(data::SZW);
   if (!szw.is_open()) return y;
   szw.rec().clear();
-  data::field(szw.rec(), kSzwTab).set(tab);
-  data::field(szw.rec(), kSzwYear).set(G_YEAR);
-  if (szw.set_key("KEY3")) return y;
-  while (szw.next() == 0 && num(szw.rec(), kSzwTab) == tab && num(szw.rec(), kSzwYear) == G_YEAR) {
+  data::field(szw.rec(), data::szw::TAB_NUM).set(tab);
+  data::field(szw.rec(), data::szw::YEAR).set(G_YEAR);
+  if (szw.set_key(data::szw::KEY3)) return y;
+  while (szw.next() == 0 && num(szw.rec(), data::szw::TAB_NUM) == tab && num(szw.rec(), data::szw::YEAR) == G_YEAR) {
     ++y.count;
     y.recno = szw.recno();
-    y.kwart = static_cast<int>(num(szw.rec(), kSzwKwart));
+    y.kwart = static_cast<int>(num(szw.rec(), data::szw::KWART));
   }
   return y;
 }
 
 screen::Row row_of(Record& r) {
-  int64_t reg = num(r, kReg);
-  int forms = year_forms(static_cast<int32_t>(num(r, kTab))).count;
+  int64_t reg = num(r, data::wrk::REGNOMER);
+  int forms = year_forms(static_cast<int32_t>(num(r, data::wrk::TAB_NUMB))).count;
   Text have = forms ? Text(z1_text::kHaveForms) + std::to_string(forms) : Text();
   return screen::Row{
-      Value::of_text(data::field(r, kError).text()),
+      Value::of_text(data::field(r, data::wrk::ERROR).text()),
       Value::of_text(reg ? screen::picture::format_number(Picture::pattern("000-000-000 0#"), reg) : Text()),
-      Value::of_number(num(r, kOtdel)),
-      Value::of_number(num(r, kTab)),
-      Value::of_text(num(r, kOtm) ? Text(z1_text::kMarked) : Text()),
+      Value::of_number(num(r, data::wrk::OTDEL)),
+      Value::of_number(num(r, data::wrk::TAB_NUMB)),
+      Value::of_text(num(r, data::wrk::OTM) ? Text(z1_text::kMarked) : Text()),
       Value::of_text(short_name(r)),
-      Value::of_text(class_name(2, num(r, kPost))),
+      Value::of_text(class_name(2, num(r, data::wrk::POST))),
       Value::of_text(have),
   };
 }
@@ -209,8 +203,8 @@ ListDecl Worker::decl() {
   d.key = data::wrk::KEY2;
   d.visible = [this](Record& r) {
     if (!in_working_year(r)) return false;
-    if (mode_ == 3 && is_blank(data::field(r, kError).text())) return false;
-    return mode_ >= 2 || G_OTDEL_FILTER.admits(static_cast<int>(num(r, kOtdel)));
+    if (mode_ == 3 && is_blank(data::field(r, data::wrk::ERROR).text())) return false;
+    return mode_ >= 2 || G_OTDEL_FILTER.admits(static_cast<int>(num(r, data::wrk::OTDEL)));
   };
   d.row = row_of;
   d.search_row = 4;
@@ -225,8 +219,8 @@ ListDecl Worker::decl() {
       if (v > 9999999) v = 9999999;
     }
     file_.rec().clear();
-    data::field(file_.rec(), kTab).set(v);
-    if (file_.set_key("KEY1")) return 0;
+    data::field(file_.rec(), data::wrk::TAB_NUMB).set(v);
+    if (file_.set_key(data::wrk::KEY1)) return 0;
     if (file_.next() != 0 && file_.previous() != 0) return 0;
     return file_.recno();
   };
@@ -314,7 +308,7 @@ ListStep Worker::add(RecordList& l) {
     return ListStep::Next;
   }
   int64_t recno = file_.recno();
-  if (num(file_.rec(), kReg) != 0) {
+  if (num(file_.rec(), data::wrk::REGNOMER) != 0) {
     procedures().Z4(0);
   } else {
     G_EDITMODE = 1;
@@ -327,7 +321,7 @@ ListStep Worker::add(RecordList& l) {
 ListStep Worker::open_forms(RecordList& l) {
   int64_t recno = l.current();
   if (!current(l)) return ListStep::Next;
-  YearForms y = year_forms(static_cast<int32_t>(num(file_.rec(), kTab)));
+  YearForms y = year_forms(static_cast<int32_t>(num(file_.rec(), data::wrk::TAB_NUMB)));
   if (y.count == 0) {
     procedures().Z4(0);
   } else if (y.count == 1 && y.kwart == G_PERIOD && data_file(data::SZW).get_record(y.recno) == 0) {
@@ -352,7 +346,7 @@ ListStep Worker::remove(RecordList& l) {
   Screen& s = l.window().screen();
   int64_t recno = l.current();
   if (!current(l)) return ListStep::Next;
-  if (year_forms(static_cast<int32_t>(num(file_.rec(), kTab))).count > 0) {
+  if (year_forms(static_cast<int32_t>(num(file_.rec(), data::wrk::TAB_NUMB))).count > 0) {
     three_beeps(s);
     say(z1_text::kCannotDelete);
     s.wait_key();
@@ -394,7 +388,7 @@ ListStep Worker::filter(RecordList& l) {
 ListStep Worker::mark(RecordList& l) {
   int64_t recno = l.current();
   if (!current(l)) return ListStep::Next;
-  data::field(file_.rec(), kOtm).set(num(file_.rec(), kOtm) ? 0 : 1);
+  data::field(file_.rec(), data::wrk::OTM).set(num(file_.rec(), data::wrk::OTM) ? 0 : 1);
   if (file_.put()) STOP(file_.error_text());
   back_to(l, recno);
   return ListStep::Next;
@@ -410,8 +404,8 @@ ListStep Worker::clear_marks(RecordList& l) {
   int rc = work.begin({&file_});
   if (rc == 0) rc = file_.set_records();
   while (rc == 0 && file_.next() == 0) {
-    if (num(file_.rec(), kOtm) == 0) continue;
-    data::field(file_.rec(), kOtm).set(0);
+    if (num(file_.rec(), data::wrk::OTM) == 0) continue;
+    data::field(file_.rec(), data::wrk::OTM).set(0);
     rc = file_.put();
   }
   if (rc == 0) rc = work.commit();

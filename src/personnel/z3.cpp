@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/money.h"
 #include "core/text.h"
 #include "data/catalogue.h"
 #include "screen/draw.h"
@@ -49,19 +50,27 @@ class KeepBuffer {
 // Reads the entry (cls, code) into the buffer; false when there is none.
 bool get_code(int16_t cls, int64_t code) {
   store::File& f = clz();
-  f.rec().field("CLASS").set(cls);
-  f.rec().field("CODE").set(code);
-  return f.get("KEYALL") == store::kOk;
+  f.rec().field(data::clz::CLASS).set(cls);
+  f.rec().field(data::clz::CODE).set(code);
+  return f.get(data::clz::KEYALL) == store::kOk;
 }
 
 Text code_text(int64_t code) { return Text(std::to_string(code)); }
 
+// The workload of a position is whole hours, kept in the decimal field OKLAD
+// with the scale of its declaration.
+constexpr int kWorkloadScale = data::clz::OKLAD.decl().scale;
+int32_t workload_hours(store::Record& r) {
+  return static_cast<int32_t>(money::rescale(r.num(data::clz::OKLAD), kWorkloadScale, 0));
+}
+int64_t workload_value(int32_t hours) { return money::rescale(hours, 0, kWorkloadScale); }
+
 // The name column of a row: 25 characters of the name; for positions the
 // workload in hours (2 digits, blank when 0), a blank and the name.
 Text name_cell(int16_t cls, store::Record& r) {
-  if (cls != kClassPositions) return fixed(r.text("NAME"), 25);
-  return Text(picture::format_number(Picture::number(2, Picture::kBlankIfZero), r.num("OKLAD") / 100)) + " " +
-         fixed(r.text("NAME"), 22);
+  if (cls != kClassPositions) return fixed(r.text(data::clz::NAME), 25);
+  return Text(picture::format_number(Picture::number(2, Picture::kBlankIfZero), workload_hours(r))) + " " +
+         fixed(r.text(data::clz::NAME), 22);
 }
 
 }  // namespace
@@ -76,7 +85,7 @@ Text class_title(int16_t cls) { return code_name(0, cls); }
 
 Text code_name(int16_t cls, int32_t code) {
   KeepBuffer keep;
-  return get_code(cls, code) ? clz().rec().text("NAME") : Text();
+  return get_code(cls, code) ? clz().rec().text(data::clz::NAME) : Text();
 }
 
 bool code_exists(int16_t cls, int32_t code) {
@@ -88,11 +97,11 @@ int32_t next_code(int16_t cls) {
   KeepBuffer keep;
   store::File& f = clz();
   f.rec().clear();
-  f.rec().field("CLASS").set(cls);
-  f.rec().field("CODE").set(int64_t{std::numeric_limits<int32_t>::max()});
-  f.set_key("KEYALL");
-  if (f.previous() == store::kOk && f.rec().num("CLASS") == cls) {
-    int64_t top = f.rec().num("CODE");
+  f.rec().field(data::clz::CLASS).set(cls);
+  f.rec().field(data::clz::CODE).set(int64_t{std::numeric_limits<int32_t>::max()});
+  f.set_key(data::clz::KEYALL);
+  if (f.previous() == store::kOk && f.rec().num(data::clz::CLASS) == cls) {
+    int64_t top = f.rec().num(data::clz::CODE);
     return top < std::numeric_limits<int32_t>::max() ? static_cast<int32_t>(top + 1) : static_cast<int32_t>(top);
   }
   return 1;
@@ -105,7 +114,7 @@ void HL_OTDEL(int16_t cls) {
   store::File& f = clz();
   const int16_t entry_mode = G_EDITMODE;
   const bool choose = entry_mode == 4;
-  const int64_t start_code = f.rec().num("CODE");
+  const int64_t start_code = f.rec().num(data::clz::CODE);
   const Text title = class_title(cls);
 
   auto editor = [cls] {
@@ -114,7 +123,7 @@ void HL_OTDEL(int16_t cls) {
   };
   auto preset = [&f, cls] {
     f.rec().clear();
-    f.rec().field("CLASS").set(cls);
+    f.rec().field(data::clz::CLASS).set(cls);
   };
   ListAction open_entry = [&](RecordList& l) {
     if (choose) return ListStep::Choose;
@@ -137,7 +146,7 @@ void HL_OTDEL(int16_t cls) {
       .file = &f,
       .key = data::clz::KEYALL,
       .prefix = {cls},
-      .row = [cls](store::Record& r) { return Row{Value::of_number(r.num("CODE")), Value::of_text(name_cell(cls, r))}; },
+      .row = [cls](store::Record& r) { return Row{Value::of_number(r.num(data::clz::CODE)), Value::of_text(name_cell(cls, r))}; },
       .locator = false,
       .keys = {{key::Enter, open_entry},
                {key::CtrlEnter, open_entry},
@@ -166,8 +175,8 @@ void HL_OTDEL(int16_t cls) {
   list.open();
   if (choose) {
     f.rec().clear();
-    f.rec().field("CLASS").set(cls);
-    f.rec().field("CODE").set(start_code);
+    f.rec().field(data::clz::CLASS).set(cls);
+    f.rec().field(data::clz::CODE).set(start_code);
     list.rebuild(list.find());
   }
   ListResult r = list.run();
@@ -197,17 +206,15 @@ void code_editor(int16_t cls, bool positions) {
   int32_t code = 0;
   Text name(25, ' '), shname, full_name;
   int32_t hours = 0;
-  int64_t oklad = 0;
   if (adding) {
     code = next_code(cls);
     shname = code_text(code);
   } else {
-    code = static_cast<int32_t>(r.num("CODE"));
-    full_name = r.text("NAME");
+    code = static_cast<int32_t>(r.num(data::clz::CODE));
+    full_name = r.text(data::clz::NAME);
     name = fixed(full_name, 25);
-    shname = r.text("SHNAME");
-    oklad = r.num("OKLAD");
-    hours = static_cast<int32_t>(oklad / 100);
+    shname = r.text(data::clz::SHNAME);
+    hours = workload_hours(r);
   }
   const Text name_before = name;
   const int32_t hours_before = hours;
@@ -240,9 +247,9 @@ void code_editor(int16_t cls, bool positions) {
   auto check_code = [&]() -> Step {
     if (positions && adding) shname = code_text(code);
     if (code < 1 || code > max_code) return Step::Refuse;
-    r.field("CLASS").set(cls);
-    r.field("CODE").set(code);
-    if (f.exists("KEYALL", recno)) {
+    r.field(data::clz::CLASS).set(cls);
+    r.field(data::clz::CODE).set(code);
+    if (f.exists(data::clz::KEYALL, recno)) {
       G_MESSAGE = Text(z3_text::kDuplicate);
       return Step::Refuse;
     }
@@ -263,17 +270,17 @@ void code_editor(int16_t cls, bool positions) {
       STOP(stop_text(f.error_text(), "Changing CLA_ZARP"));
       return Step::Cancel;
     }
-    r.field("CLASS").set(cls);
-    r.field("CODE").set(code);
-    r.field("SHNAME").set(std::string_view(shname));
+    r.field(data::clz::CLASS).set(cls);
+    r.field(data::clz::CODE).set(code);
+    r.field(data::clz::SHNAME).set(std::string_view(shname));
     // A name longer than the 25 characters edited keeps its rest unless it was edited.
-    r.field("NAME").set(std::string_view(name == name_before && !adding ? full_name : Text(rtrim(name))));
-    if (positions && (adding || hours != hours_before)) r.field("OKLAD").set(int64_t{hours} * 100);
+    r.field(data::clz::NAME).set(std::string_view(name == name_before && !adding ? full_name : Text(rtrim(name))));
+    if (positions && (adding || hours != hours_before)) r.field(data::clz::OKLAD).set(workload_value(hours));
     int rc = adding ? f.add() : f.put();
     if (rc == store::kDuplicateKey) {
       G_MESSAGE = f.error_text();
       Frame& fr = w.screen().frame();
-      if (f.exists("KEYALL", recno)) put_text(fr, kWholeScreen, 25, 1, "Keyall", kInherit);
+      if (f.exists(data::clz::KEYALL, recno)) put_text(fr, kWholeScreen, 25, 1, "Keyall", kInherit);
       else put_text(fr, kWholeScreen, 24, 1, "Key1", kInherit);
       w.display();
       w.select(kCodeField);
@@ -340,13 +347,13 @@ std::optional<int16_t> choose_department(int64_t code) {
   store::File& f = clz();
   const int16_t mode = G_EDITMODE;
   f.rec().clear();
-  f.rec().field("CLASS").set(kClassDepartments);
-  f.rec().field("CODE").set(code);
+  f.rec().field(data::clz::CLASS).set(kClassDepartments);
+  f.rec().field(data::clz::CODE).set(code);
   G_EDITMODE = 4;
   HL_OTDEL(kClassDepartments);
   const bool chosen = G_EDITMODE == 0;
   G_EDITMODE = mode;
-  int64_t got = f.rec().num("CODE");
+  int64_t got = f.rec().num(data::clz::CODE);
   if (!chosen || got < 1 || got > std::numeric_limits<int16_t>::max()) return std::nullopt;
   return static_cast<int16_t>(got);
 }

@@ -79,13 +79,16 @@ class Addresses : public ::testing::Test {
     ADR_PARTS.clear();
   }
 
+  // A row of the settlements (KLD) or of the streets (STT): both begin with
+  // the name, the abbreviation, the code and the postal index.
   static void add(const store::Layout& l, const Place& p) {
+    const bool street = &l == &data::STT;
     store::File& f = data_file(l);
     f.rec().clear();
-    f.rec().field("NAME").set(cp(p.name));
-    f.rec().field("SOCR").set(cp(p.socr));
-    f.rec().field("CODE").set(p.code);
-    f.rec().field("INDEX").set(p.index);
+    f.rec().field(street ? data::stt::NAME : data::kld::NAME).set(cp(p.name));
+    f.rec().field(street ? data::stt::SOCR : data::kld::SOCR).set(cp(p.socr));
+    f.rec().field(street ? data::stt::CODE : data::kld::CODE).set(p.code);
+    f.rec().field(street ? data::stt::INDEX : data::kld::INDEX).set(p.index);
     ASSERT_EQ(f.add(), 0);
   }
 
@@ -205,21 +208,21 @@ TEST_F(Addresses, ObjectIsPlacedWithItsParents) {
   store::File& k = data_file(data::KLD);
   auto pick = [&](const char* code) {
     k.rec().clear();
-    k.rec().field("CODE").set(code);
-    ASSERT_EQ(k.get("K2"), 0);
+    k.rec().field(data::kld::CODE).set(code);
+    ASSERT_EQ(k.get(data::kld::K2), 0);
   };
   // A settlement of a district: the district and the region come with it.
   pick("69010000012");
-  EXPECT_EQ(KLADRO(k.rec().text("NAME")), kAdrSettlement);
+  EXPECT_EQ(KLADRO(k.rec().text(data::kld::NAME)), kAdrSettlement);
   EXPECT_EQ(u8(ADRE_CEL()), ",,ТВЕРСКАЯ ОБЛ,КАЛИНИНСКИЙ Р-Н,,ЗАВОЛЖЬЕ П,,,,");
   EXPECT_EQ(codes(), "69000000000|69010000000||69010000012|");
-  EXPECT_EQ(k.rec().field("CODE").text(), "69010000012");  // the buffer keeps the object
+  EXPECT_EQ(k.rec().field(data::kld::CODE).text(), "69010000012");  // the buffer keeps the object
   // A town at region level fills no region; a found region is not replaced.
   ADR_PARTS.clear();
   ADR_PARTS.text(kAdrRegion) = cp("ДРУГАЯ ОБЛ");
   ADR_PARTS.st(kAdrRegion) = kAdrFound;
   pick("52000001000");
-  EXPECT_EQ(KLADRO(k.rec().text("NAME")), kAdrTown);
+  EXPECT_EQ(KLADRO(k.rec().text(data::kld::NAME)), kAdrTown);
   EXPECT_EQ(u8(ADRE_CEL()), ",,ДРУГАЯ ОБЛ,,НИЖНИЙ НОВГОРОД Г,,,,,");
 }
 
@@ -282,13 +285,13 @@ TEST_F(Addresses, EditorOverAQuestionnaire) {
     con.on_screen([&](const Frame& f) { shots.push_back(u8(f.text(23, 1, 80))); });
     store::Record ank(data::ANK);
     if (c.which == kAdrActual) ank.set_memo(cp(c.start));
-    else ank.field("ADRES").set(cp(c.start));
+    else ank.field(data::ank::ADRES).set(cp(c.start));
     G_EDITMODE = 2;
     c.keys(con);
     EXPECT_EQ(ADRES(ank, c.which, cp("ИВАНОВ ИВАН ИВАНОВИЧ")), c.changed);
     EXPECT_TRUE(con.script_done());
-    EXPECT_EQ(u8(c.which == kAdrActual ? Text(ank.memo()) : ank.text("ADRES")), c.want);
-    EXPECT_EQ(ank.num("D_ADR"), c.changed ? *date::from_civil(15, 3, 2004) : 0);
+    EXPECT_EQ(u8(c.which == kAdrActual ? Text(ank.memo()) : ank.text(data::ank::ADRES)), c.want);
+    EXPECT_EQ(ank.num(data::ank::D_ADR), c.changed ? *date::from_civil(15, 3, 2004) : 0);
     EXPECT_EQ(G_EDITMODE, 2);  // the card's own edit mode
     if (c.message) {
       ASSERT_FALSE(shots.empty());
@@ -330,16 +333,16 @@ TEST_F(Addresses, EditorListsPlaceTheChosenObjects) {
     asked.push_back(std::to_string(level) + ":" + code);
     store::File& k = data_file(data::KLD);
     k.rec().clear();
-    k.rec().field("CODE").set("69010000012");
-    return k.get("K2") == 0 ? k.rec().text("NAME") : Text();
+    k.rec().field(data::kld::CODE).set("69010000012");
+    return k.get(data::kld::K2) == 0 ? k.rec().text(data::kld::NAME) : Text();
   };
   procedures().SSTREET = [&](const Text& code, const Text&) {
     asked.push_back("7:" + code);
     store::File& s = data_file(data::STT);
     s.rec().clear();
-    s.rec().field("NAME").set(cp("ЛЕНИНА"));
-    s.rec().field("CODE").set("69010000012");
-    return s.set_key("K1") == 0 && s.next() == 0 ? cp("ЛЕНИНА УЛ") : Text();
+    s.rec().field(data::stt::NAME).set(cp("ЛЕНИНА"));
+    s.rec().field(data::stt::CODE).set("69010000012");
+    return s.set_key(data::stt::K1) == 0 && s.next() == 0 ? cp("ЛЕНИНА УЛ") : Text();
   };
   std::vector<std::string> warnings;
   con.on_screen([&](const Frame& f) { warnings.push_back(f.dump()); });

@@ -45,16 +45,16 @@ class ClassLists : public tq::testing::ClassifierScreen {
   // bound), read into the buffer.
   bool entry(int16_t cls, const char* utf8_shname, DayNumber start = 0, int32_t gran = 0) {
     clz().rec().clear();
-    clz().rec().field("CLASS").set(cls);
-    clz().rec().field("SHNAME").set(std::string_view(*cp866::from_utf8(utf8_shname)));
-    clz().rec().field("DATE_RED").set(int64_t{start});
-    clz().rec().field("GRAN").set(int64_t{gran});
-    return clz().get("KEY1") == 0;
+    clz().rec().field(data::clz::CLASS).set(cls);
+    clz().rec().field(data::clz::SHNAME).set(std::string_view(*cp866::from_utf8(utf8_shname)));
+    clz().rec().field(data::clz::DATE_RED).set(int64_t{start});
+    clz().rec().field(data::clz::GRAN).set(int64_t{gran});
+    return clz().get(data::clz::KEY1) == 0;
   }
   int count(int16_t cls) {
     int n = 0;
-    clz().set_order("KEYALL");
-    while (clz().next() == 0) n += clz().rec().num("CLASS") == cls;
+    clz().set_order(data::clz::KEYALL);
+    while (clz().next() == 0) n += clz().rec().num(data::clz::CLASS) == cls;
     return n;
   }
 
@@ -72,9 +72,9 @@ TEST_F(ClassLists, TheListShowsCodesAndTariffs) {
   // Without its class 0 record a class has no title.
   ASSERT_TRUE([&] {
     clz().rec().clear();
-    clz().rec().field("CLASS").set(0);
-    clz().rec().field("CODE").set(29);
-    return clz().get("KEYALL") == 0 && clz().remove() == 0;
+    clz().rec().field(data::clz::CLASS).set(0);
+    clz().rec().field(data::clz::CODE).set(29);
+    return clz().get(data::clz::KEYALL) == 0 && clz().remove() == 0;
   }());
   struct Case {
     int16_t cls;
@@ -153,7 +153,7 @@ TEST_F(ClassLists, ChoosingStartsOnTheCallersCode) {
     SCOPED_TRACE(c.start);
     shots.clear();
     clz().rec().clear();
-    clz().rec().field("SHNAME").set(std::string_view(*cp866::from_utf8(c.start)));
+    clz().rec().field(data::clz::SHNAME).set(std::string_view(*cp866::from_utf8(c.start)));
     G_EDITMODE = 4;
     shot();
     keys({c.key});
@@ -164,8 +164,8 @@ TEST_F(ClassLists, ChoosingStartsOnTheCallersCode) {
     EXPECT_EQ(G_EDITMODE, c.mode_after);
     if (c.mode_after == 0) {
       std::string chosen = c.top.substr(0, c.top.find(' '));
-      EXPECT_EQ(cp866::to_utf8(clz().rec().text("SHNAME")), chosen);
-      EXPECT_EQ(clz().rec().num("CLASS"), c.cls);
+      EXPECT_EQ(cp866::to_utf8(clz().rec().text(data::clz::SHNAME)), chosen);
+      EXPECT_EQ(clz().rec().num(data::clz::CLASS), c.cls);
     }
   }
 }
@@ -214,12 +214,12 @@ TEST_F(ClassLists, TheEntryEditorWritesWhatWasTyped) {
   keys({key::Esc});
   CLASS(23, 1);
   ASSERT_TRUE(entry(23, "ЕВРО"));
-  EXPECT_EQ(cp866::to_utf8(clz().rec().text("NAME")), "ЕВРО СОЮЗА");
-  const int64_t code = clz().rec().num("CODE");
+  EXPECT_EQ(cp866::to_utf8(clz().rec().text(data::clz::NAME)), "ЕВРО СОЮЗА");
+  const int64_t code = clz().rec().num(data::clz::CODE);
   // A number no other entry of the class has.
   int same = 0;
-  clz().set_order("KEYALL");
-  while (clz().next() == 0) same += clz().rec().num("CLASS") == 23 && clz().rec().num("CODE") == code;
+  clz().set_order(data::clz::KEYALL);
+  while (clz().next() == 0) same += clz().rec().num(data::clz::CLASS) == 23 && clz().rec().num(data::clz::CODE) == code;
   EXPECT_EQ(same, 1);
   ASSERT_EQ(shots.size(), 1u);
   EXPECT_EQ(rows(shots[0], 1), std::vector<std::string>{"ЕВРО|ЕВРО СОЮЗА"});  // the page around the new entry
@@ -271,11 +271,11 @@ TEST_F(ClassLists, TheTariffEditorAsksByTheYearOfItsStart) {
     DayNumber start = *date::from_civil(d, m, y);
     ASSERT_TRUE(entry(24, "ТЕСТ", start, c.asks_scale ? 100000 : 0));
     store::Record& r = clz().rec();
-    EXPECT_EQ(cp866::to_utf8(r.text("NAME")), "ПРОБА");
-    EXPECT_EQ(r.num("OKLAD"), 2800);
-    EXPECT_EQ(r.num("DOPLATA"), 500);
-    EXPECT_EQ(r.num("NAK"), c.asks_scale ? 200 : 0);
-    EXPECT_EQ(r.num("S_NAK"), c.asks_scale ? 30000 : 0);
+    EXPECT_EQ(cp866::to_utf8(r.text(data::clz::NAME)), "ПРОБА");
+    EXPECT_EQ(r.num(data::clz::OKLAD), 2800);
+    EXPECT_EQ(r.num(data::clz::DOPLATA), 500);
+    EXPECT_EQ(r.num(data::clz::NAK), c.asks_scale ? 200 : 0);
+    EXPECT_EQ(r.num(data::clz::S_NAK), c.asks_scale ? 30000 : 0);
   }
 }
 
@@ -319,7 +319,7 @@ TEST_F(ClassLists, TheTariffEditorRefusesAStepThatExists) {
   EXPECT_EQ(shots[1].cursor_row, 8);  // back on the description
   EXPECT_EQ(count(24), before + 1);
   ASSERT_TRUE(entry(24, "НР", *date::from_civil(1, 1, 2003), 0));
-  EXPECT_EQ(clz().rec().num("OKLAD"), 2600);
+  EXPECT_EQ(clz().rec().num(data::clz::OKLAD), 2600);
   EXPECT_TRUE(con.script_done());
 }
 

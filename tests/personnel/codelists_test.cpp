@@ -47,29 +47,29 @@ class CodeLists : public tq::testing::ClassifierScreen {
   void add(int16_t cls, int32_t code, const char* utf8_name, int hours = 0) {
     store::Record& r = clz().rec();
     r.clear();
-    r.field("CLASS").set(cls);
-    r.field("CODE").set(code);
-    r.field("SHNAME").set(std::to_string(code));
-    r.field("NAME").set(std::string_view(*cp866::from_utf8(utf8_name)));
-    r.field("OKLAD").set(int64_t{hours} * 100);
+    r.field(data::clz::CLASS).set(cls);
+    r.field(data::clz::CODE).set(code);
+    r.field(data::clz::SHNAME).set(std::to_string(code));
+    r.field(data::clz::NAME).set(std::string_view(*cp866::from_utf8(utf8_name)));
+    r.field(data::clz::OKLAD).set(int64_t{hours} * 100);
     ASSERT_EQ(clz().add(), 0) << clz().error_detail();
   }
   // The entry of a code, read into the buffer.
   bool entry(int16_t cls, int32_t code) {
     clz().rec().clear();
-    clz().rec().field("CLASS").set(cls);
-    clz().rec().field("CODE").set(code);
-    return clz().get("KEYALL") == 0;
+    clz().rec().field(data::clz::CLASS).set(cls);
+    clz().rec().field(data::clz::CODE).set(code);
+    return clz().get(data::clz::KEYALL) == 0;
   }
   std::string name_of(int16_t cls, int32_t code) {
-    return entry(cls, code) ? cp866::to_utf8(clz().rec().text("NAME")) : "<none>";
+    return entry(cls, code) ? cp866::to_utf8(clz().rec().text(data::clz::NAME)) : "<none>";
   }
   // The codes of a class in code order.
   std::vector<int> codes(int16_t cls) {
     std::vector<int> out;
-    clz().set_order("KEYALL");
+    clz().set_order(data::clz::KEYALL);
     while (clz().next() == 0)
-      if (clz().rec().num("CLASS") == cls) out.push_back(static_cast<int>(clz().rec().num("CODE")));
+      if (clz().rec().num(data::clz::CLASS) == cls) out.push_back(static_cast<int>(clz().rec().num(data::clz::CODE)));
     return out;
   }
 
@@ -134,7 +134,7 @@ TEST_F(CodeLists, AddingProposesTheNextCodeAndUpperCasesTheName) {
   EXPECT_EQ(shots[0].cursor_col, 22);
   EXPECT_EQ(rows(shots[1], 1), std::vector<std::string>{"1 СКЛАД"});
   EXPECT_EQ(name_of(1, 1), "СКЛАД");
-  EXPECT_EQ(cp866::to_utf8(clz().rec().text("SHNAME")), "1");
+  EXPECT_EQ(cp866::to_utf8(clz().rec().text(data::clz::SHNAME)), "1");
   EXPECT_TRUE(G_MESSAGE.empty());
 
   // After 1, 2 and 7: 8; the new entry is the first row with the bar.
@@ -195,7 +195,7 @@ TEST_F(CodeLists, TheCodeIsCheckedOnLeavingItAndOnWriting) {
   // Written as 5: the text code follows, the page is rebuilt around it.
   EXPECT_EQ(codes(1), (std::vector<int>{1, 5, 7}));
   EXPECT_EQ(name_of(1, 5), "ЦЕХ");
-  EXPECT_EQ(cp866::to_utf8(clz().rec().text("SHNAME")), "5");
+  EXPECT_EQ(cp866::to_utf8(clz().rec().text(data::clz::SHNAME)), "5");
   EXPECT_EQ(rows(shots[3], 2), (std::vector<std::string>{"5 ЦЕХ", "7 ГАРАЖ"}));
 
   // Positions take codes above 9999.
@@ -209,7 +209,7 @@ TEST_F(CodeLists, TheCodeIsCheckedOnLeavingItAndOnWriting) {
   keys({key::Enter, key::Esc});
   HL_OTDEL(2);
   EXPECT_EQ(name_of(2, 10000), "ТОКАРЬ");
-  EXPECT_EQ(clz().rec().num("OKLAD"), 4000);
+  EXPECT_EQ(clz().rec().num(data::clz::OKLAD), 4000);
 }
 
 TEST_F(CodeLists, APositionKeepsItsTextCodeAndAClashInKey1IsReported) {
@@ -229,8 +229,8 @@ TEST_F(CodeLists, APositionKeepsItsTextCodeAndAClashInKey1IsReported) {
   HL_OTDEL(2);
   EXPECT_EQ(codes(2), (std::vector<int>{9}));
   ASSERT_TRUE(entry(2, 9));
-  EXPECT_EQ(cp866::to_utf8(clz().rec().text("SHNAME")), "5");
-  EXPECT_EQ(clz().rec().num("OKLAD"), 4000);
+  EXPECT_EQ(cp866::to_utf8(clz().rec().text(data::clz::SHNAME)), "5");
+  EXPECT_EQ(clz().rec().num(data::clz::OKLAD), 4000);
   ASSERT_EQ(shots.size(), 1u);
   EXPECT_EQ(at(shots[0], 11, 17, 30), "CREATES DUPLICATE KEY");
   EXPECT_EQ(at(shots[0], 24, 1, 4), "Key1");
@@ -270,7 +270,7 @@ TEST_F(CodeLists, ChooseModeStartsAtTheCodeAndEnterChooses) {
   for (const Case& c : {Case{{key::Down, key::Enter}, 0, 9}, Case{{key::Esc}, 4, 0}, Case{{key::CtrlEnter}, 0, 7}}) {
     shots.clear();
     clz().rec().clear();
-    clz().rec().field("CODE").set(7);
+    clz().rec().field(data::clz::CODE).set(7);
     G_EDITMODE = 4;
     shot();
     keys(c.script);
@@ -279,7 +279,7 @@ TEST_F(CodeLists, ChooseModeStartsAtTheCodeAndEnterChooses) {
     EXPECT_EQ(rows(shots[0], 4), (std::vector<std::string>{"7 ОТДЕЛ", "9 ОТДЕЛ", "12 ОТДЕЛ", " "}));
     EXPECT_EQ(G_EDITMODE, c.mode_after);
     if (c.chosen) {
-      EXPECT_EQ(clz().rec().num("CODE"), c.chosen);
+      EXPECT_EQ(clz().rec().num(data::clz::CODE), c.chosen);
     }
   }
   EXPECT_TRUE(con.script_done());

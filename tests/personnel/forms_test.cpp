@@ -8,6 +8,11 @@
 #include <filesystem>
 #include <functional>
 
+#include "personnel/avans.h"
+#include "personnel/card.h"
+#include "personnel/employee.h"
+#include "personnel/employee_work.h"
+#include "personnel/form_new.h"
 #include "personnel/forms.h"
 #include "personnel/personnel_fixture.h"
 #include "shell/dialogs.h"
@@ -34,7 +39,7 @@ class Forms : public tq::testing::PersonnelFiles {
   // The message row of the new-employee form / of the card.
   std::string new_message(const Frame& f) { return cells(f, 21, 3, 76); }
   std::string card_message(const Frame& f) { return cells(f, 24, 3, 76); }
-  int64_t reg_of(int32_t tab) { return load(tab) ? wrk().rec().num("REGNOMER") : -1; }
+  int64_t reg_of(int32_t tab) { return load(tab) ? wrk().rec().num(data::wrk::REGNOMER) : -1; }
   bool report_file(const std::string& name) {
     return fs::exists(fs::path(dir.path()) / "zarplata" / "report" / name);
   }
@@ -66,10 +71,10 @@ TEST_F(Forms, NewEmployeeGetsTheNextNumberOfHisDepartment) {
     EXPECT_TRUE(con.script_done());
     EXPECT_EQ(G_EDITMODE, 0) << c.want;
     ASSERT_TRUE(load(c.want)) << c.want;
-    EXPECT_EQ(wrk().rec().text("FIO1"), "ПЕТРОВ"_cp);
-    EXPECT_EQ(wrk().rec().text("FIO2"), "ПЁТР"_cp);
-    EXPECT_EQ(wrk().rec().num("SAYDOC"), day(15, 3, 2003));
-    EXPECT_EQ(wrk().rec().num("DATE_TO"), day(15, 3, 2003));
+    EXPECT_EQ(wrk().rec().text(data::wrk::FIO1), "ПЕТРОВ"_cp);
+    EXPECT_EQ(wrk().rec().text(data::wrk::FIO2), "ПЁТР"_cp);
+    EXPECT_EQ(wrk().rec().num(data::wrk::SAYDOC), day(15, 3, 2003));
+    EXPECT_EQ(wrk().rec().num(data::wrk::DATE_TO), day(15, 3, 2003));
   }
   EXPECT_EQ(next_tab_number(12), 12007);
   EXPECT_EQ(next_tab_number(9999), 9999001);
@@ -136,7 +141,7 @@ TEST_F(Forms, NumberOrDepartmentChangeCarriesEveryRecord) {
     procedures().SHOW_ERROR = [&](int64_t recno, int) {
       store::File& f = wrk();
       ASSERT_EQ(f.get_record(recno), 0);
-      f.rec().field("REGNOMER").set(int64_t{112'233'445'95});
+      f.rec().field(data::wrk::REGNOMER).set(int64_t{112'233'445'95});
       ASSERT_EQ(f.put(), 0);
     };
     ASSERT_TRUE(load(c.tab));
@@ -156,17 +161,17 @@ TEST_F(Forms, NumberOrDepartmentChangeCarriesEveryRecord) {
     store::File& szw = data_file(data::SZW);
     szw.set_records();
     while (szw.next() == 0) {
-      if (szw.rec().num("TAB_NUM") == c.want_tab) {
-        EXPECT_EQ(szw.rec().num("OTDEL"), c.want_dept);
+      if (szw.rec().num(data::szw::TAB_NUM) == c.want_tab) {
+        EXPECT_EQ(szw.rec().num(data::szw::OTDEL), c.want_dept);
       }
     }
     ASSERT_TRUE(load(c.want_tab));
-    EXPECT_EQ(wrk().rec().num("OTDEL"), c.want_dept);
-    EXPECT_EQ(wrk().rec().num("REGNOMER"), 112'233'445'95);
-    EXPECT_EQ(wrk().rec().num("SAYDOC"), day(15, 3, 2003));
+    EXPECT_EQ(wrk().rec().num(data::wrk::OTDEL), c.want_dept);
+    EXPECT_EQ(wrk().rec().num(data::wrk::REGNOMER), 112'233'445'95);
+    EXPECT_EQ(wrk().rec().num(data::wrk::SAYDOC), day(15, 3, 2003));
     EXPECT_FALSE(report_file(std::string(lock_file_name(std::to_string(c.tab)))));
     // The next case needs the insurance number again.
-    wrk().rec().field("REGNOMER").set(0);
+    wrk().rec().field(data::wrk::REGNOMER).set(0);
     ASSERT_EQ(wrk().put(), 0);
   }
   EXPECT_EQ(counts(800900), (std::vector<int>{1, 1, 1, 1, 1}));
@@ -181,7 +186,7 @@ TEST_F(Forms, EmployeeThatCannotBeWrittenCarriesNothing) {
   // The card of 800001 renumbered onto 800002: the store refuses the employee.
   ASSERT_TRUE(load(800001));
   store::Record edited = wrk().rec();
-  edited.field("TAB_NUMB").set(800002);
+  edited.field(data::wrk::TAB_NUMB).set(800002);
   store::Record ank(data::ANK);
   Text err;
   CardWrite cw{&edited, &ank, recno, 800001, 800, 0, {}};
@@ -204,16 +209,16 @@ TEST_F(Forms, CardFieldRules) {
     std::function<void(store::Record& wrk, store::Record& ank)> check;
   };
   auto bday = [](std::string want) {
-    return [want](store::Record& w, store::Record&) { EXPECT_EQ(w.text("BDAY"), want); };
+    return [want](store::Record& w, store::Record&) { EXPECT_EQ(w.text(data::wrk::BDAY), want); };
   };
   auto docnomer = [](std::string want) {
-    return [want](store::Record&, store::Record& a) { EXPECT_EQ(a.text("DOCNOMER"), want); };
+    return [want](store::Record&, store::Record& a) { EXPECT_EQ(a.text(data::ank::DOCNOMER), want); };
   };
   auto only_one = [this](int32_t tab) {
     return [this, tab](store::Record&, store::Record&) { EXPECT_EQ(count(data::WRK, tab), 1); };
   };
   auto off = [](DayNumber want) {
-    return [want](store::Record& w, store::Record&) { EXPECT_EQ(w.num("DATE_OFF"), want); };
+    return [want](store::Record& w, store::Record&) { EXPECT_EQ(w.num(data::wrk::DATE_OFF), want); };
   };
   const Case cases[] = {
       {"month 13", 9, "01131970", false, true, "Неправильная дата рождения", 2, 0, bday("01/02/1970")},
@@ -255,8 +260,8 @@ TEST_F(Forms, CardFieldRules) {
     ASSERT_TRUE(load(tab));
     store::File& ank = data_file(data::ANK);
     ank.rec().clear();
-    ank.rec().field("TAB_NUMB").set(tab);
-    ASSERT_EQ(ank.get("KEY1"), 0);
+    ank.rec().field(data::ank::TAB_NUMB).set(tab);
+    ASSERT_EQ(ank.get(data::ank::KEY1), 0);
     c.check(wrk().rec(), ank.rec());
   }
 }
@@ -280,10 +285,10 @@ TEST_F(Forms, CardWithoutQuestionnaireAddsOne) {
   EXPECT_EQ(counts(800001), (std::vector<int>{1, 1, 0, 0, 0}));
   store::File& ank = data_file(data::ANK);
   ank.rec().clear();
-  ank.rec().field("TAB_NUMB").set(800001);
-  ASSERT_EQ(ank.get("KEY1"), 0);
-  EXPECT_EQ(ank.rec().text("GRAGD"), "РФ"_cp);
-  EXPECT_EQ(ank.rec().text("TBDAY"), "СТАНДАРТ"_cp);
+  ank.rec().field(data::ank::TAB_NUMB).set(800001);
+  ASSERT_EQ(ank.get(data::ank::KEY1), 0);
+  EXPECT_EQ(ank.rec().text(data::ank::GRAGD), "РФ"_cp);
+  EXPECT_EQ(ank.rec().text(data::ank::TBDAY), "СТАНДАРТ"_cp);
 }
 
 TEST_F(Forms, DeletionIsOneUnitOfWork) {
@@ -391,11 +396,11 @@ TEST_F(Forms, CardLockedInAnotherProcessIsBusy) {
       if (data_file(*l).open_shared(native_name(*l)) != 0) _exit(2);
     store::Record& r = data_file(data::WRK).rec();
     r.clear();
-    r.field("TAB_NUMB").set(800001);
-    if (data_file(data::WRK).get("KEY1") != 0) _exit(3);
+    r.field(data::wrk::TAB_NUMB).set(800001);
+    if (data_file(data::WRK).get(data::wrk::KEY1) != 0) _exit(3);
     int64_t recno = data_file(data::WRK).recno();
     store::Record edited = r;
-    edited.field("TAB_NUMB").set(800009);
+    edited.field(data::wrk::TAB_NUMB).set(800009);
     store::Record ank(data::ANK);
     bool told = false;
     CardWrite cw{&edited, &ank, recno, 800001, 800, 0, [&](std::string_view) {

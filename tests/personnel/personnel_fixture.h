@@ -64,67 +64,67 @@ class PersonnelFiles : public ::testing::Test {
                        DayNumber off = 0, std::string_view fio2 = "ИВАН"_cp, std::string_view fio3 = "ИВАНОВИЧ"_cp) {
     store::Record& r = wrk().rec();
     r.clear();
-    r.field("OTDEL").set(otdel);
-    r.field("TAB_NUMB").set(tab);
-    r.field("POST").set(1);
-    r.field("FIO1").set(fio1);
-    r.field("FIO2").set(fio2);
-    r.field("FIO3").set(fio3);
-    r.field("REGNOMER").set(reg);
-    r.field("DATE_TO").set(hired ? hired : day(1, 2, 2000));
-    r.field("DATE_OFF").set(off);
-    r.field("BDAY").set("01/02/1970");
-    r.field("POL").set("М"_cp);
+    r.field(data::wrk::OTDEL).set(otdel);
+    r.field(data::wrk::TAB_NUMB).set(tab);
+    r.field(data::wrk::POST).set(1);
+    r.field(data::wrk::FIO1).set(fio1);
+    r.field(data::wrk::FIO2).set(fio2);
+    r.field(data::wrk::FIO3).set(fio3);
+    r.field(data::wrk::REGNOMER).set(reg);
+    r.field(data::wrk::DATE_TO).set(hired ? hired : day(1, 2, 2000));
+    r.field(data::wrk::DATE_OFF).set(off);
+    r.field(data::wrk::BDAY).set("01/02/1970");
+    r.field(data::wrk::POL).set("М"_cp);
     EXPECT_EQ(wrk().add(), 0) << tab;
     return wrk().recno();
   }
   void add_questionnaire(int32_t tab, std::string_view docum = "ПАСПОРТ"_cp, std::string_view number = "123456") {
     store::File& f = data_file(data::ANK);
     f.rec().clear();
-    f.rec().field("TAB_NUMB").set(tab);
-    f.rec().field("TBDAY").set("СТАНДАРТ"_cp);
-    f.rec().field("CITY").set("ТВЕРЬ"_cp);
-    f.rec().field("DOCUM").set(docum);
-    f.rec().field("DOCNOMER").set(number);
-    f.rec().field("DMORT").set("00/00/0000");
+    f.rec().field(data::ank::TAB_NUMB).set(tab);
+    f.rec().field(data::ank::TBDAY).set("СТАНДАРТ"_cp);
+    f.rec().field(data::ank::CITY).set("ТВЕРЬ"_cp);
+    f.rec().field(data::ank::DOCUM).set(docum);
+    f.rec().field(data::ank::DOCNOMER).set(number);
+    f.rec().field(data::ank::DMORT).set("00/00/0000");
     EXPECT_EQ(f.add(), 0);
   }
   void add_class(int16_t cls, int32_t code, std::string_view name) {
     store::File& f = data_file(data::CLZ);
     f.rec().clear();
-    f.rec().field("CLASS").set(cls);
-    f.rec().field("CODE").set(code);
-    f.rec().field("SHNAME").set(std::to_string(code));
-    f.rec().field("NAME").set(name);
+    f.rec().field(data::clz::CLASS).set(cls);
+    f.rec().field(data::clz::CODE).set(code);
+    f.rec().field(data::clz::SHNAME).set(std::to_string(code));
+    f.rec().field(data::clz::NAME).set(name);
     EXPECT_EQ(f.add(), 0);
   }
   // A form with `periods` periods of one additional entry each.
   void add_form(int32_t tab, int16_t otdel, int16_t year, uint8_t kwart, uint8_t order, int periods) {
     store::File& f = data_file(data::SZW);
     f.rec().clear();
-    f.rec().field("YEAR").set(year);
-    f.rec().field("KWART").set(kwart);
-    f.rec().field("OTDEL").set(otdel);
-    f.rec().field("TAB_NUM").set(tab);
-    f.rec().field("ORDER").set(order);
-    f.rec().field("TPF").set("ИСХД"_cp);
-    f.rec().field("TPRD").set("НР"_cp);
+    f.rec().field(data::szw::YEAR).set(year);
+    f.rec().field(data::szw::KWART).set(kwart);
+    f.rec().field(data::szw::OTDEL).set(otdel);
+    f.rec().field(data::szw::TAB_NUM).set(tab);
+    f.rec().field(data::szw::ORDER).set(order);
+    f.rec().field(data::szw::TPF).set("ИСХД"_cp);
+    f.rec().field(data::szw::TPRD).set("НР"_cp);
     EXPECT_EQ(f.add(), 0);
     for (int p = 1; p <= periods; ++p) {
       store::File& s = data_file(data::SZS);
       s.rec().clear();
-      s.rec().field("TAB_NUM").set(tab);
-      s.rec().field("YEAR").set(year);
-      s.rec().field("ORDER").set(order);
-      s.rec().field("ORDERP").set(p);
+      s.rec().field(data::szs::TAB_NUM).set(tab);
+      s.rec().field(data::szs::YEAR).set(year);
+      s.rec().field(data::szs::ORDER).set(order);
+      s.rec().field(data::szs::ORDERP).set(p);
       EXPECT_EQ(s.add(), 0);
       store::File& l = data_file(data::SZL);
       l.rec().clear();
-      l.rec().field("TAB_NUM").set(tab);
-      l.rec().field("YEAR").set(year);
-      l.rec().field("ORDER").set(order);
-      l.rec().field("ORDERP").set(p);
-      l.rec().field("ORDERN").set(1);
+      l.rec().field(data::szl::TAB_NUM).set(tab);
+      l.rec().field(data::szl::YEAR).set(year);
+      l.rec().field(data::szl::ORDER).set(order);
+      l.rec().field(data::szl::ORDERP).set(p);
+      l.rec().field(data::szl::ORDERN).set(1);
       EXPECT_EQ(l.add(), 0);
     }
   }
@@ -146,8 +146,8 @@ class PersonnelFiles : public ::testing::Test {
   // The employee of a personnel number in the WRK buffer.
   bool load(int32_t tab) {
     wrk().rec().clear();
-    wrk().rec().field("TAB_NUMB").set(tab);
-    return wrk().get("KEY1") == 0;
+    wrk().rec().field(data::wrk::TAB_NUMB).set(tab);
+    return wrk().get(data::wrk::KEY1) == 0;
   }
 
   std::string cells(const screen::Frame& f, int row, int col, int width) {

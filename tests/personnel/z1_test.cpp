@@ -42,7 +42,7 @@ class Worker : public tq::testing::PersonnelFiles {
   }
   void log(std::string s) { calls.push_back(std::move(s)); }
   // The employee in the WRK buffer, by personnel number.
-  std::string who() { return std::to_string(wrk().rec().num("TAB_NUMB")); }
+  std::string who() { return std::to_string(wrk().rec().num(data::wrk::TAB_NUMB)); }
 
   // The personnel numbers on the page of a screen, and the one under the bar.
   std::vector<std::string> tabs(const Frame& f) {
@@ -68,7 +68,7 @@ class Worker : public tq::testing::PersonnelFiles {
   void add_error_list() {
     store::File& err = data_file(data::ERR);
     err.rec().clear();
-    err.rec().field("TAB_NUM").set(1001);
+    err.rec().field(data::err::TAB_NUM).set(1001);
     err.rec().set_memo("ОШИБКА"_cp);
     ASSERT_EQ(err.add(), 0);
   }
@@ -107,8 +107,8 @@ TEST_F(Worker, WorkingYearDecidesWhoIsListed) {
 TEST_F(Worker, RowShowsTheEmployee) {
   G_YEAR = 2003;
   add_employee(2, 2001, "ДЕМИН"_cp, 112'233'445'95, 0, 0, "ПЁТР"_cp, "ИЛЬИЧ"_cp);
-  wrk().rec().field("ERROR").set("*");
-  wrk().rec().field("OTM").set(1);
+  wrk().rec().field(data::wrk::ERROR).set("*");
+  wrk().rec().field(data::wrk::OTM).set(1);
   ASSERT_EQ(wrk().put(), 0);
   add_form(2001, 2, 2003, 5, 1, 0);
   add_form(2001, 2, 2003, 6, 2, 0);
@@ -194,7 +194,7 @@ TEST_F(Worker, ModeThreeShowsTheCheckMarks) {
   add_error_list();
   for (auto [tab, mark] : {std::pair{1001, " "}, std::pair{1002, "*"}, std::pair{1003, " "}, std::pair{2001, "!"}}) {
     add_employee(tab / 1000, tab, "ИВАНОВ"_cp);
-    wrk().rec().field("ERROR").set(mark);
+    wrk().rec().field(data::wrk::ERROR).set(mark);
     ASSERT_EQ(wrk().put(), 0);
   }
   run({K(key::Tab), kShot, K('x'), kShot});
@@ -285,7 +285,7 @@ TEST_F(Worker, KeysReachTheirProcedures) {
     EXPECT_EQ(calls, c.want) << key::name(c.keys.back());
   }
   // The form of the chosen period is in the SZW buffer for Z4.
-  procedures().Z4 = [this](int) { log(std::to_string(data_file(data::SZW).rec().num("KWART"))); };
+  procedures().Z4 = [this](int) { log(std::to_string(data_file(data::SZW).rec().num(data::szw::KWART))); };
   calls.clear();
   run({K(key::Down), K(key::Enter)});
   EXPECT_EQ(calls, std::vector<std::string>{"5"});
@@ -310,7 +310,7 @@ TEST_F(Worker, ExportMarks) {
   for (int tab : {1001, 1002, 1003}) add_employee(1, tab, "ИВАНОВ"_cp);
   auto marks = [this] {
     std::string m;
-    for (int tab : {1001, 1002, 1003}) m += load(tab) && wrk().rec().num("OTM") ? '1' : '0';
+    for (int tab : {1001, 1002, 1003}) m += load(tab) && wrk().rec().num(data::wrk::OTM) ? '1' : '0';
     return m;
   };
   run({K(key::F(9)), K(key::Down), K(key::Down), K(key::F(9)), kShot});

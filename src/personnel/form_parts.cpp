@@ -1,0 +1,120 @@
+#include "personnel/form_parts.h"
+
+#include "core/date.h"
+#include "core/text.h"
+#include "personnel/forms.h"
+#include "personnel/regnomer.h"
+#include "screen/screen.h"
+#include "shell/dialogs.h"
+#include "shell/globals.h"
+#include "shell/inc_src.h"
+#include "shell/procedures.h"
+#include "shell/startup.h"
+
+namespace tq::personnel {
+
+using screen::Binding;
+using screen::Picture;
+using screen::Screen;
+using store::File;
+using store::Record;
+using data::num;
+using data::put;
+
+Binding shown(std::function<Text()> get) { return Binding::text(std::move(get), nullptr); }
+Binding message_binding(int width) {
+  return shown([width] { return screen::centre(rtrim(G_MESSAGE), width); });
+}
+
+void upper(Record& r, data::FieldId id) { put(r, id, UPPERS(data::field(r, id).text())); }
+
+Picture reg_picture() { return Picture::pattern("000-000-000 0#"); }
+
+// Whether another employee than record `except` has the key values of `values`.
+bool wrk_taken(data::KeyId key, const Record& values, int64_t except) {
+  File& f = data_file(data::WRK);
+  Record saved = f.rec();
+  f.rec().copy_from(values);
+  bool taken = f.exists(key, except);
+  f.rec().copy_from(saved);
+  return taken;
+}
+
+// The code list of a class in choose mode, starting on `code`; the chosen
+// entry, or nothing when the list was left without a choice.
+std::optional<Choice> choose(int16_t cls, int64_t code) {
+  File& clz = data_file(data::CLZ);
+  int16_t mode = G_EDITMODE;
+  clz.rec().clear();
+  put(clz.rec(), data::clz::CLASS, cls);
+  put(clz.rec(), data::clz::CODE, code);
+  G_EDITMODE = 4;
+  procedures().HL_OTDEL(cls);
+  bool chosen = G_EDITMODE == 0 && num(clz.rec(), data::clz::CLASS) == cls;
+  G_EDITMODE = mode;
+  if (!chosen) return std::nullopt;
+  return Choice{num(clz.rec(), data::clz::CODE), data::trimmed(clz.rec(), data::clz::NAME)};
+}
+
+// A code field left: a code that is not in the class opens its list; false
+// when the list was left without a choice.
+bool take_code(Record& r, data::FieldId id, int16_t cls, Text& name) {
+  int64_t code = num(r, id);
+  if (!class_has(cls, code)) {
+    auto c = choose(cls, code);
+    if (!c) return false;
+    put(r, id, c->code);
+  }
+  name = class_name(cls, num(r, id));
+  return true;
+}
+
+// The code list opened with F2 on a code field.
+void pick_code(Record& r, data::FieldId id, int16_t cls, Text& name) {
+  if (auto c = choose(cls, num(r, id))) {
+    put(r, id, c->code);
+    name = class_name(cls, c->code);
+  }
+}
+
+// The insurance number as a new employee's form and AVANS test it: a number
+// another employee has, or wrong check digits.  The message, or nothing.
+std::optional<Text> regnomer_fault(Record& e, int64_t except, std::string_view taken_text) {
+  int64_t reg = num(e, data::wrk::REGNOMER);
+  if (reg != 0 && wrk_taken(data::wrk::KEY3, e, except)) return Text(taken_text);
+  if (auto m = check_digits_mismatch(reg)) return check_digits_message(*m);
+  return std::nullopt;
+}
+
+// Month of a dd/mm/yyyy text above 12.
+bool bad_month(std::string_view dmy) {
+  if (dmy.size() < 5) return false;
+  char a = dmy[3], b = dmy[4];
+  if (a < '0' || a > '9' || b < '0' || b > '9') return false;
+  return (a - '0') * 10 + (b - '0') > 12;
+}
+
+// A passport number is at most 6 digits.
+bool passport_fault(Record& a) {
+  if (UPPERS(data::trimmed(a, data::ank::DOCUM)) != form_text::kPassport) return false;
+  const Text number = data::field(a, data::ank::DOCNOMER).text();
+  std::string_view n = ltrim(rtrim(number));
+  if (n.size() > 6) return true;
+  for (char c : n)
+    if (c < '0' || c > '9') return true;
+  return false;
+}
+
+// The date of death as the date of dismissal when he has none.
+void death_dismisses(Record& e, Record& a) {
+  if (num(e, data::wrk::DATE_OFF) != 0) return;
+  auto d = date::parse(std::string(data::field(a, data::ank::DMORT).text()));
+  if (d && *d != 0) put(e, data::wrk::DATE_OFF, *d);
+}
+
+void three_beeps() {
+  Screen& s = Screen::current();
+  for (int i = 0; i < 3; ++i) s.beep();
+}
+
+}  // namespace tq::personnel
