@@ -87,28 +87,45 @@ struct Utf8Literal {
   }
 };
 
+// The converted bytes of a literal.  The type is a namespace-scope template,
+// not a class local to the converting function: a variable of a type without
+// linkage has internal linkage, so every translation unit would hold a private
+// copy, and a header constant such as an inline array of `_cp` texts would
+// refer to a different object in each of them.  With a type of its own the
+// bytes are one shared (COMDAT) object per literal, which the linker merges;
+// optimised AddressSanitizer builds depend on that, because they register
+// every global from a table outside the constant's section group.
+template <std::size_t N>
+struct Converted866 {
+  char data[N]{};
+  std::size_t size = 0;
+};
+
+template <std::size_t N>
+constexpr Converted866<N> convert(const char (&s)[N]) {
+  Converted866<N> out;
+  std::size_t i = 0, n = N - 1;
+  while (i < n) {
+    auto c = static_cast<unsigned char>(s[i]);
+    char32_t cp;
+    std::size_t len;
+    if (c < 0x80) { cp = c; len = 1; }
+    else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; len = 2; }
+    else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; len = 3; }
+    else { cp = c & 0x07; len = 4; }
+    for (std::size_t k = 1; k < len; ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    int b = byte_of(cp);
+    if (b < 0) throw "character outside CP866 in a _cp literal";
+    out.data[out.size++] = static_cast<char>(b);
+    i += len;
+  }
+  return out;
+}
+
 template <Utf8Literal L>
 struct Converted {
-  static constexpr auto value = [] {
-    struct Out { char data[sizeof(L.bytes)]{}; std::size_t size = 0; } out;
-    std::size_t i = 0, n = sizeof(L.bytes) - 1;
-    while (i < n) {
-      auto c = static_cast<unsigned char>(L.bytes[i]);
-      char32_t cp;
-      std::size_t len;
-      if (c < 0x80) { cp = c; len = 1; }
-      else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; len = 2; }
-      else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; len = 3; }
-      else { cp = c & 0x07; len = 4; }
-      for (std::size_t k = 1; k < len; ++k)
-        cp = (cp << 6) | (static_cast<unsigned char>(L.bytes[i + k]) & 0x3F);
-      int b = byte_of(cp);
-      if (b < 0) throw "character outside CP866 in a _cp literal";
-      out.data[out.size++] = static_cast<char>(b);
-      i += len;
-    }
-    return out;
-  }();
+  static constexpr Converted866<sizeof(L.bytes)> value = convert(L.bytes);
 };
 
 }  // namespace detail

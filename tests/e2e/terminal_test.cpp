@@ -16,6 +16,13 @@ using tq::testing::TempDir;
 
 namespace {
 
+// Row `row` (1..25) of a captured screen.
+std::string line(const std::string& screen, int row) {
+  std::size_t pos = 0;
+  for (int r = 1; r < row && pos != std::string::npos; ++r) pos = screen.find('\n', pos) + 1;
+  return screen.substr(pos, screen.find('\n', pos) - pos);
+}
+
 class Tmux {
  public:
   explicit Tmux(const std::string& dir) : socket_("tq-e2e-" + std::to_string(::getpid())), dir_(dir) {}
@@ -41,13 +48,21 @@ class Tmux {
   // The screen with its colours as escape sequences.
   std::string coloured() { return tmux({"capture-pane", "-e", "-p", "-t", "0"}).out; }
 
-  // Waits until the pane shows `text` (the program may take a moment to start).
-  bool wait_for(const std::string& text) {
+  // Waits until the screen satisfies `shows` (the program may take a moment
+  // to answer the keys).
+  template <class Pred>
+  bool wait_until(Pred shows) {
     for (int i = 0; i < 600; ++i) {
-      if (screen().find(text) != std::string::npos) return true;
+      if (shows(screen())) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
+  }
+
+  // Waits until row `row` (1..25) shows `text`: a text anywhere on the
+  // screen might be one that was there before the keys.
+  bool wait_for(int row, const std::string& text) {
+    return wait_until([&](const std::string& s) { return line(s, row).find(text) != std::string::npos; });
   }
 
   void keys(const std::vector<std::string>& ks) {
@@ -84,25 +99,44 @@ class Tmux {
   std::string dir_;
 };
 
-std::string line(const std::string& screen, int row) {
-  std::size_t pos = 0;
-  for (int r = 1; r < row && pos != std::string::npos; ++r) pos = screen.find('\n', pos) + 1;
-  return screen.substr(pos, screen.find('\n', pos) - pos);
-}
-
 // First start: the address document is not there yet, then the enterprise
-// details form, typed in and written; the main menu follows.
+// details form, typed in and written; the main menu follows.  Each value is
+// typed only once the form shows the one before it.
 void enter_enterprise(Tmux& t) {
-  ASSERT_TRUE(t.wait_for("нажмите любую клавишу")) << t.screen();
+  ASSERT_TRUE(t.wait_for(25, "нажмите любую клавишу")) << t.screen();
   t.keys({"Enter"});
-  ASSERT_TRUE(t.wait_for("РЕКВИЗИТЫ ПРЕДПРИЯТИЯ")) << t.screen();
-  for (const char* typed : {"ООО ТЕСТ", "69", "1", "12345", "", "6901001234"}) {
-    if (*typed) t.keys({"-l", typed});
+  ASSERT_TRUE(t.wait_for(1, "РЕКВИЗИТЫ ПРЕДПРИЯТИЯ")) << t.screen();
+  struct Typed {
+    const char* keys;
+    int row;            // where the form shows it after Enter (0: nothing to see)
+    const char* shown;
+  };
+  for (const Typed& typed : {Typed{"ООО ТЕСТ", 2, "Наименование предприятия ООО ТЕСТ"}, Typed{"69", 3, "069-000-000000"},
+                             Typed{"1", 3, "069-001-000000"}, Typed{"12345", 3, "069-001-012345"}, Typed{"", 0, ""},
+                             Typed{"6901001234", 5, "ИНН   6901001234"}}) {
+    if (*typed.keys) t.keys({"-l", typed.keys});
     t.keys({"Enter"});
+    if (typed.row) {
+      ASSERT_TRUE(t.wait_for(typed.row, typed.shown)) << t.screen();
+    }
   }
   t.keys({"-l", "690101001"});
+  ASSERT_TRUE(t.wait_for(5, "КПП 690101001")) << t.screen();
   t.keys({"F10"});
-  ASSERT_TRUE(t.wait_for("Выход из программы")) << t.screen();
+  ASSERT_TRUE(t.wait_for(24, "Выход из программы")) << t.screen();
+}
+
+// The short form of a new employee (the list's Ins): surname and name typed,
+// each once the form shows the field before it.
+void type_names(Tmux& t, const char* surname, const char* name, const char* upper_surname) {
+  ASSERT_TRUE(t.wait_for(21, "ДОБАВЛЕНИЕ ЗАПИСИ")) << t.screen();
+  t.keys({"Enter"});
+  t.keys({"-l", surname});
+  ASSERT_TRUE(t.wait_for(16, surname)) << t.screen();
+  t.keys({"Enter"});
+  ASSERT_TRUE(t.wait_for(16, upper_surname)) << t.screen();
+  t.keys({"-l", name});
+  ASSERT_TRUE(t.wait_for(17, name)) << t.screen();
 }
 
 }  // namespace
@@ -120,6 +154,7 @@ TEST(Terminal, MainMenuInARealTerminal) {
   EXPECT_NE(line(s, 1).find("ver.3.00(Net)"), std::string::npos) << s;
   // Up from the first item highlights the last: its row changes colour.
   std::string last_before = line(t.coloured(), 24);
+  std::string first_before = line(t.coloured(), 6);
   t.keys({"Up"});
   bool moved = false;
   for (int i = 0; i < 600 && !moved; ++i) {
@@ -128,41 +163,47 @@ TEST(Terminal, MainMenuInARealTerminal) {
   }
   EXPECT_TRUE(moved) << "the highlight did not reach the last item";
   t.keys({"Down"});
+  // Back on the first item before the next key.
+  bool back = false;
+  for (int i = 0; i < 600 && !back; ++i) {
+    back = line(t.coloured(), 6) == first_before && line(t.coloured(), 24) == last_before;
+    if (!back) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(back) << "the highlight did not return to the first item";
 
   // The employee list: the period window first (Enter takes the year shown),
   // then two new employees, each through the short form and the card.
   t.keys({"F1"});
-  ASSERT_TRUE(t.wait_for("Отчетный год")) << t.screen();
+  ASSERT_TRUE(t.wait_for(11, "Отчетный год")) << t.screen();
   t.keys({"Enter", "Enter"});
-  ASSERT_TRUE(t.wait_for("СПИСОК  СОТРУДНИКОВ")) << t.screen();
-  for (auto [surname, name] : {std::pair{"Иванов", "Иван"}, std::pair{"Петров", "Петр"}}) {
+  ASSERT_TRUE(t.wait_for(2, "СПИСОК  СОТРУДНИКОВ")) << t.screen();
+  struct Employee {
+    const char* surname;
+    const char* name;
+    const char* upper;
+    int row;  // of the list, once written
+    const char* listed;
+  };
+  for (const Employee& e : {Employee{"Иванов", "Иван", "ИВАНОВ", 8, "800001 ИВАНОВ И."},
+                            Employee{"Петров", "Петр", "ПЕТРОВ", 9, "800002 ПЕТРОВ П."}}) {
     t.keys({"IC"});  // Ins
-    ASSERT_TRUE(t.wait_for("ДОБАВЛЕНИЕ ЗАПИСИ")) << t.screen();
-    t.keys({"Enter"});
-    t.keys({"-l", surname});
-    t.keys({"Enter"});
-    t.keys({"-l", name});
+    ASSERT_NO_FATAL_FAILURE(type_names(t, e.surname, e.name, e.upper));
     t.keys({"Enter", "Enter", "F10"});
-    ASSERT_TRUE(t.wait_for("Записать форму ?")) << t.screen();
+    ASSERT_TRUE(t.wait_for(9, "Записать форму ?")) << t.screen();
     t.keys({"Enter"});
-    ASSERT_TRUE(t.wait_for("Дата рождения")) << t.screen();
+    ASSERT_TRUE(t.wait_for(6, "Дата рождения")) << t.screen();
     t.keys({"F10"});
-    ASSERT_TRUE(t.wait_for("Записать ?")) << t.screen();
+    ASSERT_TRUE(t.wait_for(9, "Записать ?")) << t.screen();
     t.keys({"Enter"});
-    ASSERT_TRUE(t.wait_for("Поиск таб.номера")) << t.screen();
+    ASSERT_TRUE(t.wait_for(4, "Поиск таб.номера")) << t.screen();
+    ASSERT_TRUE(t.wait_for(e.row, e.listed)) << t.screen();
   }
-  ASSERT_TRUE(t.wait_for("ПЕТРОВ П.")) << t.screen();
   EXPECT_NE(line(t.screen(), 8).find("800001 ИВАНОВ И."), std::string::npos) << t.screen();
   // Typing a personnel number finds it: the record becomes the first row.
   t.keys({"-l", "800002"});
-  bool found = false;
-  for (int i = 0; i < 600 && !found; ++i) {
-    found = line(t.screen(), 8).find("800002 ПЕТРОВ П.") != std::string::npos;
-    if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  EXPECT_TRUE(found) << t.screen();
+  EXPECT_TRUE(t.wait_for(8, "800002 ПЕТРОВ П.")) << t.screen();
   t.keys({"F10"});
-  ASSERT_TRUE(t.wait_for("Выход из программы")) << t.screen();
+  ASSERT_TRUE(t.wait_for(24, "Выход из программы")) << t.screen();
   t.keys({"F10"});
   EXPECT_EQ(t.wait_exit(), 0) << t.screen();
 }
@@ -177,82 +218,91 @@ TEST(Terminal, EarningsAndCalculationInARealTerminal) {
 
   // The employee list of the first quarter of 2001 and a new employee.
   t.keys({"F1"});
-  ASSERT_TRUE(t.wait_for("Отчетный год")) << t.screen();
+  ASSERT_TRUE(t.wait_for(11, "Отчетный год")) << t.screen();
   t.keys({"Enter", "1", "Enter"});
-  ASSERT_TRUE(t.wait_for("СПИСОК  СОТРУДНИКОВ")) << t.screen();
+  ASSERT_TRUE(t.wait_for(2, "СПИСОК  СОТРУДНИКОВ")) << t.screen();
   t.keys({"IC"});
-  ASSERT_TRUE(t.wait_for("ДОБАВЛЕНИЕ ЗАПИСИ")) << t.screen();
+  ASSERT_NO_FATAL_FAILURE(type_names(t, "Иванов", "Иван", "ИВАНОВ"));
   t.keys({"Enter"});
-  t.keys({"-l", "Иванов"});
-  t.keys({"Enter"});
-  t.keys({"-l", "Иван"});
-  t.keys({"Enter"});
+  ASSERT_TRUE(t.wait_for(17, "ИВАН")) << t.screen();
   t.keys({"-l", "Иванович"});
+  ASSERT_TRUE(t.wait_for(18, "Иванович")) << t.screen();
   t.keys({"Enter", "F10"});
-  ASSERT_TRUE(t.wait_for("Записать форму ?")) << t.screen();
+  ASSERT_TRUE(t.wait_for(9, "Записать форму ?")) << t.screen();
   t.keys({"Enter"});
   // The card: the birth date, the sex and the registration address, which a
   // form of individual information needs.
-  ASSERT_TRUE(t.wait_for("Дата рождения")) << t.screen();
+  ASSERT_TRUE(t.wait_for(6, "Дата рождения")) << t.screen();
   t.keys({"Enter"});
   t.keys({"-l", "01011960"});
-  for (int i = 0; i < 8; ++i) t.keys({"Enter"});
-  t.keys({"F2"});
-  ASSERT_TRUE(t.wait_for("Адрес РЕГИСТРАЦИИ")) << t.screen();
+  ASSERT_TRUE(t.wait_for(6, "Дата рождения 01/01/1960")) << t.screen();
+  t.keys({"Enter"});
+  ASSERT_TRUE(t.wait_for(6, "1 января 1960 г.")) << t.screen();
+  t.keys({"Enter", "Enter", "Enter", "Enter", "Enter", "Enter", "Enter", "F2"});
+  ASSERT_TRUE(t.wait_for(4, "Адрес РЕГИСТРАЦИИ")) << t.screen();
+  // Country, index, region, district, city, place, street: rows 6 to 12.
+  int row = 6;
   for (const char* typed : {"РОССИЯ", "123456", "", "", "МОСКВА", "", "ТВЕРСКАЯ"}) {
-    if (*typed) t.keys({"-l", typed});
+    if (*typed) {
+      t.keys({"-l", typed});
+      ASSERT_TRUE(t.wait_for(row, typed)) << t.screen();
+    }
     t.keys({"Enter"});
+    ++row;
   }
   t.keys({"-l", "1"});
+  ASSERT_TRUE(t.wait_for(13, "Дом           1")) << t.screen();
   t.keys({"F10"});
-  ASSERT_TRUE(t.wait_for("РОССИЯ,123456,,,МОСКВА,,ТВЕРСКАЯ,1")) << t.screen();
+  ASSERT_TRUE(t.wait_for(11, "РОССИЯ,123456,,,МОСКВА,,ТВЕРСКАЯ,1")) << t.screen();
   t.keys({"F10"});
-  ASSERT_TRUE(t.wait_for("Записать ?")) << t.screen();
+  ASSERT_TRUE(t.wait_for(9, "Записать ?")) << t.screen();
   t.keys({"Enter"});
-  ASSERT_TRUE(t.wait_for("800001 ИВАНОВ И.И.")) << t.screen();
+  ASSERT_TRUE(t.wait_for(8, "800001 ИВАНОВ И.И.")) << t.screen();
   // His insurance number, then his form with three months of 10 000.00.
   t.keys({"F6"});
-  ASSERT_TRUE(t.wait_for("введите страховой номер")) << t.screen();
+  ASSERT_TRUE(t.wait_for(12, "введите страховой номер")) << t.screen();
   t.keys({"-l", "11223344595"});
+  ASSERT_TRUE(t.wait_for(14, "112-233-445 95")) << t.screen();
   t.keys({"Enter"});
-  ASSERT_TRUE(t.wait_for("112-233-445 95   800  800001 ИВАНОВ И.И.")) << t.screen();
+  ASSERT_TRUE(t.wait_for(8, "112-233-445 95   800  800001 ИВАНОВ И.И.")) << t.screen();
   t.keys({"F4"});
-  ASSERT_TRUE(t.wait_for("Для добавления новой формы")) << t.screen();
+  ASSERT_TRUE(t.wait_for(24, "Для добавления новой формы")) << t.screen();
   t.keys({"IC"});
-  ASSERT_TRUE(t.wait_for("НОВАЯ ФОРМА")) << t.screen();
+  ASSERT_TRUE(t.wait_for(24, "НОВАЯ ФОРМА")) << t.screen();
   t.keys({"F6"});
-  for (int m = 0; m < 3; ++m) {
+  for (const char* month : {"1 Январь", "2 Февраль", "3 Март"}) {
     t.keys({"Enter"});
+    ASSERT_TRUE(t.wait_for(8, month)) << t.screen();
     t.keys({"-l", "10000"});
+    ASSERT_TRUE(t.wait_for(8, "10000")) << t.screen();
     t.keys({"Enter", "Enter"});
+    ASSERT_TRUE(t.wait_for(10 + (month[0] - '0'), "10000.00")) << t.screen();
   }
-  ASSERT_TRUE(t.wait_for("Итого:       30000.00")) << t.screen();
-  EXPECT_NE(t.screen().find("8400.00"), std::string::npos) << t.screen();
+  ASSERT_TRUE(t.wait_for(23, "Итого:       30000.00")) << t.screen();
+  EXPECT_NE(line(t.screen(), 7).find("8400.00"), std::string::npos) << t.screen();
   t.keys({"F10"});
-  ASSERT_TRUE(t.wait_for("Сохранить ?")) << t.screen();
+  ASSERT_TRUE(t.wait_for(9, "Сохранить ?")) << t.screen();
   t.keys({"Enter"});
-  ASSERT_TRUE(t.wait_for("ИСХД")) << t.screen();
+  ASSERT_TRUE(t.wait_for(8, "1 ИСХД")) << t.screen();
   t.keys({"F10"});
-  ASSERT_TRUE(t.wait_for("СПИСОК  СОТРУДНИКОВ")) << t.screen();
+  ASSERT_TRUE(t.wait_for(2, "СПИСОК  СОТРУДНИКОВ")) << t.screen();
   t.keys({"F10"});
-  ASSERT_TRUE(t.wait_for("Выход из программы")) << t.screen();
+  ASSERT_TRUE(t.wait_for(24, "Выход из программы")) << t.screen();
 
   // The statements of the quarter: the calculation with F6 makes the НР one.
   t.keys({"F4"});
-  ASSERT_TRUE(t.wait_for("Задайте отчетный период")) << t.screen();
+  ASSERT_TRUE(t.wait_for(10, "Задайте отчетный период")) << t.screen();
   t.keys({"Enter", "Enter"});
-  ASSERT_TRUE(t.wait_for("Нажмите F6 - для расчета")) << t.screen();
+  ASSERT_TRUE(t.wait_for(24, "Нажмите F6 - для расчета")) << t.screen();
   t.keys({"F6"});
-  bool listed = false;
-  for (int i = 0; i < 600 && !listed; ++i) {
-    std::string row = line(t.screen(), 8);
-    listed = row.find("НР") != std::string::npos && row.find("30000") != std::string::npos &&
-             row.find("8400") != std::string::npos;
-    if (!listed) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  bool listed = t.wait_until([](const std::string& s) {
+    std::string row = line(s, 8);
+    return row.find("НР") != std::string::npos && row.find("30000") != std::string::npos &&
+           row.find("8400") != std::string::npos;
+  });
   EXPECT_TRUE(listed) << t.screen();
   t.keys({"F10"});
-  ASSERT_TRUE(t.wait_for("Выход из программы")) << t.screen();
+  ASSERT_TRUE(t.wait_for(24, "Выход из программы")) << t.screen();
   t.keys({"F10"});
   EXPECT_EQ(t.wait_exit(), 0) << t.screen();
 }
