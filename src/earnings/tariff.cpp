@@ -17,21 +17,6 @@ constexpr int kClassOfTariffs = 24;
 // CLZ:SHNAME is STRING(10): categories compare over that width.
 constexpr std::size_t kCategoryWidth = 10;
 
-constexpr data::FieldId kClass = data::field_id<data::CLZ>("CLASS");
-constexpr data::FieldId kCode = data::field_id<data::CLZ>("CODE");
-constexpr data::FieldId kOklad = data::field_id<data::CLZ>("OKLAD");
-constexpr data::FieldId kDoplata = data::field_id<data::CLZ>("DOPLATA");
-constexpr data::FieldId kDateRed = data::field_id<data::CLZ>("DATE_RED");
-constexpr data::FieldId kShname = data::field_id<data::CLZ>("SHNAME");
-constexpr data::FieldId kGran = data::field_id<data::CLZ>("GRAN");
-constexpr data::FieldId kNak = data::field_id<data::CLZ>("NAK");
-constexpr data::FieldId kSNak = data::field_id<data::CLZ>("S_NAK");
-
-constexpr data::FieldId kRsvYear = data::field_id<data::RSV>("YEAR");
-constexpr data::FieldId kRsvKwart = data::field_id<data::RSV>("KWART");
-constexpr data::FieldId kRsvNv = data::field_id<data::RSV>("NV");
-constexpr data::FieldId kRsvTarif = data::field_id<data::RSV>("TARIF");
-
 // A category as the classifier's keys compare it.
 Text key_of(std::string_view category) { return cp866::fold(fixed(category, kCategoryWidth)); }
 
@@ -70,20 +55,20 @@ int TariffTable::load(store::File& clz) {
   store::Record saved = clz.rec();
   store::Record& r = clz.rec();
   r.clear();
-  data::field(r, kClass).set(kClassOfTariffs);
-  data::field(r, kCode).set(int64_t{std::numeric_limits<int32_t>::min()});
-  int rc = clz.set_key("KEYALL");
+  data::field(r, data::clz::CLASS).set(kClassOfTariffs);
+  data::field(r, data::clz::CODE).set(int64_t{std::numeric_limits<int32_t>::min()});
+  int rc = clz.set_key(data::clz::KEYALL);
   while (rc == 0 && (rc = clz.next()) == 0) {
-    if (data::field(r, kClass).num() != kClassOfTariffs) break;
+    if (data::field(r, data::clz::CLASS).num() != kClassOfTariffs) break;
     Tariff t;
-    t.code = static_cast<int32_t>(data::field(r, kCode).num());
-    t.category = data::field(r, kShname).trimmed();
-    t.rate = data::field(r, kOklad).num();
-    t.fixed = data::field(r, kDoplata).num();
-    t.from = static_cast<DayNumber>(data::field(r, kDateRed).num());
-    t.bound = money::roubles(data::field(r, kGran).num());
-    t.nak = data::field(r, kNak).num();
-    t.s_nak = data::field(r, kSNak).num();
+    t.code = static_cast<int32_t>(data::field(r, data::clz::CODE).num());
+    t.category = data::field(r, data::clz::SHNAME).trimmed();
+    t.rate = data::field(r, data::clz::OKLAD).num();
+    t.fixed = data::field(r, data::clz::DOPLATA).num();
+    t.from = static_cast<DayNumber>(data::field(r, data::clz::DATE_RED).num());
+    t.bound = money::roubles(data::field(r, data::clz::GRAN).num());
+    t.nak = data::field(r, data::clz::NAK).num();
+    t.s_nak = data::field(r, data::clz::S_NAK).num();
     rows_.push_back(std::move(t));
   }
   if (rc == store::kRecordNotAvailable) rc = 0;
@@ -161,11 +146,11 @@ bool period_regress(std::string_view regress_setting, store::File& rsv, int year
   store::Record saved = rsv.rec();
   store::Record& r = rsv.rec();
   r.clear();
-  data::field(r, kRsvYear).set(year);
-  data::field(r, kRsvKwart).set(period);
-  data::field(r, kRsvNv).set(1);
+  data::field(r, data::rsv::YEAR).set(year);
+  data::field(r, data::rsv::KWART).set(period);
+  data::field(r, data::rsv::NV).set(1);
   Text flag;
-  if (rsv.get("K2") == 0) flag = data::field(r, kRsvTarif, month).trimmed();
+  if (rsv.get(data::rsv::K2) == 0) flag = data::field(r, data::rsv::TARIF, month).trimmed();
   rsv.rec().copy_from(saved);
   return period_regress(regress_setting, flag);
 }

@@ -90,13 +90,24 @@ Failure as_one_unit(const std::function<Failure()>& writes) {
   return {};
 }
 
+// The form's personnel number, year and form number in a period (SZS) or an
+// entry (SZL) record.
+struct FormKeys {
+  data::FieldId tab, year, order;
+};
+constexpr FormKeys kPeriodKeys{data::szs::TAB_NUM, data::szs::YEAR, data::szs::ORDER};
+constexpr FormKeys kEntryKeys{data::szl::TAB_NUM, data::szl::YEAR, data::szl::ORDER};
+const FormKeys& form_keys(const Record& r) { return &r.layout() == kPeriodKeys.tab.layout ? kPeriodKeys : kEntryKeys; }
+
 void set_form_keys(Record& r, int32_t tab, int16_t year, int order) {
-  r.field("TAB_NUM").set(int64_t{tab});
-  r.field("YEAR").set(int64_t{year});
-  r.field("ORDER").set(int64_t{order});
+  const FormKeys& k = form_keys(r);
+  r.field(k.tab).set(int64_t{tab});
+  r.field(k.year).set(int64_t{year});
+  r.field(k.order).set(int64_t{order});
 }
 bool of_form(Record& r, int32_t tab, int16_t year, int order) {
-  return r.num("TAB_NUM") == tab && r.num("YEAR") == year && r.num("ORDER") == order;
+  const FormKeys& k = form_keys(r);
+  return r.num(k.tab) == tab && r.num(k.year) == year && r.num(k.order) == order;
 }
 
 // Record numbers of the entries of a period, in entry order.
@@ -105,10 +116,11 @@ std::vector<int64_t> entry_records(int32_t tab, int16_t year, int order, int ord
   Record& r = f.rec();
   r.clear();
   set_form_keys(r, tab, year, order);
-  r.field("ORDERP").set(int64_t{orderp});
+  r.field(data::szl::ORDERP).set(int64_t{orderp});
   std::vector<int64_t> out;
-  f.set_key("KEY");
-  while (f.next() == store::kOk && of_form(r, tab, year, order) && r.num("ORDERP") == orderp) out.push_back(f.recno());
+  f.set_key(data::szl::KEY);
+  while (f.next() == store::kOk && of_form(r, tab, year, order) && r.num(data::szl::ORDERP) == orderp)
+    out.push_back(f.recno());
   return out;
 }
 
@@ -130,9 +142,9 @@ bool class_has(int16_t cls, std::string_view code) {
   if (is_blank(code)) return false;
   Record& r = clz().rec();
   r.clear();
-  r.field("CLASS").set(int64_t{cls});
-  r.field("SHNAME").set(code);
-  return clz().get("KEY1") == store::kOk;
+  r.field(data::clz::CLASS).set(int64_t{cls});
+  r.field(data::clz::SHNAME).set(code);
+  return clz().get(data::clz::KEY1) == store::kOk;
 }
 
 // The class list in choose mode, starting on the entry of the current code:
@@ -140,7 +152,7 @@ bool class_has(int16_t cls, std::string_view code) {
 std::optional<Text> choose_class(int16_t cls, std::string_view code) {
   if (!class_has(cls, code)) {
     clz().rec().clear();
-    clz().rec().field("CLASS").set(int64_t{cls});
+    clz().rec().field(data::clz::CLASS).set(int64_t{cls});
   }
   const int16_t mode = G_EDITMODE;
   G_EDITMODE = 4;
@@ -148,15 +160,15 @@ std::optional<Text> choose_class(int16_t cls, std::string_view code) {
   const bool chosen = G_EDITMODE == 0;
   G_EDITMODE = mode;
   if (!chosen) return std::nullopt;
-  return clz().rec().field("SHNAME").text();
+  return clz().rec().field(data::clz::SHNAME).text();
 }
 
 bool kps_has(std::string_view code) {
   if (is_blank(code)) return false;
   Record& r = kps().rec();
   r.clear();
-  r.field("COD").set(code);
-  return kps().get("CODU") == store::kOk;
+  r.field(data::kps::COD).set(code);
+  return kps().get(data::kps::CODU) == store::kOk;
 }
 
 // The position picker: the chosen code in capitals, or nothing.
@@ -173,14 +185,14 @@ std::optional<Text> choose_position(std::string_view code) {
 int64_t position_workload(int64_t post) {
   Record& r = clz().rec();
   r.clear();
-  r.field("CLASS").set(int64_t{kClassPositions});
-  r.field("CODE").set(post);
-  return clz().get("KEYALL") == store::kOk ? r.num("OKLAD") : 0;
+  r.field(data::clz::CLASS).set(int64_t{kClassPositions});
+  r.field(data::clz::CODE).set(post);
+  return clz().get(data::clz::KEYALL) == store::kOk ? r.num(data::clz::OKLAD) : 0;
 }
 
 // --- bindings to the fields of a record ------------------------------------
 
-Binding text_of(Record& r, const char* name, int width) {
+Binding text_of(Record& r, data::FieldId name, int width) {
   return Binding::text([&r, name] { return r.field(name).text(); },
                        [&r, name](const Text& t) {
                          r.field(name).set(std::string_view(t));
@@ -188,7 +200,7 @@ Binding text_of(Record& r, const char* name, int width) {
                        },
                        width);
 }
-Binding number_of(Record& r, const char* name, int64_t min, int64_t max, int scale = 0) {
+Binding number_of(Record& r, data::FieldId name, int64_t min, int64_t max, int scale = 0) {
   return Binding::number([&r, name] { return r.num(name); },
                          [&r, name](int64_t v) {
                            r.field(name).set(v);
@@ -196,9 +208,9 @@ Binding number_of(Record& r, const char* name, int64_t min, int64_t max, int sca
                          },
                          min, max, scale);
 }
-Binding byte_of(Record& r, const char* name) { return number_of(r, name, 0, 255); }
-Binding short_of(Record& r, const char* name) { return number_of(r, name, -32768, 32767); }
-Binding date_of(Record& r, const char* name) {
+Binding byte_of(Record& r, data::FieldId name) { return number_of(r, name, 0, 255); }
+Binding short_of(Record& r, data::FieldId name) { return number_of(r, name, -32768, 32767); }
+Binding date_of(Record& r, data::FieldId name) {
   return Binding::date([&r, name] { return static_cast<DayNumber>(r.num(name)); },
                        [&r, name](DayNumber d) {
                          r.field(name).set(int64_t{d});
@@ -238,7 +250,7 @@ class PeriodEditor {
 
   bool duplicate();
   int field_rule(int n);
-  int class_rule(int n, int16_t cls, const char* name);
+  int class_rule(int n, int16_t cls, data::FieldId name);
   void share_rule();
   int position_rule();
   void on_f2(int n);
@@ -273,13 +285,13 @@ class PeriodEditor {
 
 PeriodEditor::PeriodEditor()
     : mode_(G_EDITMODE),
-      tab_(static_cast<int32_t>(szw().rec().num("TAB_NUM"))),
-      year_(static_cast<int16_t>(szw().rec().num("YEAR"))),
-      order_(static_cast<int>(szw().rec().num("ORDER"))),
-      hired_(static_cast<DayNumber>(wrk().rec().num("DATE_TO"))),
-      dismissed_(static_cast<DayNumber>(wrk().rec().num("DATE_OFF"))),
-      post_(wrk().rec().num("POST")) {
-  const int kwart = static_cast<int>(szw().rec().num("KWART"));
+      tab_(static_cast<int32_t>(szw().rec().num(data::szw::TAB_NUM))),
+      year_(static_cast<int16_t>(szw().rec().num(data::szw::YEAR))),
+      order_(static_cast<int>(szw().rec().num(data::szw::ORDER))),
+      hired_(static_cast<DayNumber>(wrk().rec().num(data::wrk::DATE_TO))),
+      dismissed_(static_cast<DayNumber>(wrk().rec().num(data::wrk::DATE_OFF))),
+      post_(wrk().rec().num(data::wrk::POST)) {
+  const int kwart = static_cast<int>(szw().rec().num(data::szw::KWART));
   range_from_ = data::period_first_day(kwart, year_);
   range_to_ = data::period_last_day(kwart, year_);
   if (mode_ == 1) {
@@ -290,32 +302,32 @@ PeriodEditor::PeriodEditor()
     Record& r = f.rec();
     r.clear();
     set_form_keys(r, tab_, year_, order_);
-    r.field("ORDERP").set(int64_t{254});
-    f.set_key("KEY");
+    r.field(data::szs::ORDERP).set(int64_t{254});
+    f.set_key(data::szs::KEY);
     int last = 0;
     DayNumber prev_end = 0;
-    if (f.previous() == store::kOk && r.num("TAB_NUM") == tab_) {
+    if (f.previous() == store::kOk && r.num(data::szs::TAB_NUM) == tab_) {
       p_.copy_from(r);
       if (of_form(r, tab_, year_, order_)) {
-        last = static_cast<int>(r.num("ORDERP"));
-        prev_end = static_cast<DayNumber>(r.num("DATE_TO"));
+        last = static_cast<int>(r.num(data::szs::ORDERP));
+        prev_end = static_cast<DayNumber>(r.num(data::szs::DATE_TO));
       }
     }
     const int number = std::min(last + 1, 255);
     set_form_keys(p_, tab_, year_, order_);
-    p_.field("ORDERP").set(int64_t{number});
-    p_.field("DATE_FROM").set(int64_t{range_from_});
-    p_.field("DATE_TO").set(int64_t{range_to_});
+    p_.field(data::szs::ORDERP).set(int64_t{number});
+    p_.field(data::szs::DATE_FROM).set(int64_t{range_from_});
+    p_.field(data::szs::DATE_TO).set(int64_t{range_to_});
     // A start not after the previous period's end moves to the day after it.
     if (number > 1 && prev_end != 0 && range_from_ <= prev_end) {
       range_from_ = prev_end + 1;
-      p_.field("DATE_FROM").set(int64_t{range_from_});
+      p_.field(data::szs::DATE_FROM).set(int64_t{range_from_});
     }
   } else {
     p_.copy_from(szs().rec());
     recno_ = szs().recno();
   }
-  entries_of_ = static_cast<int>(p_.num("ORDERP"));
+  entries_of_ = static_cast<int>(p_.num(data::szs::ORDERP));
   w_ = std::make_unique<Window>(declaration());
 }
 
@@ -355,21 +367,21 @@ WindowDecl PeriodEditor::declaration() {
   for (int row = 2; row <= 18; ++row) els.push_back(text(row, 42, Text(1, static_cast<char>(glyph::kVLine))));
   // Fields 1 to 15, in input order.
   const std::vector<Element> fields = {
-      entry(3, E, Picture::number(3), byte_of(p, "ORDERP")),
-      entry(4, E, Picture::date(), date_of(p, "DATE_FROM")),
-      entry(5, E, Picture::date(), date_of(p, "DATE_TO")),
-      entry(6, E, Picture::decimal(4, 2, Picture::kBlankIfZero), number_of(p, "KOEF", -99999, 99999, 2)),
-      entry(7, E, Picture::text(3), text_of(p, "RKS", 3), opt::kUpper),
-      entry(8, E, Picture::text(6), text_of(p, "UT", 6), opt::kUpper),
-      entry(10, E, Picture::text(7), text_of(p, "SO", 7), opt::kUpper),
-      entry(11, E, Picture::number(5), short_of(p, "SD1")),
-      entry(12, E, Picture::number(2), short_of(p, "SD2")),
-      entry(13, E, Picture::text(9), text_of(p, "SD3", 9), opt::kUpper),
-      entry(15, E, Picture::text(8), text_of(p, "VO", 8), opt::kUpper),
-      entry(16, E, Picture::number(5), short_of(p, "VO1")),
-      entry(17, E, Picture::number(2), short_of(p, "VO2")),
-      entry(18, E, Picture::decimal(7, 2), number_of(p, "VO3S", -9999999, 9999999, 2)),
-      entry(19, 22, Picture::text(20), text_of(p, "VO3", 20), opt::kUpper),
+      entry(3, E, Picture::number(3), byte_of(p, data::szs::ORDERP)),
+      entry(4, E, Picture::date(), date_of(p, data::szs::DATE_FROM)),
+      entry(5, E, Picture::date(), date_of(p, data::szs::DATE_TO)),
+      entry(6, E, Picture::decimal(4, 2, Picture::kBlankIfZero), number_of(p, data::szs::KOEF, -99999, 99999, 2)),
+      entry(7, E, Picture::text(3), text_of(p, data::szs::RKS, 3), opt::kUpper),
+      entry(8, E, Picture::text(6), text_of(p, data::szs::UT, 6), opt::kUpper),
+      entry(10, E, Picture::text(7), text_of(p, data::szs::SO, 7), opt::kUpper),
+      entry(11, E, Picture::number(5), short_of(p, data::szs::SD1)),
+      entry(12, E, Picture::number(2), short_of(p, data::szs::SD2)),
+      entry(13, E, Picture::text(9), text_of(p, data::szs::SD3, 9), opt::kUpper),
+      entry(15, E, Picture::text(8), text_of(p, data::szs::VO, 8), opt::kUpper),
+      entry(16, E, Picture::number(5), short_of(p, data::szs::VO1)),
+      entry(17, E, Picture::number(2), short_of(p, data::szs::VO2)),
+      entry(18, E, Picture::decimal(7, 2), number_of(p, data::szs::VO3S, -9999999, 9999999, 2)),
+      entry(19, 22, Picture::text(20), text_of(p, data::szs::VO3, 20), opt::kUpper),
   };
   els.insert(els.end(), fields.begin(), fields.end());
   // Field 16: the additional entries, three lines each.
@@ -411,8 +423,8 @@ void PeriodEditor::warn(std::string_view text, int n_beeps) {
 }
 
 void PeriodEditor::before_input() {
-  const auto from = static_cast<DayNumber>(p_.num("DATE_FROM"));
-  const auto to = static_cast<DayNumber>(p_.num("DATE_TO"));
+  const auto from = static_cast<DayNumber>(p_.num(data::szs::DATE_FROM));
+  const auto to = static_cast<DayNumber>(p_.num(data::szs::DATE_TO));
   if (from != 0 && from < hired_) warn(Text(z44_text::kHired) + date_text(hired_), 3);
   if (dismissed_ != 0 && to > dismissed_) warn(Text(z44_text::kDismissed) + date_text(dismissed_), 3);
   message(mode_ == 1 ? z44_text::kAdding : z44_text::kChanging, false);
@@ -422,10 +434,10 @@ bool PeriodEditor::duplicate() {
   Record& r = szs().rec();
   r.copy_from(p_);
   set_form_keys(r, tab_, year_, order_);
-  return szs().exists("KEY", mode_ == 1 ? 0 : recno_);
+  return szs().exists(data::szs::KEY, mode_ == 1 ? 0 : recno_);
 }
 
-int PeriodEditor::class_rule(int n, int16_t cls, const char* name) {
+int PeriodEditor::class_rule(int n, int16_t cls, data::FieldId name) {
   Text code = p_.field(name).text();
   if (is_blank(code) || class_has(cls, code)) return 0;
   std::optional<Text> chosen = choose_class(cls, code);
@@ -435,25 +447,25 @@ int PeriodEditor::class_rule(int n, int16_t cls, const char* name) {
 }
 
 void PeriodEditor::share_rule() {
-  const auto from = static_cast<DayNumber>(p_.num("DATE_FROM"));
-  if (!counts_hours(from, p_.text("VO"))) return;
+  const auto from = static_cast<DayNumber>(p_.num(data::szs::DATE_FROM));
+  if (!counts_hours(from, p_.text(data::szs::VO))) return;
   LongServiceShare in;
   in.before_2001 = year_ < 2001;
-  in.hours = p_.num("VO1");
+  in.hours = p_.num(data::szs::VO1);
   in.workload = position_workload(post_);
-  in.days = p_.num("DATE_TO") - from + 1;
+  in.days = p_.num(data::szs::DATE_TO) - from + 1;
   in.range_days = int64_t{range_to_} - range_from_ + 1;
   if (range_from_ > 0 && range_to_ > 0)
     in.range_months = date::to_civil(range_to_).month - date::to_civil(range_from_).month + 1;
   int64_t share = 0;
-  if (long_service_share(in, &share)) p_.field("VO3S").set(share);
+  if (long_service_share(in, &share)) p_.field(data::szs::VO3S).set(share);
 }
 
 int PeriodEditor::position_rule() {
-  Text code = p_.field("VO3").text();
+  Text code = p_.field(data::szs::VO3).text();
   if (kps_has(code)) return 0;
   if (std::optional<Text> chosen = choose_position(code)) {
-    p_.field("VO3").set(std::string_view(*chosen));
+    p_.field(data::szs::VO3).set(std::string_view(*chosen));
     return 0;
   }
   message(z44_text::kToEntries, true);
@@ -462,8 +474,8 @@ int PeriodEditor::position_rule() {
 }
 
 int PeriodEditor::field_rule(int n) {
-  const auto from = static_cast<DayNumber>(p_.num("DATE_FROM"));
-  const auto to = static_cast<DayNumber>(p_.num("DATE_TO"));
+  const auto from = static_cast<DayNumber>(p_.num(data::szs::DATE_FROM));
+  const auto to = static_cast<DayNumber>(p_.num(data::szs::DATE_TO));
   switch (n) {
     case kOrderp:
       if (duplicate()) {
@@ -482,21 +494,21 @@ int PeriodEditor::field_rule(int n) {
       if (to < from || to > range_to_) beeps(2);
       return 0;
     case kKoef:
-      if (!koef_ok(p_.num("KOEF"))) {
+      if (!koef_ok(p_.num(data::szs::KOEF))) {
         warn(z44_text::kBadKoef, 3);
         return kKoef;
       }
       return 0;
-    case kRks: return class_rule(n, kClassTerritory, "RKS");
-    case kUt: return class_rule(n, kClassConditions, "UT");
-    case kSo: return class_rule(n, kClassServiceBasis, "SO");
-    case kSd3: return class_rule(n, kClassServiceExtra, "SD3");
-    case kVo: return class_rule(n, kClassLongBasis, "VO");
+    case kRks: return class_rule(n, kClassTerritory, data::szs::RKS);
+    case kUt: return class_rule(n, kClassConditions, data::szs::UT);
+    case kSo: return class_rule(n, kClassServiceBasis, data::szs::SO);
+    case kSd3: return class_rule(n, kClassServiceExtra, data::szs::SD3);
+    case kVo: return class_rule(n, kClassLongBasis, data::szs::VO);
     case kVo1:
       share_rule();
       return 0;
     case kVo3s:
-      if (!share_ok(p_.num("VO3S"))) {
+      if (!share_ok(p_.num(data::szs::VO3S))) {
         warn(z44_text::kBadShare, 3);
         return kVo3s;
       }
@@ -510,13 +522,13 @@ void PeriodEditor::on_f2(int n) {
   struct Coded {
     int field;
     int16_t cls;
-    const char* name;
+    data::FieldId name;
   };
-  static constexpr Coded kCoded[] = {{kRks, kClassTerritory, "RKS"},
-                                     {kUt, kClassConditions, "UT"},
-                                     {kSo, kClassServiceBasis, "SO"},
-                                     {kSd3, kClassServiceExtra, "SD3"},
-                                     {kVo, kClassLongBasis, "VO"}};
+  static constexpr Coded kCoded[] = {{kRks, kClassTerritory, data::szs::RKS},
+                                     {kUt, kClassConditions, data::szs::UT},
+                                     {kSo, kClassServiceBasis, data::szs::SO},
+                                     {kSd3, kClassServiceExtra, data::szs::SD3},
+                                     {kVo, kClassLongBasis, data::szs::VO}};
   for (const Coded& c : kCoded) {
     if (c.field != n) continue;
     if (std::optional<Text> chosen = choose_class(c.cls, p_.field(c.name).text()))
@@ -524,8 +536,8 @@ void PeriodEditor::on_f2(int n) {
     return;
   }
   if (n == kVo3) {
-    if (std::optional<Text> chosen = choose_position(p_.field("VO3").text())) {
-      p_.field("VO3").set(std::string_view(*chosen));
+    if (std::optional<Text> chosen = choose_position(p_.field(data::szs::VO3).text())) {
+      p_.field(data::szs::VO3).set(std::string_view(*chosen));
     } else {
       message(z44_text::kToEntries, true);
       ASKS();
@@ -541,18 +553,18 @@ void PeriodEditor::load_entries() {
   Record& r = f.rec();
   r.clear();
   set_form_keys(r, tab_, year_, order_);
-  r.field("ORDERP").set(int64_t{entries_of_});
-  r.field("ORDERN").set(int64_t{1});
-  f.set_key("KEY");
-  while (f.next() == store::kOk && of_form(r, tab_, year_, order_) && r.num("ORDERP") == entries_of_) {
-    entries_.push_back({f.recno(),
-                        Row{Value::of_number(r.num("ORDERN")), Value::of_text(r.field("UT").text()),
-                            Value::of_number(r.num("KOEF"), 2), Value::of_text(r.field("RKS").text()),
-                            Value::of_number(r.num("VO1")), Value::of_number(r.num("VO2")),
-                            Value::of_text(r.field("VO").text()), Value::of_text(z44_text::kLongMark),
-                            Value::of_text(r.field("VI").text()), Value::of_number(r.num("VI1")),
-                            Value::of_number(r.num("VI2")), Value::of_number(r.num("VI3"), 2),
-                            Value::of_text(z44_text::kKpsMark), Value::of_text(r.field("VO3").text())}});
+  r.field(data::szl::ORDERP).set(int64_t{entries_of_});
+  r.field(data::szl::ORDERN).set(int64_t{1});
+  f.set_key(data::szl::KEY);
+  while (f.next() == store::kOk && of_form(r, tab_, year_, order_) && r.num(data::szl::ORDERP) == entries_of_) {
+    entries_.push_back(
+        {f.recno(), Row{Value::of_number(r.num(data::szl::ORDERN)), Value::of_text(r.field(data::szl::UT).text()),
+                        Value::of_number(r.num(data::szl::KOEF), 2), Value::of_text(r.field(data::szl::RKS).text()),
+                        Value::of_number(r.num(data::szl::VO1)), Value::of_number(r.num(data::szl::VO2)),
+                        Value::of_text(r.field(data::szl::VO).text()), Value::of_text(z44_text::kLongMark),
+                        Value::of_text(r.field(data::szl::VI).text()), Value::of_number(r.num(data::szl::VI1)),
+                        Value::of_number(r.num(data::szl::VI2)), Value::of_number(r.num(data::szl::VI3), 2),
+                        Value::of_text(z44_text::kKpsMark), Value::of_text(r.field(data::szl::VO3).text())}});
   }
   const int n = static_cast<int>(entries_.size());
   first_ = std::clamp(first_, 0, std::max(0, n - kShownEntries));
@@ -576,7 +588,7 @@ bool PeriodEditor::open_entry(int mode) {
   Record& period = szs().rec();
   period.copy_from(p_);
   set_form_keys(period, tab_, year_, order_);
-  period.field("ORDERP").set(int64_t{entries_of_});
+  period.field(data::szs::ORDERP).set(int64_t{entries_of_});
   if (mode == 1) {
     szl().rec().clear();
   } else {
@@ -633,7 +645,7 @@ void PeriodEditor::list_key(key::Code k, bool& in_list, int remembered) {
 // --- saving ---------------------------------------------------------------
 
 Failure PeriodEditor::save() {
-  const int number = static_cast<int>(p_.num("ORDERP"));
+  const int number = static_cast<int>(p_.num(data::szs::ORDERP));
   return as_one_unit([&]() -> Failure {
     File& f = szs();
     if (mode_ == 1) {
@@ -651,7 +663,7 @@ Failure PeriodEditor::save() {
       if (Failure e = remove_records(szl(), entry_records(tab_, year_, order_, number))) return e;
       for (int64_t n : entry_records(tab_, year_, order_, entries_of_)) {
         if (szl().get_record(n)) return failure_of(szl());
-        szl().rec().field("ORDERP").set(int64_t{number});
+        szl().rec().field(data::szl::ORDERP).set(int64_t{number});
         if (szl().put()) return failure_of(szl());
       }
     }
@@ -676,17 +688,17 @@ bool PeriodEditor::finish() {
   }
   set_form_keys(p_, tab_, year_, order_);
   // What the fields refuse is refused on saving too.
-  if (p_.num("DATE_TO") < p_.num("DATE_FROM")) {
+  if (p_.num(data::szs::DATE_TO) < p_.num(data::szs::DATE_FROM)) {
     warn(z44_text::kEndBeforeStart, 2);
     w_->select(kDateTo);
     return false;
   }
-  if (!koef_ok(p_.num("KOEF"))) {
+  if (!koef_ok(p_.num(data::szs::KOEF))) {
     warn(z44_text::kBadKoef, 3);
     w_->select(kKoef);
     return false;
   }
-  if (!share_ok(p_.num("VO3S"))) {
+  if (!share_ok(p_.num(data::szs::VO3S))) {
     warn(z44_text::kBadShare, 3);
     w_->select(kVo3s);
     return false;
@@ -708,7 +720,7 @@ bool PeriodEditor::finish() {
     return false;
   }
   szs().rec().copy_from(p_);
-  entries_of_ = static_cast<int>(p_.num("ORDERP"));
+  entries_of_ = static_cast<int>(p_.num(data::szs::ORDERP));
   written_ = true;
   return true;
 }
@@ -815,7 +827,7 @@ class EntryEditor {
   WindowDecl declaration();
   void title(std::string_view text, bool highlighted);
   void warn(std::string_view text, int n_beeps);
-  int class_rule(int n, int16_t cls, const char* name);
+  int class_rule(int n, int16_t cls, data::FieldId name);
   int field_rule(int n);
   void on_f2(int n);
   bool write();
@@ -833,27 +845,27 @@ class EntryEditor {
 
 EntryEditor::EntryEditor()
     : mode_(G_EDITMODE),
-      tab_(static_cast<int32_t>(szw().rec().num("TAB_NUM"))),
-      year_(static_cast<int16_t>(szw().rec().num("YEAR"))),
-      order_(static_cast<int>(szw().rec().num("ORDER"))),
-      orderp_(static_cast<int>(szs().rec().num("ORDERP"))) {
+      tab_(static_cast<int32_t>(szw().rec().num(data::szw::TAB_NUM))),
+      year_(static_cast<int16_t>(szw().rec().num(data::szw::YEAR))),
+      order_(static_cast<int>(szw().rec().num(data::szw::ORDER))),
+      orderp_(static_cast<int>(szs().rec().num(data::szs::ORDERP))) {
   if (mode_ == 1) {
     File& f = szl();
     Record& r = f.rec();
     r.clear();
     set_form_keys(r, tab_, year_, order_);
-    r.field("ORDERP").set(int64_t{orderp_});
-    r.field("ORDERN").set(int64_t{254});
-    f.set_key("KEY");
+    r.field(data::szl::ORDERP).set(int64_t{orderp_});
+    r.field(data::szl::ORDERN).set(int64_t{254});
+    f.set_key(data::szl::KEY);
     int number = 1;
-    if (f.previous() == store::kOk && of_form(r, tab_, year_, order_) && r.num("ORDERP") == orderp_)
-      number = std::min(static_cast<int>(r.num("ORDERN")) + 1, 255);
+    if (f.previous() == store::kOk && of_form(r, tab_, year_, order_) && r.num(data::szl::ORDERP) == orderp_)
+      number = std::min(static_cast<int>(r.num(data::szl::ORDERN)) + 1, 255);
     e_.clear();
     set_form_keys(e_, tab_, year_, order_);
-    e_.field("ORDERP").set(int64_t{orderp_});
-    e_.field("ORDERN").set(int64_t{number});
-    e_.field("UT").set(std::string_view(szs().rec().field("UT").text()));
-    e_.field("VO3").set(std::string_view(szs().rec().field("VO3").text()));
+    e_.field(data::szl::ORDERP).set(int64_t{orderp_});
+    e_.field(data::szl::ORDERN).set(int64_t{number});
+    e_.field(data::szl::UT).set(std::string_view(szs().rec().field(data::szs::UT).text()));
+    e_.field(data::szl::VO3).set(std::string_view(szs().rec().field(data::szs::VO3).text()));
   } else {
     e_.copy_from(szl().rec());
     recno_ = szl().recno();
@@ -866,7 +878,12 @@ WindowDecl EntryEditor::declaration() {
   Record& e = e_;
   constexpr int L = 3, E = 26;
   const auto blank0 = Picture::kBlankIfZero;
-  return {.rows = 17, .cols = 38, .row = 9, .col = 43, .attr = kEntryAttr, .help = "FORM_LGO",
+  return {.rows = 17,
+          .cols = 38,
+          .row = 9,
+          .col = 43,
+          .attr = kEntryAttr,
+          .help = "FORM_LGO",
           .doc = doc_of(year_, zt::kEntryDocBefore2001, zt::kEntryDocFrom2001),
           .elements = {
               box(1, 1, 17, 38),
@@ -885,19 +902,19 @@ WindowDecl EntryEditor::declaration() {
               text(14, L + 2, zt::kEntryExtra),
               text(15, L, zt::kEntryPosition),
               centred(16, 2, 36, zt::kEntryKeys),
-              entry(2, E, Picture::number(2, blank0), byte_of(e, "ORDERN")),
-              entry(3, E, Picture::decimal(4, 2), number_of(e, "KOEF", -99999, 99999, 2)),
-              entry(4, E, Picture::text(3), text_of(e, "RKS", 3), opt::kUpper),
-              entry(5, E, Picture::text(6), text_of(e, "UT", 6), opt::kUpper),
-              entry(6, E, Picture::text(7), text_of(e, "VO", 7), opt::kUpper),
-              entry(7, E, Picture::number(2, blank0), short_of(e, "VO1")),
-              entry(8, E, Picture::number(2, blank0), short_of(e, "VO2")),
-              entry(9, E, Picture::text(9), text_of(e, "VO3S", 9), opt::kUpper),
-              entry(11, E, Picture::text(8), text_of(e, "VI", 8), opt::kUpper),
-              entry(12, E, Picture::number(5), short_of(e, "VI1")),
-              entry(13, E, Picture::number(4), short_of(e, "VI2")),
-              entry(14, E, Picture::decimal(7, 2), number_of(e, "VI3", -9999999, 9999999, 2)),
-              entry(15, 16, Picture::text(20), text_of(e, "VO3", 20), opt::kUpper),
+              entry(2, E, Picture::number(2, blank0), byte_of(e, data::szl::ORDERN)),
+              entry(3, E, Picture::decimal(4, 2), number_of(e, data::szl::KOEF, -99999, 99999, 2)),
+              entry(4, E, Picture::text(3), text_of(e, data::szl::RKS, 3), opt::kUpper),
+              entry(5, E, Picture::text(6), text_of(e, data::szl::UT, 6), opt::kUpper),
+              entry(6, E, Picture::text(7), text_of(e, data::szl::VO, 7), opt::kUpper),
+              entry(7, E, Picture::number(2, blank0), short_of(e, data::szl::VO1)),
+              entry(8, E, Picture::number(2, blank0), short_of(e, data::szl::VO2)),
+              entry(9, E, Picture::text(9), text_of(e, data::szl::VO3S, 9), opt::kUpper),
+              entry(11, E, Picture::text(8), text_of(e, data::szl::VI, 8), opt::kUpper),
+              entry(12, E, Picture::number(5), short_of(e, data::szl::VI1)),
+              entry(13, E, Picture::number(4), short_of(e, data::szl::VI2)),
+              entry(14, E, Picture::decimal(7, 2), number_of(e, data::szl::VI3, -9999999, 9999999, 2)),
+              entry(15, 16, Picture::text(20), text_of(e, data::szl::VO3, 20), opt::kUpper),
           }};
 }
 
@@ -917,7 +934,7 @@ void EntryEditor::warn(std::string_view text, int n_beeps) {
   ASKS();
 }
 
-int EntryEditor::class_rule(int n, int16_t cls, const char* name) {
+int EntryEditor::class_rule(int n, int16_t cls, data::FieldId name) {
   Text code = e_.field(name).text();
   if (is_blank(code) || class_has(cls, code)) return 0;
   std::optional<Text> chosen = choose_class(cls, code);
@@ -931,43 +948,44 @@ int EntryEditor::field_rule(int n) {
     case kNum: {
       Record& r = szl().rec();
       r.copy_from(e_);
-      if (szl().exists("KEY", recno_)) {
+      if (szl().exists(data::szl::KEY, recno_)) {
         warn(z44_text::kEntryDuplicate, 1);
         return kNum;
       }
       return 0;
     }
     case kEKoef:
-      if (!koef_ok(e_.num("KOEF"))) {
+      if (!koef_ok(e_.num(data::szl::KOEF))) {
         warn(z44_text::kEntryBadKoef, 3);
         return kEKoef;
       }
       return 0;
-    case kERks: return class_rule(n, kClassTerritory, "RKS");
+    case kERks: return class_rule(n, kClassTerritory, data::szl::RKS);
     case kEUt: {
       // Only a code of the class stays.
       Text code;
-      if (class_has(kClassConditions, e_.field("UT").text())) code = clz().rec().field("SHNAME").text();
-      e_.field("UT").set(std::string_view(code));
+      if (class_has(kClassConditions, e_.field(data::szl::UT).text()))
+        code = clz().rec().field(data::clz::SHNAME).text();
+      e_.field(data::szl::UT).set(std::string_view(code));
       return kEVo;
     }
-    case kEVo: return class_rule(n, kClassServiceBasis, "VO");
+    case kEVo: return class_rule(n, kClassServiceBasis, data::szl::VO);
     case kEVo2: return kEVi;
-    case kEVo3s: return class_rule(n, kClassServiceExtra, "VO3S");
-    case kEVi: return class_rule(n, kClassLongBasis, "VI");
+    case kEVo3s: return class_rule(n, kClassServiceExtra, data::szl::VO3S);
+    case kEVi: return class_rule(n, kClassLongBasis, data::szl::VI);
     case kEVi3:
-      if (!share_ok(e_.num("VI3"))) {
+      if (!share_ok(e_.num(data::szl::VI3))) {
         warn(z44_text::kEntryBadShare, 3);
         return kEVi3;
       }
       return 0;
     case kECode: {
-      Text code = e_.field("VO3").text();
+      Text code = e_.field(data::szl::VO3).text();
       if (kps_has(code)) {
-        e_.field("VO3").set(std::string_view(UPPERS(code)));
+        e_.field(data::szl::VO3).set(std::string_view(UPPERS(code)));
         return write() ? -1 : kECode;
       }
-      if (std::optional<Text> chosen = choose_position(code)) e_.field("VO3").set(std::string_view(*chosen));
+      if (std::optional<Text> chosen = choose_position(code)) e_.field(data::szl::VO3).set(std::string_view(*chosen));
       return kECode;
     }
     default: return 0;
@@ -978,13 +996,13 @@ void EntryEditor::on_f2(int n) {
   struct Coded {
     int field;
     int16_t cls;
-    const char* name;
+    data::FieldId name;
   };
-  static constexpr Coded kCoded[] = {{kERks, kClassTerritory, "RKS"},
-                                     {kEUt, kClassConditions, "UT"},
-                                     {kEVo, kClassServiceBasis, "VO"},
-                                     {kEVo3s, kClassServiceExtra, "VO3S"},
-                                     {kEVi, kClassLongBasis, "VI"}};
+  static constexpr Coded kCoded[] = {{kERks, kClassTerritory, data::szl::RKS},
+                                     {kEUt, kClassConditions, data::szl::UT},
+                                     {kEVo, kClassServiceBasis, data::szl::VO},
+                                     {kEVo3s, kClassServiceExtra, data::szl::VO3S},
+                                     {kEVi, kClassLongBasis, data::szl::VI}};
   for (const Coded& c : kCoded) {
     if (c.field != n) continue;
     if (std::optional<Text> chosen = choose_class(c.cls, e_.field(c.name).text()))
@@ -992,20 +1010,20 @@ void EntryEditor::on_f2(int n) {
     return;
   }
   if (n == kECode)
-    if (std::optional<Text> chosen = choose_position(e_.field("VO3").text()))
-      e_.field("VO3").set(std::string_view(*chosen));
+    if (std::optional<Text> chosen = choose_position(e_.field(data::szl::VO3).text()))
+      e_.field(data::szl::VO3).set(std::string_view(*chosen));
 }
 
 // F10: writes the entry.  Whether the editor ends.
 bool EntryEditor::write() {
   set_form_keys(e_, tab_, year_, order_);
-  e_.field("ORDERP").set(int64_t{orderp_});
-  if (!koef_ok(e_.num("KOEF"))) {
+  e_.field(data::szl::ORDERP).set(int64_t{orderp_});
+  if (!koef_ok(e_.num(data::szl::KOEF))) {
     warn(z44_text::kEntryBadKoef, 3);
     w_->select(kEKoef);
     return false;
   }
-  if (!share_ok(e_.num("VI3"))) {
+  if (!share_ok(e_.num(data::szl::VI3))) {
     warn(z44_text::kEntryBadShare, 3);
     w_->select(kEVi3);
     return false;
@@ -1107,7 +1125,7 @@ int count_periods(int32_t tab, int16_t year, int order) {
   Record& r = f.rec();
   r.clear();
   set_form_keys(r, tab, year, order);
-  f.set_key("KEY");
+  f.set_key(data::szs::KEY);
   int n = 0;
   while (f.next() == store::kOk && of_form(r, tab, year, order)) ++n;
   return n;
@@ -1120,7 +1138,7 @@ int remove_form_periods(int32_t tab, int16_t year, int order, Text* text) {
     r.clear();
     set_form_keys(r, tab, year, order);
     std::vector<int64_t> periods;
-    s.set_key("KEY");
+    s.set_key(data::szs::KEY);
     while (s.next() == store::kOk && of_form(r, tab, year, order)) periods.push_back(s.recno());
     // The entries of every period number of the form, also of numbers no
     // period has any more.
@@ -1129,7 +1147,7 @@ int remove_form_periods(int32_t tab, int16_t year, int order, Text* text) {
     e.clear();
     set_form_keys(e, tab, year, order);
     std::vector<int64_t> entries;
-    l.set_key("KEY");
+    l.set_key(data::szl::KEY);
     while (l.next() == store::kOk && of_form(e, tab, year, order)) entries.push_back(l.recno());
     if (Failure x = remove_records(l, entries)) return x;
     return remove_records(s, periods);
