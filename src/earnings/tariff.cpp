@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <tuple>
 
 #include "core/case.h"
@@ -14,6 +15,9 @@ namespace tq::earnings {
 namespace {
 
 constexpr int kClassOfTariffs = 24;
+// The regressive scale applies to the forms from this year.
+constexpr int kFirstScaleYear = 2001;
+constexpr int kMonths = 12;
 // CLZ:SHNAME is STRING(10): categories compare over that width.
 constexpr std::size_t kCategoryWidth = 10;
 
@@ -133,6 +137,47 @@ YearSums year_sums(const TariffTable& table, std::string_view category, int year
   s.summaprd = accrued(s.row, base);
   s.s_nak = accrued_nak(s.row, base);
   return s;
+}
+
+FormTotals form_sums(store::Record& szw, const TariffTable& tariffs, bool regress) {
+  FormTotals t;
+  const int year = static_cast<int>(szw.num(data::szw::YEAR));
+  const Text category = szw.text(data::szw::TPRD);
+  const bool early = year < kFirstScaleYear;
+  t.summastr = szw.num(data::szw::SUMMASTR);
+  t.s_nak = szw.num(data::szw::S_NAK);
+  Kopecks employer = 0, insured = 0;
+  for (int m = 1; m <= kMonths; ++m) {
+    const Kopecks all = szw.num(data::szw::SUM, m, 1), sick = szw.num(data::szw::SUM, m, 2);
+    t.earnings += all;
+    t.sick += sick;
+    if (!early) continue;
+    // The 30th of the month; in February it falls into March.
+    std::optional<DayNumber> first = date::from_civil(1, m, year);
+    if (!first) continue;
+    const Tariff* row = tariffs.find(category, *first + 29, 0);
+    if (!row) continue;
+    employer += money::percent(all - sick, row->rate);
+    insured += money::percent(all - sick, row->fixed);
+  }
+  if (early) {
+    t.summaprd = employer;
+    t.summastr = insured;
+    return t;
+  }
+  t.base = t.summastr + t.earnings - t.sick;
+  const YearSums ys = year_sums(tariffs, category, year, t.base, regress);
+  t.summaprd = ys.summaprd;
+  t.s_nak = ys.s_nak;
+  return t;
+}
+
+FormTotals recompute(store::Record& szw, const TariffTable& tariffs, bool regress) {
+  const FormTotals t = form_sums(szw, tariffs, regress);
+  szw.set(data::szw::SUMMAPRD, t.summaprd);
+  szw.set(data::szw::SUMMASTR, t.summastr);
+  szw.set(data::szw::S_NAK, t.s_nak);
+  return t;
 }
 
 bool period_regress(std::string_view regress_setting, std::string_view flag_of_last_month) {

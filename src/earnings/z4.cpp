@@ -930,37 +930,6 @@ bool month_in_period(int code, int month) {
   return p && p->has_month(month);
 }
 
-FormTotals recompute(Record& szw, const TariffTable& tariffs, bool regress) {
-  FormTotals t;
-  const int year = static_cast<int>(num(szw, data::szw::YEAR));
-  const Text category = data::trimmed(szw, data::szw::TPRD);
-  const bool early = year < kFirstScaleYear;
-  money::Kopecks employer = 0, insured = 0;
-  for (int m = 1; m <= kMonths; ++m) {
-    money::Kopecks all = num(szw, data::szw::SUM, m, 1), sick = num(szw, data::szw::SUM, m, 2);
-    t.earnings += all;
-    t.sick += sick;
-    if (!early) continue;
-    // The 30th of the month; in February it falls into March.
-    std::optional<DayNumber> first = date::from_civil(1, m, year);
-    if (!first) continue;
-    const Tariff* row = tariffs.find(category, *first + 29, 0);
-    if (!row) continue;
-    employer += money::percent(all - sick, row->rate);
-    insured += money::percent(all - sick, row->fixed);
-  }
-  if (early) {
-    put(szw, data::szw::SUMMAPRD, employer);
-    put(szw, data::szw::SUMMASTR, insured);
-    return t;
-  }
-  t.base = num(szw, data::szw::SUMMASTR) + t.earnings - t.sick;
-  YearSums ys = year_sums(tariffs, category, year, t.base, regress);
-  put(szw, data::szw::SUMMAPRD, ys.summaprd);
-  put(szw, data::szw::S_NAK, ys.s_nak);
-  return t;
-}
-
 Text payments_line(Record& szw, int month) {
   Text line(G_MONTHNAMES[static_cast<std::size_t>(month - 1)]);
   if (num(szw, data::szw::FL, month) == 0) return line;

@@ -77,25 +77,6 @@ inline constexpr std::array<std::string_view, 12> G_MONTHNAMES = {
 // 4..12, 0 every month).
 bool month_in_period(int code, int month);
 
-// THE RECOMPUTATION of a form's sums from its months, the category in
-// SZW:TPRD and the form's year:
-//   T1, T2 = the sums of SZW:SUM[m,1] and SZW:SUM[m,2] over the twelve months;
-//   years before 2001: month by month, the tariff of the category valid on
-//     the 30th of the month (a shorter month carries into the next) at bound
-//     0 gives SZW:SUMMAPRD += (SUM[m,1] - SUM[m,2]) x rate and SZW:SUMMASTR
-//     += the same x the insured person's rate, each product rounded to the
-//     kopeck;
-//   from 2001: the base B = SZW:SUMMASTR (the earnings of the year before the
-//     form, carried on it) + T1 - T2; the tariff of 30 December found by the
-//     shared search (year_sums) gives SZW:SUMMAPRD and SZW:S_NAK.
-// `regress` is the period's regress indicator.
-struct FormTotals {
-  money::Kopecks earnings = 0;  // T1
-  money::Kopecks sick = 0;      // T2
-  money::Kopecks base = 0;      // B (from 2001), else 0
-};
-FormTotals recompute(store::Record& szw, const TariffTable& tariffs, bool regress);
-
 // The line of month m in the payments list: the month name, and when the
 // month is entered its two amounts (14 characters, 2 decimals, three blanks
 // before each).
