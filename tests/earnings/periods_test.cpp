@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "earnings/adb_per.h"
-#include "earnings/z44.h"
+#include "earnings/entry_editor.h"
+#include "earnings/period_editor.h"
 #include "personnel/personnel_fixture.h"
 #include "shell/dialogs.h"
 

@@ -1,4 +1,4 @@
-#include "earnings/z44.h"
+#include "earnings/period_editor.h"
 
 #include <algorithm>
 #include <functional>
@@ -11,6 +11,8 @@
 #include "core/text.h"
 #include "data/catalogue.h"
 #include "data/periods.h"
+#include "earnings/entry_editor.h"
+#include "earnings/period_records.h"
 #include "personnel/z3.h"
 #include "screen/screen.h"
 #include "screen/window.h"
@@ -26,50 +28,21 @@ namespace tq::earnings {
 
 using namespace screen;
 using namespace screen::ui;
+using namespace periods;
 using store::File;
 using store::Record;
 
 namespace {
 
-File& szw() { return data_file(data::SZW); }
-File& szs() { return data_file(data::SZS); }
-File& szl() { return data_file(data::SZL); }
-File& wrk() { return data_file(data::WRK); }
-File& clz() { return data_file(data::CLZ); }
-File& kps() { return data_file(data::KPS); }
-
-// Classes of the codes of the periods and entries.
-constexpr int16_t kClassTerritory = 25;
-constexpr int16_t kClassConditions = 26;
-constexpr int16_t kClassServiceBasis = 27;
-constexpr int16_t kClassServiceExtra = 28;
-constexpr int16_t kClassLongBasis = 29;
-
 constexpr uint8_t kStageAttr = 0x3F;  // white on cyan
-constexpr uint8_t kEntryAttr = 0x7F;  // white on grey
 
 // The period editor's message line: row 20 of its window, 76 columns from 3.
 constexpr int kMessageRow = 20;
 constexpr int kMessageCol = 3;
 constexpr int kMessageWidth = 76;
-// The entry editor's title row.
-constexpr int kTitleRow = 1;
-constexpr int kTitleCol = 2;
-constexpr int kTitleWidth = 36;
 
 // Entries shown at a time in the period editor (three lines each).
 constexpr int kShownEntries = 4;
-
-// Coefficients and long-service shares, hundredths.
-constexpr int64_t kKoefLow = 100, kKoefHigh = 200;
-constexpr int64_t kShareLow = 1, kShareHigh = 200;
-
-bool koef_ok(int64_t v) { return v == 0 || (v >= kKoefLow && v <= kKoefHigh); }
-bool share_ok(int64_t v) { return v == 0 || (v >= kShareLow && v <= kShareHigh); }
-
-void beeps(int n) {
-  for (int i = 0; i < n; ++i) Screen::current().beep();
-}
 
 // A failed write: the store's code and the text the stop box shows.
 struct Failure {
@@ -88,26 +61,6 @@ Failure as_one_unit(const std::function<Failure()>& writes) {
   if (Failure f = writes()) return f;  // the unit is undone as it ends
   if (work.commit()) return {work.error(), work.error_text()};
   return {};
-}
-
-// The form's personnel number, year and form number in a period (SZS) or an
-// entry (SZL) record.
-struct FormKeys {
-  data::FieldId tab, year, order;
-};
-constexpr FormKeys kPeriodKeys{data::szs::TAB_NUM, data::szs::YEAR, data::szs::ORDER};
-constexpr FormKeys kEntryKeys{data::szl::TAB_NUM, data::szl::YEAR, data::szl::ORDER};
-const FormKeys& form_keys(const Record& r) { return &r.layout() == kPeriodKeys.tab.layout ? kPeriodKeys : kEntryKeys; }
-
-void set_form_keys(Record& r, int32_t tab, int16_t year, int order) {
-  const FormKeys& k = form_keys(r);
-  r.field(k.tab).set(int64_t{tab});
-  r.field(k.year).set(int64_t{year});
-  r.field(k.order).set(int64_t{order});
-}
-bool of_form(Record& r, int32_t tab, int16_t year, int order) {
-  const FormKeys& k = form_keys(r);
-  return r.num(k.tab) == tab && r.num(k.year) == year && r.num(k.order) == order;
 }
 
 // Record numbers of the entries of a period, in entry order.
@@ -134,52 +87,6 @@ Failure remove_records(File& f, const std::vector<int64_t>& recnos) {
   return {};
 }
 
-// --- codes of the classifier and of the special lists ---------------------
-
-// Whether class `cls` holds the short code (start date and bound 0); the
-// entry is then in the CLZ buffer.
-bool class_has(int16_t cls, std::string_view code) {
-  if (is_blank(code)) return false;
-  Record& r = clz().rec();
-  r.clear();
-  r.field(data::clz::CLASS).set(int64_t{cls});
-  r.field(data::clz::SHNAME).set(code);
-  return clz().get(data::clz::KEY1) == store::kOk;
-}
-
-// The class list in choose mode, starting on the entry of the current code:
-// the chosen short code, or nothing when it was left without a choice.
-std::optional<Text> choose_class(int16_t cls, std::string_view code) {
-  if (!class_has(cls, code)) {
-    clz().rec().clear();
-    clz().rec().field(data::clz::CLASS).set(int64_t{cls});
-  }
-  const int16_t mode = G_EDITMODE;
-  G_EDITMODE = 4;
-  procedures().CLASS(cls, 0);
-  const bool chosen = G_EDITMODE == 0;
-  G_EDITMODE = mode;
-  if (!chosen) return std::nullopt;
-  return clz().rec().field(data::clz::SHNAME).text();
-}
-
-bool kps_has(std::string_view code) {
-  if (is_blank(code)) return false;
-  Record& r = kps().rec();
-  r.clear();
-  r.field(data::kps::COD).set(code);
-  return kps().get(data::kps::CODU) == store::kOk;
-}
-
-// The position picker: the chosen code in capitals, or nothing.
-std::optional<Text> choose_position(std::string_view code) {
-  const int16_t mode = G_EDITMODE;
-  Text chosen = procedures().KPS_PICK(Text(code));
-  G_EDITMODE = mode;
-  if (is_blank(chosen)) return std::nullopt;
-  return UPPERS(chosen);
-}
-
 // The workload of the employee's position (CLZ:OKLAD of class 2), hundredths
 // of hours; 0 when the position is not in the classifier.
 int64_t position_workload(int64_t post) {
@@ -190,42 +97,7 @@ int64_t position_workload(int64_t post) {
   return clz().get(data::clz::KEYALL) == store::kOk ? r.num(data::clz::OKLAD) : 0;
 }
 
-// --- bindings to the fields of a record ------------------------------------
-
-Binding text_of(Record& r, data::FieldId name, int width) {
-  return Binding::text([&r, name] { return r.field(name).text(); },
-                       [&r, name](const Text& t) {
-                         r.field(name).set(std::string_view(t));
-                         return true;
-                       },
-                       width);
-}
-Binding number_of(Record& r, data::FieldId name, int64_t min, int64_t max, int scale = 0) {
-  return Binding::number([&r, name] { return r.num(name); },
-                         [&r, name](int64_t v) {
-                           r.field(name).set(v);
-                           return true;
-                         },
-                         min, max, scale);
-}
-Binding byte_of(Record& r, data::FieldId name) { return number_of(r, name, 0, 255); }
-Binding short_of(Record& r, data::FieldId name) { return number_of(r, name, -32768, 32767); }
-Binding date_of(Record& r, data::FieldId name) {
-  return Binding::date([&r, name] { return static_cast<DayNumber>(r.num(name)); },
-                       [&r, name](DayNumber d) {
-                         r.field(name).set(int64_t{d});
-                         return true;
-                       });
-}
-
-Text doc_of(int year, std::string_view before, std::string_view from) {
-  return Text(year < 2001 ? before : from);
-}
-
 Text date_text(DayNumber d) { return Text(date::format(d)); }
-
-// ===========================================================================
-// The period editor.
 
 enum StageField : int {
   kOrderp = 1, kDateFrom, kDateTo, kKoef, kRks, kUt, kSo, kSd1, kSd2, kSd3, kVo, kVo1, kVo2, kVo3s, kVo3,
@@ -332,7 +204,7 @@ PeriodEditor::PeriodEditor()
 }
 
 WindowDecl PeriodEditor::declaration() {
-  namespace zt = z44_text;
+  namespace zt = periods_text;
   Record& p = p_;
   constexpr int L = 3, E = 28;  // labels and entries of the left half
   std::vector<Element> els = {
@@ -425,9 +297,9 @@ void PeriodEditor::warn(std::string_view text, int n_beeps) {
 void PeriodEditor::before_input() {
   const auto from = static_cast<DayNumber>(p_.num(data::szs::DATE_FROM));
   const auto to = static_cast<DayNumber>(p_.num(data::szs::DATE_TO));
-  if (from != 0 && from < hired_) warn(Text(z44_text::kHired) + date_text(hired_), 3);
-  if (dismissed_ != 0 && to > dismissed_) warn(Text(z44_text::kDismissed) + date_text(dismissed_), 3);
-  message(mode_ == 1 ? z44_text::kAdding : z44_text::kChanging, false);
+  if (from != 0 && from < hired_) warn(Text(periods_text::kHired) + date_text(hired_), 3);
+  if (dismissed_ != 0 && to > dismissed_) warn(Text(periods_text::kDismissed) + date_text(dismissed_), 3);
+  message(mode_ == 1 ? periods_text::kAdding : periods_text::kChanging, false);
 }
 
 bool PeriodEditor::duplicate() {
@@ -468,7 +340,7 @@ int PeriodEditor::position_rule() {
     p_.field(data::szs::VO3).set(std::string_view(*chosen));
     return 0;
   }
-  message(z44_text::kToEntries, true);
+  message(periods_text::kToEntries, true);
   ASKS();
   return 0;
 }
@@ -479,14 +351,14 @@ int PeriodEditor::field_rule(int n) {
   switch (n) {
     case kOrderp:
       if (duplicate()) {
-        warn(z44_text::kDuplicate, 2);
+        warn(periods_text::kDuplicate, 2);
         return kOrderp;
       }
       return 0;
     case kDateFrom:
       if (from < range_from_ || from > range_to_) {
         beeps(1);
-        message(z44_text::kOutOfPeriod, true);
+        message(periods_text::kOutOfPeriod, true);
         ASKS();
       }
       return 0;
@@ -495,7 +367,7 @@ int PeriodEditor::field_rule(int n) {
       return 0;
     case kKoef:
       if (!koef_ok(p_.num(data::szs::KOEF))) {
-        warn(z44_text::kBadKoef, 3);
+        warn(periods_text::kBadKoef, 3);
         return kKoef;
       }
       return 0;
@@ -509,7 +381,7 @@ int PeriodEditor::field_rule(int n) {
       return 0;
     case kVo3s:
       if (!share_ok(p_.num(data::szs::VO3S))) {
-        warn(z44_text::kBadShare, 3);
+        warn(periods_text::kBadShare, 3);
         return kVo3s;
       }
       return 0;
@@ -539,7 +411,7 @@ void PeriodEditor::on_f2(int n) {
     if (std::optional<Text> chosen = choose_position(p_.field(data::szs::VO3).text())) {
       p_.field(data::szs::VO3).set(std::string_view(*chosen));
     } else {
-      message(z44_text::kToEntries, true);
+      message(periods_text::kToEntries, true);
       ASKS();
     }
   }
@@ -561,10 +433,10 @@ void PeriodEditor::load_entries() {
         {f.recno(), Row{Value::of_number(r.num(data::szl::ORDERN)), Value::of_text(r.field(data::szl::UT).text()),
                         Value::of_number(r.num(data::szl::KOEF), 2), Value::of_text(r.field(data::szl::RKS).text()),
                         Value::of_number(r.num(data::szl::VO1)), Value::of_number(r.num(data::szl::VO2)),
-                        Value::of_text(r.field(data::szl::VO).text()), Value::of_text(z44_text::kLongMark),
+                        Value::of_text(r.field(data::szl::VO).text()), Value::of_text(periods_text::kLongMark),
                         Value::of_text(r.field(data::szl::VI).text()), Value::of_number(r.num(data::szl::VI1)),
                         Value::of_number(r.num(data::szl::VI2)), Value::of_number(r.num(data::szl::VI3), 2),
-                        Value::of_text(z44_text::kKpsMark), Value::of_text(r.field(data::szl::VO3).text())}});
+                        Value::of_text(periods_text::kKpsMark), Value::of_text(r.field(data::szl::VO3).text())}});
   }
   const int n = static_cast<int>(entries_.size());
   first_ = std::clamp(first_, 0, std::max(0, n - kShownEntries));
@@ -609,7 +481,7 @@ bool PeriodEditor::open_entry(int mode) {
 
 void PeriodEditor::add_entry() {
   if (static_cast<int>(entries_.size()) >= kMaxEntries) {
-    warn(z44_text::kTooMany, 2);
+    warn(periods_text::kTooMany, 2);
     return;
   }
   open_entry(1);
@@ -679,7 +551,7 @@ void PeriodEditor::discard_entries() {
 
 // Esc or F10: the question, and saving.  Whether the editor ends.
 bool PeriodEditor::finish() {
-  G_QUESTION = Text(mode_ == 1 ? z44_text::kSaveNew : z44_text::kSaveChange);
+  G_QUESTION = Text(mode_ == 1 ? periods_text::kSaveNew : periods_text::kSaveChange);
   const int32_t answer = CONFIRM();
   if (answer == 0) return false;
   if (answer < 0) {
@@ -689,28 +561,28 @@ bool PeriodEditor::finish() {
   set_form_keys(p_, tab_, year_, order_);
   // What the fields refuse is refused on saving too.
   if (p_.num(data::szs::DATE_TO) < p_.num(data::szs::DATE_FROM)) {
-    warn(z44_text::kEndBeforeStart, 2);
+    warn(periods_text::kEndBeforeStart, 2);
     w_->select(kDateTo);
     return false;
   }
   if (!koef_ok(p_.num(data::szs::KOEF))) {
-    warn(z44_text::kBadKoef, 3);
+    warn(periods_text::kBadKoef, 3);
     w_->select(kKoef);
     return false;
   }
   if (!share_ok(p_.num(data::szs::VO3S))) {
-    warn(z44_text::kBadShare, 3);
+    warn(periods_text::kBadShare, 3);
     w_->select(kVo3s);
     return false;
   }
   if (duplicate()) {
-    warn(z44_text::kDuplicate, 2);
+    warn(periods_text::kDuplicate, 2);
     w_->select(kOrderp);
     return false;
   }
   Failure f = save();
   if (f.code == store::kDuplicateKey && !store::Work::running()) {
-    warn(z44_text::kDuplicate, 2);
+    warn(periods_text::kDuplicate, 2);
     w_->select(kOrderp);
     return false;
   }
@@ -743,7 +615,7 @@ void PeriodEditor::run() {
   Screen& s = w.screen();
   if (mode_ == 3) {
     load_entries();
-    message(z44_text::kDeleting, true);
+    message(periods_text::kDeleting, true);
     if (s.wait_key() == key::Enter) remove_period();
     else s.beep(1000, 5);
     w.close();
@@ -752,7 +624,7 @@ void PeriodEditor::run() {
   }
   if (range_from_ > range_to_) {
     // The earlier periods of the form fill its reporting period already.
-    message(z44_text::kClosed, true);
+    message(periods_text::kClosed, true);
     beeps(2);
     s.wait_key();
     w.close();
@@ -813,295 +685,12 @@ void PeriodEditor::run() {
   if (written_) G_EDITMODE = 0;
 }
 
-// ===========================================================================
-// The entry editor.
-
-enum EntryField : int { kNum = 1, kEKoef, kERks, kEUt, kEVo, kEVo1, kEVo2, kEVo3s, kEVi, kEVi1, kEVi2, kEVi3, kECode };
-
-class EntryEditor {
- public:
-  EntryEditor();
-  void run();
-
- private:
-  WindowDecl declaration();
-  void title(std::string_view text, bool highlighted);
-  void warn(std::string_view text, int n_beeps);
-  int class_rule(int n, int16_t cls, data::FieldId name);
-  int field_rule(int n);
-  void on_f2(int n);
-  bool write();
-
-  const int16_t mode_;
-  const int32_t tab_;
-  const int16_t year_;
-  const int order_;
-  const int orderp_;
-  Record e_{data::SZL};
-  int64_t recno_ = 0;
-  bool written_ = false;
-  std::unique_ptr<Window> w_;
-};
-
-EntryEditor::EntryEditor()
-    : mode_(G_EDITMODE),
-      tab_(static_cast<int32_t>(szw().rec().num(data::szw::TAB_NUM))),
-      year_(static_cast<int16_t>(szw().rec().num(data::szw::YEAR))),
-      order_(static_cast<int>(szw().rec().num(data::szw::ORDER))),
-      orderp_(static_cast<int>(szs().rec().num(data::szs::ORDERP))) {
-  if (mode_ == 1) {
-    File& f = szl();
-    Record& r = f.rec();
-    r.clear();
-    set_form_keys(r, tab_, year_, order_);
-    r.field(data::szl::ORDERP).set(int64_t{orderp_});
-    r.field(data::szl::ORDERN).set(int64_t{254});
-    f.set_key(data::szl::KEY);
-    int number = 1;
-    if (f.previous() == store::kOk && of_form(r, tab_, year_, order_) && r.num(data::szl::ORDERP) == orderp_)
-      number = std::min(static_cast<int>(r.num(data::szl::ORDERN)) + 1, 255);
-    e_.clear();
-    set_form_keys(e_, tab_, year_, order_);
-    e_.field(data::szl::ORDERP).set(int64_t{orderp_});
-    e_.field(data::szl::ORDERN).set(int64_t{number});
-    e_.field(data::szl::UT).set(std::string_view(szs().rec().field(data::szs::UT).text()));
-    e_.field(data::szl::VO3).set(std::string_view(szs().rec().field(data::szs::VO3).text()));
-  } else {
-    e_.copy_from(szl().rec());
-    recno_ = szl().recno();
-  }
-  w_ = std::make_unique<Window>(declaration());
-}
-
-WindowDecl EntryEditor::declaration() {
-  namespace zt = z44_text;
-  Record& e = e_;
-  constexpr int L = 3, E = 26;
-  const auto blank0 = Picture::kBlankIfZero;
-  return {.rows = 17,
-          .cols = 38,
-          .row = 9,
-          .col = 43,
-          .attr = kEntryAttr,
-          .help = "FORM_LGO",
-          .doc = doc_of(year_, zt::kEntryDocBefore2001, zt::kEntryDocFrom2001),
-          .elements = {
-              box(1, 1, 17, 38),
-              text(2, L, zt::kEntryNumber),
-              text(3, L, zt::kEntryKoef),
-              text(4, L, zt::kEntryRks),
-              text(5, L, zt::kEntryUt),
-              text(6, L, zt::kEntryService),
-              text(7, L + 2, zt::kEntryMonths),
-              text(8, L + 2, zt::kEntryDays),
-              text(9, L + 2, zt::kEntryExtra),
-              text(10, L, zt::kLongService),
-              text(11, L + 2, zt::kEntryBasis),
-              text(12, L + 2, zt::kEntryMonths),
-              text(13, L + 2, zt::kEntryDays),
-              text(14, L + 2, zt::kEntryExtra),
-              text(15, L, zt::kEntryPosition),
-              centred(16, 2, 36, zt::kEntryKeys),
-              entry(2, E, Picture::number(2, blank0), byte_of(e, data::szl::ORDERN)),
-              entry(3, E, Picture::decimal(4, 2), number_of(e, data::szl::KOEF, -99999, 99999, 2)),
-              entry(4, E, Picture::text(3), text_of(e, data::szl::RKS, 3), opt::kUpper),
-              entry(5, E, Picture::text(6), text_of(e, data::szl::UT, 6), opt::kUpper),
-              entry(6, E, Picture::text(7), text_of(e, data::szl::VO, 7), opt::kUpper),
-              entry(7, E, Picture::number(2, blank0), short_of(e, data::szl::VO1)),
-              entry(8, E, Picture::number(2, blank0), short_of(e, data::szl::VO2)),
-              entry(9, E, Picture::text(9), text_of(e, data::szl::VO3S, 9), opt::kUpper),
-              entry(11, E, Picture::text(8), text_of(e, data::szl::VI, 8), opt::kUpper),
-              entry(12, E, Picture::number(5), short_of(e, data::szl::VI1)),
-              entry(13, E, Picture::number(4), short_of(e, data::szl::VI2)),
-              entry(14, E, Picture::decimal(7, 2), number_of(e, data::szl::VI3, -9999999, 9999999, 2)),
-              entry(15, 16, Picture::text(20), text_of(e, data::szl::VO3, 20), opt::kUpper),
-          }};
-}
-
-void EntryEditor::title(std::string_view text, bool highlighted) {
-  if (highlighted) {
-    MESSAGE_LINE(kTitleRow, text, kTitleCol, kTitleWidth);
-    return;
-  }
-  Screen& s = Screen::current();
-  s.reset_colours();
-  s.show(kTitleRow, kTitleCol, centre(rtrim(text), kTitleWidth));
-}
-
-void EntryEditor::warn(std::string_view text, int n_beeps) {
-  title(text, true);
-  beeps(n_beeps);
-  ASKS();
-}
-
-int EntryEditor::class_rule(int n, int16_t cls, data::FieldId name) {
-  Text code = e_.field(name).text();
-  if (is_blank(code) || class_has(cls, code)) return 0;
-  std::optional<Text> chosen = choose_class(cls, code);
-  if (!chosen) return n;
-  e_.field(name).set(std::string_view(*chosen));
-  return 0;
-}
-
-int EntryEditor::field_rule(int n) {
-  switch (n) {
-    case kNum: {
-      Record& r = szl().rec();
-      r.copy_from(e_);
-      if (szl().exists(data::szl::KEY, recno_)) {
-        warn(z44_text::kEntryDuplicate, 1);
-        return kNum;
-      }
-      return 0;
-    }
-    case kEKoef:
-      if (!koef_ok(e_.num(data::szl::KOEF))) {
-        warn(z44_text::kEntryBadKoef, 3);
-        return kEKoef;
-      }
-      return 0;
-    case kERks: return class_rule(n, kClassTerritory, data::szl::RKS);
-    case kEUt: {
-      // Only a code of the class stays.
-      Text code;
-      if (class_has(kClassConditions, e_.field(data::szl::UT).text()))
-        code = clz().rec().field(data::clz::SHNAME).text();
-      e_.field(data::szl::UT).set(std::string_view(code));
-      return kEVo;
-    }
-    case kEVo: return class_rule(n, kClassServiceBasis, data::szl::VO);
-    case kEVo2: return kEVi;
-    case kEVo3s: return class_rule(n, kClassServiceExtra, data::szl::VO3S);
-    case kEVi: return class_rule(n, kClassLongBasis, data::szl::VI);
-    case kEVi3:
-      if (!share_ok(e_.num(data::szl::VI3))) {
-        warn(z44_text::kEntryBadShare, 3);
-        return kEVi3;
-      }
-      return 0;
-    case kECode: {
-      Text code = e_.field(data::szl::VO3).text();
-      if (kps_has(code)) {
-        e_.field(data::szl::VO3).set(std::string_view(UPPERS(code)));
-        return write() ? -1 : kECode;
-      }
-      if (std::optional<Text> chosen = choose_position(code)) e_.field(data::szl::VO3).set(std::string_view(*chosen));
-      return kECode;
-    }
-    default: return 0;
-  }
-}
-
-void EntryEditor::on_f2(int n) {
-  struct Coded {
-    int field;
-    int16_t cls;
-    data::FieldId name;
-  };
-  static constexpr Coded kCoded[] = {{kERks, kClassTerritory, data::szl::RKS},
-                                     {kEUt, kClassConditions, data::szl::UT},
-                                     {kEVo, kClassServiceBasis, data::szl::VO},
-                                     {kEVo3s, kClassServiceExtra, data::szl::VO3S},
-                                     {kEVi, kClassLongBasis, data::szl::VI}};
-  for (const Coded& c : kCoded) {
-    if (c.field != n) continue;
-    if (std::optional<Text> chosen = choose_class(c.cls, e_.field(c.name).text()))
-      e_.field(c.name).set(std::string_view(*chosen));
-    return;
-  }
-  if (n == kECode)
-    if (std::optional<Text> chosen = choose_position(e_.field(data::szl::VO3).text()))
-      e_.field(data::szl::VO3).set(std::string_view(*chosen));
-}
-
-// F10: writes the entry.  Whether the editor ends.
-bool EntryEditor::write() {
-  set_form_keys(e_, tab_, year_, order_);
-  e_.field(data::szl::ORDERP).set(int64_t{orderp_});
-  if (!koef_ok(e_.num(data::szl::KOEF))) {
-    warn(z44_text::kEntryBadKoef, 3);
-    w_->select(kEKoef);
-    return false;
-  }
-  if (!share_ok(e_.num(data::szl::VI3))) {
-    warn(z44_text::kEntryBadShare, 3);
-    w_->select(kEVi3);
-    return false;
-  }
-  File& f = szl();
-  int rc = 0;
-  if (mode_ == 1) {
-    f.rec().copy_from(e_);
-    rc = f.add();
-  } else {
-    rc = f.get_record(recno_);
-    if (rc == store::kOk) {
-      f.rec().copy_from(e_);
-      rc = f.put();
-    }
-  }
-  if (rc == store::kDuplicateKey && !store::Work::running()) {
-    warn(z44_text::kEntryDuplicate, 1);
-    w_->select(kNum);
-    return false;
-  }
-  if (rc != store::kOk) {
-    // Nothing was written: the editor stays open with what was typed.
-    STOP(f.error_text());
-    return false;
-  }
-  written_ = true;
-  return true;
-}
-
-void EntryEditor::run() {
-  Window& w = *w_;
-  w.open();
-  Screen& s = w.screen();
-  if (mode_ == 3) {
-    title(z44_text::kDeleting, true);
-    if (s.wait_key() == key::Enter) {
-      File& f = szl();
-      int rc = f.get_record(recno_);
-      if (rc == store::kOk) rc = f.remove();
-      if (rc == store::kOk || rc == store::kRecordNotFound) written_ = rc == store::kOk;
-      else STOP(f.error_text());
-    } else {
-      s.beep();
-    }
-    w.close();
-    if (written_) G_EDITMODE = 0;
-    return;
-  }
-  for (;;) {
-    title(mode_ == 1 ? z44_text::kAdding : z44_text::kChanging, false);
-    w.display();
-    w.set_completion_keys({key::F(10), key::F(2)});
-    Input in = w.input();
-    if (in.event == Event::Cancel) {
-      if (in.key == key::Esc || in.key == key::Interrupt) break;
-      continue;
-    }
-    if (in.event == Event::Key) {
-      if (in.key == key::F(10) && write()) break;
-      if (in.key == key::F(2)) on_f2(in.field);
-      continue;
-    }
-    if (in.event != Event::Field) continue;
-    int target = field_rule(in.field);
-    if (target < 0) break;
-    if (target > 0) w.select(target);
-  }
-  w.close();
-  if (written_) G_EDITMODE = 0;
-}
-
 }  // namespace
 
 bool counts_hours(DayNumber from, std::string_view basis) {
   static const DayNumber kFrom = *date::from_civil(1, 9, 2000);
   Text b(rtrim(basis));
-  return from >= kFrom && (b == z44_text::kHoursBasis1 || b == z44_text::kHoursBasis2);
+  return from >= kFrom && (b == periods_text::kHoursBasis1 || b == periods_text::kHoursBasis2);
 }
 
 bool long_service_share(const LongServiceShare& in, int64_t* share) {
@@ -1158,11 +747,6 @@ int remove_form_periods(int32_t tab, int16_t year, int order, Text* text) {
 
 void FORM_STAG() {
   PeriodEditor editor;
-  editor.run();
-}
-
-void FORM_LGOT() {
-  EntryEditor editor;
   editor.run();
 }
 
