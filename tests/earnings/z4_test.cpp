@@ -65,11 +65,13 @@ class Z4Test : public tq::testing::PersonnelFiles {
   }
 
   // One month typed into FORM_PAYS from the payments list: the bar moved to
-  // it from where it stands, Enter, the two amounts.
+  // it from where it stands, Enter, the two amounts; `esc`: both typed, then
+  // Esc instead of the last Enter.
   struct Pay {
     int month;
     const char* all;
     const char* sick;
+    bool esc = false;
   };
   void type_pays(const std::vector<Pay>& pays) {
     con.key(key::F(6));
@@ -81,7 +83,7 @@ class Z4Test : public tq::testing::PersonnelFiles {
       con.type(p.all);
       con.key(key::Enter);
       con.type(p.sick);
-      con.key(key::Enter);
+      con.key(p.esc ? key::Esc : key::Enter);
       bar = std::min(p.month + 1, 12);
     }
   }
@@ -113,7 +115,8 @@ TEST_F(Z4Test, FormEnteredByMonthStoresItsMonthsAndSums) {
     const char* regress;
     std::vector<Pay> pays;
     int64_t summaprd, summastr;
-    int64_t tpaystr;  // the second figure of the form's tariff row
+    int64_t tpaystr;       // the second figure of the form's tariff row
+    bool march_row = false;  // the classifier has an НР row from 1 March 2000: 20 % and 2 %
   };
   const Case cases[] = {
       {"2001, no regress right: 28 % of the base", 2001, 5, "",
@@ -123,13 +126,31 @@ TEST_F(Z4Test, FormEnteredByMonthStoresItsMonthsAndSums) {
       {"half a kopeck rounds away from zero", 2001, 0, "Р", {{2, "130112.50", "0"}}, 3275778, 0, 0},
       {"2000: month by month, both rates of 1996", 2000, 5, "",
        {{1, "1000", "0"}, {2, "1000", "100"}}, 53200, 1900, 100},
+      {"Esc in the month window stores nothing", 2001, 5, "",
+       {{1, "10000.00", "0"}, {2, "5000", "100", true}, {1, "20000", "500", true}}, 280000, 0, 0},
+      // 2000 is a leap year: the 30th of February is 1 March.
+      {"2000: a February amount is dated the 30th, so March's row applies", 2000, 5, "",
+       {{2, "1000", "100"}}, 18000, 1800, 100, true},
   };
+  store::File& clz = data_file(data::CLZ);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     data_file(data::SZW).empty();
     G_YEAR = c.year;
     G_PERIOD = c.period;
     G_REGRESS = *cp866::from_utf8(c.regress);
+    int64_t march_recno = 0;
+    if (c.march_row) {
+      clz.rec().clear();
+      clz.rec().field(data::clz::CLASS).set(24);
+      clz.rec().field(data::clz::CODE).set(91);
+      clz.rec().field(data::clz::SHNAME).set("НР"_cp);
+      clz.rec().field(data::clz::OKLAD).set(2000);
+      clz.rec().field(data::clz::DOPLATA).set(200);
+      clz.rec().field(data::clz::DATE_RED).set(day(1, 3, 2000));
+      ASSERT_EQ(clz.add(), 0);
+      march_recno = clz.recno();
+    }
     type_pays(c.pays);
     con.keys({key::F(10), key::Enter});  // "Сохранить ?": Да
     G_EDITMODE = 7;
@@ -151,7 +172,7 @@ TEST_F(Z4Test, FormEnteredByMonthStoresItsMonthsAndSums) {
     for (int m = 1; m <= 12; ++m) {
       const Pay* p = nullptr;
       for (const Pay& q : c.pays)
-        if (q.month == m) p = &q;
+        if (q.month == m && !q.esc) p = &q;
       EXPECT_EQ(r.num(data::szw::FL, m), p ? 1 : 0) << c.what << " month " << m;
       if (!p) {
         EXPECT_EQ(r.num(data::szw::SUM, m, 1), 0) << c.what << " month " << m;
@@ -159,6 +180,10 @@ TEST_F(Z4Test, FormEnteredByMonthStoresItsMonthsAndSums) {
     }
     EXPECT_EQ(r.num(data::szw::SUMMAPRD), c.summaprd) << c.what;
     EXPECT_EQ(r.num(data::szw::SUMMASTR), c.summastr) << c.what;
+    if (c.march_row) {
+      ASSERT_EQ(clz.get_record(march_recno), 0);
+      ASSERT_EQ(clz.remove(), 0);
+    }
   }
   // The amounts of the first case as typed.
   data_file(data::SZW).empty();
@@ -189,6 +214,7 @@ TEST_F(Z4Test, MonthOutsideThePeriodOrTheEmploymentIsRefused) {
       {0, 4, day(10, 5, 2001), 0, "Дата принятия на работу 10/05/2001"},
       {0, 5, day(10, 5, 2001), 0, nullptr},
       {5, 3, 0, day(15, 2, 2001), "Дата увольнения 15/02/2001"},
+      {5, 2, 0, day(15, 2, 2001), nullptr},  // the dismissal month itself
       {0, 3, 0, day(15, 2, 2002), nullptr},
   };
   for (const Case& c : cases) {
