@@ -5,8 +5,13 @@
 // currency, contract, kind of payment), a lower list that shows either the
 // twelve monthly payments or the form's work periods (Tab, F6, F7), and the
 // contribution sums that the editor derives from the months every time a
-// month, the category or the list changes (recompute below).  The work
-// periods are edited by FORM_STAG through the procedure table.
+// month, the category or the list changes (recompute, tariff.h).  The work
+// periods are edited by FORM_STAG through the procedure table.  Enter on a
+// month opens FORM_PAYS unless the month is outside the form's reporting
+// period ("Данный месяц не входит в указанный квартал!!!"), before the month
+// of hiring or after the month of dismissal of the form's year ("Дата
+// принятия на работу ..." / "Дата увольнения ..."): the months of hiring and
+// of dismissal themselves are taken.
 //
 // Modes of Z4 (z4_mode):
 //   kNew     a new form of the working year and period (edit mode 1)
@@ -61,8 +66,9 @@ void Z4(int mode);
 
 // One month's payments of the form in the SZW record buffer: edit mode 1 or 2
 // edits the two amounts (Enter on the second stores them and marks the month
-// entered), edit mode 3 asks "Подтвердите удаление клавишей Enter" and on
-// Enter clears the month (edit mode 0 afterwards).
+// entered; Esc leaves the month as it was, whatever was typed), edit mode 3
+// asks "Подтвердите удаление клавишей Enter" and on Enter clears the month
+// (edit mode 0 afterwards).
 void FORM_PAYS(uint8_t month);
 // The same on a form record of the caller's.
 void form_pays(store::Record& szw, int month);
