@@ -91,53 +91,53 @@ Data make_data(int n, std::mt19937& rng) {
   for (int tab = 1; tab <= n; ++tab) {
     int otdel = 1 + tab % 30;
     Record w(data::WRK);
-    w.field("OTDEL").set(otdel);
-    w.field("TAB_NUMB").set(tab);
-    w.field("POST").set(1);
-    w.field("REGNOMER").set(rng() % 50 ? int64_t{10000000000} + tab : int64_t{0});
-    w.field("FIO1").set(tab % 2 ? "ИВАНОВ"_cp : "ПЕТРОВА"_cp);
-    w.field("FIO2").set("ИВАН"_cp);
-    w.field("FIO3").set("ИВАНОВИЧ"_cp);
-    w.field("BDAY").set("12/03/1961");
-    w.field("POL").set(tab % 2 ? "М"_cp : "Ж"_cp);
+    w.field(data::wrk::OTDEL).set(otdel);
+    w.field(data::wrk::TAB_NUMB).set(tab);
+    w.field(data::wrk::POST).set(1);
+    w.field(data::wrk::REGNOMER).set(rng() % 50 ? int64_t{10000000000} + tab : int64_t{0});
+    w.field(data::wrk::FIO1).set(tab % 2 ? "ИВАНОВ"_cp : "ПЕТРОВА"_cp);
+    w.field(data::wrk::FIO2).set("ИВАН"_cp);
+    w.field(data::wrk::FIO3).set("ИВАНОВИЧ"_cp);
+    w.field(data::wrk::BDAY).set("12/03/1961");
+    w.field(data::wrk::POL).set(tab % 2 ? "М"_cp : "Ж"_cp);
     d.wrk.push_back(w);
 
     Record f(data::SZW);
-    f.field("YEAR").set(2001);
-    f.field("KWART").set(5);
-    f.field("OTDEL").set(otdel);
-    f.field("TAB_NUM").set(tab);
-    f.field("ORDER").set(1);
-    f.field("TPF").set("ИСХД"_cp);
-    f.field("TPRD").set(cats[rng() % std::size(cats)]);
-    f.field("TMONEY").set("РУБ"_cp);
-    f.field("TPAY_DATE").set(day(1, 1, 2001));
-    f.field("SUMMASTR").set(rng() % 4 ? 0 : static_cast<int64_t>(rng() % 20000000));
+    f.field(data::szw::YEAR).set(2001);
+    f.field(data::szw::KWART).set(5);
+    f.field(data::szw::OTDEL).set(otdel);
+    f.field(data::szw::TAB_NUM).set(tab);
+    f.field(data::szw::ORDER).set(1);
+    f.field(data::szw::TPF).set("ИСХД"_cp);
+    f.field(data::szw::TPRD).set(cats[rng() % std::size(cats)]);
+    f.field(data::szw::TMONEY).set("РУБ"_cp);
+    f.field(data::szw::TPAY_DATE).set(day(1, 1, 2001));
+    f.field(data::szw::SUMMASTR).set(rng() % 4 ? 0 : static_cast<int64_t>(rng() % 20000000));
     for (int m = 1; m <= 3; ++m) {
       int64_t earned = 500000 + static_cast<int64_t>(rng() % 6000000);
-      f.field("SUM", m, 1).set(earned);
-      f.field("SUM", m, 2).set(rng() % 8 ? 0 : earned / 5);
-      f.field("FL", m).set(1);
+      f.field(data::szw::SUM, m, 1).set(earned);
+      f.field(data::szw::SUM, m, 2).set(rng() % 8 ? 0 : earned / 5);
+      f.field(data::szw::FL, m).set(1);
     }
     d.szw.push_back(f);
 
     Record p(data::SZS);
-    p.field("TAB_NUM").set(tab);
-    p.field("YEAR").set(2001);
-    p.field("ORDER").set(1);
-    p.field("ORDERP").set(1);
+    p.field(data::szs::TAB_NUM).set(tab);
+    p.field(data::szs::YEAR).set(2001);
+    p.field(data::szs::ORDER).set(1);
+    p.field(data::szs::ORDERP).set(1);
     bool leave = rng() % 30 == 0;
-    p.field("DATE_FROM").set(leave ? day(10, 2, 2001) : day(1, 1, 2001));
-    p.field("DATE_TO").set(leave ? day(10, 4, 2001) : day(31, 3, 2001));
-    p.field("SD3").set(leave ? "ДЕКРЕТ"_cp : ""_cp);
+    p.field(data::szs::DATE_FROM).set(leave ? day(10, 2, 2001) : day(1, 1, 2001));
+    p.field(data::szs::DATE_TO).set(leave ? day(10, 4, 2001) : day(31, 3, 2001));
+    p.field(data::szs::SD3).set(leave ? "ДЕКРЕТ"_cp : ""_cp);
     d.szs.push_back(p);
   }
   Record s(data::RSV);
-  s.field("YEAR").set(2001);
-  s.field("KWART").set(5);
-  s.field("NV").set(1);
-  s.field("TPF").set("НР"_cp);
-  for (int m = 1; m <= 12; ++m) s.field("TARIF", m).set("Р"_cp);
+  s.field(data::rsv::YEAR).set(2001);
+  s.field(data::rsv::KWART).set(5);
+  s.field(data::rsv::NV).set(1);
+  s.field(data::rsv::TPF).set("НР"_cp);
+  for (int m = 1; m <= 12; ++m) s.field(data::rsv::TARIF, m).set("Р"_cp);
   d.rsv.push_back(s);
   return d;
 }
@@ -327,9 +327,10 @@ struct Bare {
       Record r(data::CLZ);
       while (sqlite3_step(st) == SQLITE_ROW) {
         clz.read(st, 1, r);
-        rows.push_back({static_cast<int32_t>(r.num("CODE")), r.text("SHNAME"), r.num("OKLAD"), r.num("DOPLATA"),
-                        static_cast<DayNumber>(r.num("DATE_RED")), money::roubles(r.num("GRAN")), r.num("NAK"),
-                        r.num("S_NAK")});
+        rows.push_back({static_cast<int32_t>(r.num(data::clz::CODE)), r.text(data::clz::SHNAME),
+                        r.num(data::clz::OKLAD), r.num(data::clz::DOPLATA),
+                        static_cast<DayNumber>(r.num(data::clz::DATE_RED)), money::roubles(r.num(data::clz::GRAN)),
+                        r.num(data::clz::NAK), r.num(data::clz::S_NAK)});
       }
       sqlite3_finalize(st);
     }
@@ -349,7 +350,7 @@ struct Bare {
       e.clear();
       if (sqlite3_step(emp) == SQLITE_ROW) wrk.read(emp, 1, e);
       sqlite3_reset(emp);
-      return e.num("REGNOMER");
+      return e.num(data::wrk::REGNOMER);
     };
 
     // Presence check.
@@ -357,9 +358,9 @@ struct Bare {
     bind_text(forms, 1, "");
     while (sqlite3_step(forms) == SQLITE_ROW) {
       szw.read(forms, 1, f);
-      if (f.text("TPRD") == "АВИА"_cp) continue;
-      if (employee(f.num("TAB_NUM")) == 0) continue;
-      first_category = f.text("TPRD");
+      if (f.text(data::szw::TPRD) == "АВИА"_cp) continue;
+      if (employee(f.num(data::szw::TAB_NUM)) == 0) continue;
+      first_category = f.text(data::szw::TPRD);
       break;
     }
     sqlite3_reset(forms);
@@ -380,21 +381,21 @@ struct Bare {
         St s;
         rsv.read(st, 1, s.rec);
         s.id = sqlite3_column_int64(st, 0);
-        if (s.rec.num("NV") != 1) {
+        if (s.rec.num(data::rsv::NV) != 1) {
           deleted.push_back(s.id);
           continue;
         }
-        s.rec.field("TPF").set(first_category.substr(0, 4));
-        s.rec.field("KP").set(0);
-        s.rec.field("KSZW").set(0);
+        s.rec.field(data::rsv::TPF).set(first_category.substr(0, 4));
+        s.rec.field(data::rsv::KP).set(0);
+        s.rec.field(data::rsv::KSZW).set(0);
         for (int m = 1; m <= 12; ++m) {
-          s.rec.field("QUANT", m).set(0);
-          flags[m] = s.rec.text("TARIF", m);
-          s.rec.field("ZARP", m).set(0);
-          s.rec.field("BOL", m).set(0);
-          s.rec.field("NACH", m).set(0);
+          s.rec.field(data::rsv::QUANT, m).set(0);
+          flags[m] = s.rec.text(data::rsv::TARIF, m);
+          s.rec.field(data::rsv::ZARP, m).set(0);
+          s.rec.field(data::rsv::BOL, m).set(0);
+          s.rec.field(data::rsv::NACH, m).set(0);
         }
-        by_cat[s.rec.field("TPF").text()] = sts.size();
+        by_cat[s.rec.field(data::rsv::TPF).text()] = sts.size();
         sts.push_back(s);
       }
       sqlite3_finalize(st);
@@ -405,10 +406,10 @@ struct Bare {
       auto it = by_cat.find(key);
       if (it != by_cat.end()) return sts[it->second];
       St s;
-      s.rec.field("YEAR").set(2001);
-      s.rec.field("KWART").set(5);
-      s.rec.field("TPF").set(key);
-      s.rec.field("NV").set(++counter);
+      s.rec.field(data::rsv::YEAR).set(2001);
+      s.rec.field(data::rsv::KWART).set(5);
+      s.rec.field(data::rsv::TPF).set(key);
+      s.rec.field(data::rsv::NV).set(++counter);
       by_cat[key] = sts.size();
       sts.push_back(s);
       return sts.back();
@@ -424,26 +425,27 @@ struct Bare {
       bind_text(forms, 1, aircrew ? "АВИА"_cp : ""_cp);
       while (sqlite3_step(forms) == SQLITE_ROW) {
         szw.read(forms, 1, f);
-        Text tprd = f.field("TPRD").text();
+        Text tprd = f.field(data::szw::TPRD).text();
         if (aircrew != (rtrim(tprd) == "АВИА"_cp)) {
           if (aircrew) break;
           continue;
         }
-        bool insured = employee(f.num("TAB_NUM")) != 0;
+        bool insured = employee(f.num(data::szw::TAB_NUM)) != 0;
         St* st = insured ? &statement(tprd) : nullptr;
         if (st) {
           last = st;
-          st->rec.field("KSZW").set(st->rec.num("KSZW") + 1);
-          st->rec.field("KP").set(std::min<int64_t>(st->rec.num("KSZW") / 200 + 1, 255));
+          st->rec.field(data::rsv::KSZW).set(st->rec.num(data::rsv::KSZW) + 1);
+          st->rec.field(data::rsv::KP).set(std::min<int64_t>(st->rec.num(data::rsv::KSZW) / 200 + 1, 255));
         }
-        const Tariff* avia = aircrew ? tariffs.next_by_date(tprd, static_cast<DayNumber>(f.num("TPAY_DATE")), 0) : nullptr;
+        const Tariff* avia =
+            aircrew ? tariffs.next_by_date(tprd, static_cast<DayNumber>(f.num(data::szw::TPAY_DATE)), 0) : nullptr;
         if (avia && avia->category != rtrim(tprd)) avia = nullptr;
-        Kopecks cum = f.num("SUMMASTR");
+        Kopecks cum = f.num(data::szw::SUMMASTR);
         for (int m = 1; m <= 12; ++m) {
-          Kopecks earned = f.num("SUM", m, 1), sick = f.num("SUM", m, 2);
+          Kopecks earned = f.num(data::szw::SUM, m, 1), sick = f.num(data::szw::SUM, m, 2);
           if (st) {
-            st->rec.field("ZARP", m).set(st->rec.num("ZARP", m) + earned);
-            st->rec.field("BOL", m).set(st->rec.num("BOL", m) + sick);
+            st->rec.field(data::rsv::ZARP, m).set(st->rec.num(data::rsv::ZARP, m) + earned);
+            st->rec.field(data::rsv::BOL, m).set(st->rec.num(data::rsv::BOL, m) + sick);
           }
           if (aircrew) {
             if (insured) cum += earned - sick;
@@ -456,17 +458,18 @@ struct Bare {
         }
         if (!aircrew) {
           Kopecks expected = year_sums(tariffs, tprd, 2001, cum, regress).summaprd;
-          if (expected != f.num("SUMMAPRD")) corrections.emplace_back(sqlite3_column_int64(forms, 0), expected);
+          if (expected != f.num(data::szw::SUMMAPRD))
+            corrections.emplace_back(sqlite3_column_int64(forms, 0), expected);
         }
-        sqlite3_bind_int64(per, 1, f.num("TAB_NUM"));
-        sqlite3_bind_int64(per, 2, f.num("YEAR"));
-        sqlite3_bind_int64(per, 3, f.num("ORDER"));
+        sqlite3_bind_int64(per, 1, f.num(data::szw::TAB_NUM));
+        sqlite3_bind_int64(per, 2, f.num(data::szw::YEAR));
+        sqlite3_bind_int64(per, 3, f.num(data::szw::ORDER));
         while (sqlite3_step(per) == SQLITE_ROW) {
           szs.read(per, 1, p);
-          Text kind = p.text("SD3");
+          Text kind = p.text(data::szs::SD3);
           if (kind != "ДЕТИ"_cp && kind != "ДЕКРЕТ"_cp) continue;
-          CivilDate a = date::to_civil(static_cast<DayNumber>(p.num("DATE_FROM")));
-          CivilDate b = date::to_civil(static_cast<DayNumber>(p.num("DATE_TO")));
+          CivilDate a = date::to_civil(static_cast<DayNumber>(p.num(data::szs::DATE_FROM)));
+          CivilDate b = date::to_civil(static_cast<DayNumber>(p.num(data::szs::DATE_TO)));
           if (a.month == b.month) {
             leave[a.month] += b.day - a.day + 1;
             continue;
@@ -481,11 +484,11 @@ struct Bare {
       St* target = aircrew ? last : nullptr;
       if (!aircrew)
         for (St& s : sts)
-          if (s.rec.num("NV") == 1) target = &s;
+          if (s.rec.num(data::rsv::NV) == 1) target = &s;
       if (target)
         for (int m = 1; m <= 12; ++m) {
-          target->rec.field("QUANT", m).set(money::div_round(leave[m], kDays[m]));
-          target->rec.field("NACH", m).set(accr[m]);
+          target->rec.field(data::rsv::QUANT, m).set(money::div_round(leave[m], kDays[m]));
+          target->rec.field(data::rsv::NACH, m).set(accr[m]);
         }
     };
     pass(false);
@@ -512,7 +515,7 @@ struct Bare {
         check(sqlite3_step(get) == SQLITE_ROW, "bare get form");
         szw.read(get, 1, f);
         sqlite3_reset(get);
-        f.field("SUMMAPRD").set(sum);
+        f.field(data::szw::SUMMAPRD).set(sum);
         szw.bind(put, f, scratch);
         sqlite3_bind_int64(put, static_cast<int>(szw.cols.size()) + 1, id);
         check(sqlite3_step(put) == SQLITE_DONE, "bare put form");
@@ -543,9 +546,9 @@ struct Bare {
     Record r(data::RSV);
     while (sqlite3_step(st) == SQLITE_ROW) {
       rsv.read(st, 1, r);
-      out.push_back(std::to_string(r.num("NV")) + " " + cp866::to_utf8(r.text("TPF")) + " " +
-                    std::to_string(r.num("KSZW")) + " " + std::to_string(r.num("ZARP", 3)) + " " +
-                    std::to_string(r.num("NACH", 3)) + " " + std::to_string(r.num("QUANT", 2)));
+      out.push_back(std::to_string(r.num(data::rsv::NV)) + " " + cp866::to_utf8(r.text(data::rsv::TPF)) + " " +
+                    std::to_string(r.num(data::rsv::KSZW)) + " " + std::to_string(r.num(data::rsv::ZARP, 3)) + " " +
+                    std::to_string(r.num(data::rsv::NACH, 3)) + " " + std::to_string(r.num(data::rsv::QUANT, 2)));
     }
     sqlite3_finalize(st);
     return out;
@@ -567,12 +570,12 @@ void load(const Layout& l, std::vector<Record>& recs) {
 std::vector<std::string> store_statements() {
   std::vector<std::string> out;
   store::File& f = data_file(data::RSV);
-  f.set_order("K2");
+  f.set_order(data::rsv::K2);
   while (f.next() == 0) {
     Record& r = f.rec();
-    out.push_back(std::to_string(r.num("NV")) + " " + cp866::to_utf8(r.text("TPF")) + " " +
-                  std::to_string(r.num("KSZW")) + " " + std::to_string(r.num("ZARP", 3)) + " " +
-                  std::to_string(r.num("NACH", 3)) + " " + std::to_string(r.num("QUANT", 2)));
+    out.push_back(std::to_string(r.num(data::rsv::NV)) + " " + cp866::to_utf8(r.text(data::rsv::TPF)) + " " +
+                  std::to_string(r.num(data::rsv::KSZW)) + " " + std::to_string(r.num(data::rsv::ZARP, 3)) + " " +
+                  std::to_string(r.num(data::rsv::NACH, 3)) + " " + std::to_string(r.num(data::rsv::QUANT, 2)));
   }
   return out;
 }
@@ -581,9 +584,9 @@ void spoil_store_sums() {
   store::File& f = data_file(data::SZW);
   store::Work w;
   check(w.begin({&f}) == 0, "begin");
-  f.set_order("KEY2");
+  f.set_order(data::szw::KEY2);
   while (f.next() == 0) {
-    f.rec().field("SUMMAPRD").set(1);
+    f.rec().field(data::szw::SUMMAPRD).set(1);
     check(f.put() == 0, "spoil");
   }
   check(w.commit() == 0, "commit");

@@ -55,30 +55,30 @@ void setup() {
   store::File& wrk = data_file(data::WRK);
   store::Record& e = wrk.rec();
   e.clear();
-  e.field("OTDEL").set(1);
-  e.field("TAB_NUMB").set(1001);
-  e.field("FIO1").set("ПЕТРОВ"_cp);
-  e.field("FIO2").set("ИВАН"_cp);
-  e.field("DATE_TO").set(*date::from_civil(1, 2, 1995));
-  e.field("BDAY").set("01/02/1970");
-  e.field("POL").set("М"_cp);
+  e.field(data::wrk::OTDEL).set(1);
+  e.field(data::wrk::TAB_NUMB).set(1001);
+  e.field(data::wrk::FIO1).set("ПЕТРОВ"_cp);
+  e.field(data::wrk::FIO2).set("ИВАН"_cp);
+  e.field(data::wrk::DATE_TO).set(*date::from_civil(1, 2, 1995));
+  e.field(data::wrk::BDAY).set("01/02/1970");
+  e.field(data::wrk::POL).set("М"_cp);
   if (wrk.add()) fail("employee", wrk);
   store::File& ank = data_file(data::ANK);
   ank.rec().clear();
-  ank.rec().field("TAB_NUMB").set(1001);
-  ank.rec().field("ADRES").set("ТВЕРЬ"_cp);
+  ank.rec().field(data::ank::TAB_NUMB).set(1001);
+  ank.rec().field(data::ank::ADRES).set("ТВЕРЬ"_cp);
   if (ank.add()) fail("questionnaire", ank);
 }
 
 // A form of the year with twelve entered months.
 store::Record full_form(int year) {
   store::Record r(data::SZW);
-  r.field("YEAR").set(year);
-  r.field("TPRD").set("НР"_cp);
+  r.field(data::szw::YEAR).set(year);
+  r.field(data::szw::TPRD).set("НР"_cp);
   for (int m = 1; m <= 12; ++m) {
-    r.field("SUM", m, 1).set(int64_t{1234567} + m);
-    r.field("SUM", m, 2).set(int64_t{10000});
-    r.field("FL", m).set(1);
+    r.field(data::szw::SUM, m, 1).set(int64_t{1234567} + m);
+    r.field(data::szw::SUM, m, 2).set(int64_t{10000});
+    r.field(data::szw::FL, m).set(1);
   }
   return r;
 }
@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
     store::Record r = full_form(year);
     int64_t sink = 0;
     auto t0 = Clock::now();
-    for (long i = 0; i < n_rec; ++i) sink += earnings::recompute(r, tariffs, true).base + r.num("SUMMAPRD");
+    for (long i = 0; i < n_rec; ++i) sink += earnings::recompute(r, tariffs, true).base + r.num(data::szw::SUMMAPRD);
     double us = us_since(t0, n_rec);
     std::printf("%-58s %9.3f  (%lld)\n",
                 year == 2001 ? "recompute, 2001: one regressive-scale search"
@@ -125,8 +125,8 @@ int main(int argc, char** argv) {
   store::File& wrk = data_file(data::WRK);
   auto load = [&] {
     wrk.rec().clear();
-    wrk.rec().field("TAB_NUMB").set(1001);
-    if (wrk.get("KEY1")) fail("employee", wrk);
+    wrk.rec().field(data::wrk::TAB_NUMB).set(1001);
+    if (wrk.get(data::wrk::KEY1)) fail("employee", wrk);
   };
   const long n_open = 200;
   auto t0 = Clock::now();

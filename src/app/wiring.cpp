@@ -1,9 +1,9 @@
 #include "app/wiring.h"
 
 #include "earnings/adb_per.h"
+#include "earnings/period_editor.h"
 #include "earnings/rassv.h"
 #include "earnings/z4.h"
-#include "earnings/z44.h"
 #include "earnings/zl.h"
 #include "exchange/z_class.h"
 #include "forms/svrep.h"

@@ -117,50 +117,51 @@ class PrivilegedList {
     File& f = data_file(data::SZW);
     Record& r = f.rec();
     r.clear();
-    r.field("YEAR").set(int64_t{G_YEAR});
-    r.field("NPACH").set(int64_t{pack_});
-    r.field("NOM").set(int64_t{1});
-    f.set_key("KEY4");
-    while (f.next() == store::kOk && r.num("YEAR") == G_YEAR && r.num("NPACH") == pack_) form(r);
+    r.field(data::szw::YEAR).set(int64_t{G_YEAR});
+    r.field(data::szw::NPACH).set(int64_t{pack_});
+    r.field(data::szw::NOM).set(int64_t{1});
+    f.set_key(data::szw::KEY4);
+    while (f.next() == store::kOk && r.num(data::szw::YEAR) == G_YEAR && r.num(data::szw::NPACH) == pack_) form(r);
   }
   void by_period() {
     File& f = data_file(data::SZW);
     Record& r = f.rec();
     r.clear();
-    r.field("YEAR").set(int64_t{G_YEAR});
-    r.field("KWART").set(int64_t{G_PERIOD});
-    r.field("OTDEL").set(int64_t{1});
-    r.field("TAB_NUM").set(int64_t{1});
-    r.field("ORDER").set(int64_t{1});
-    f.set_key("KEY2");
-    while (f.next() == store::kOk && r.num("YEAR") == G_YEAR) form(r);
+    r.field(data::szw::YEAR).set(int64_t{G_YEAR});
+    r.field(data::szw::KWART).set(int64_t{G_PERIOD});
+    r.field(data::szw::OTDEL).set(int64_t{1});
+    r.field(data::szw::TAB_NUM).set(int64_t{1});
+    r.field(data::szw::ORDER).set(int64_t{1});
+    f.set_key(data::szw::KEY2);
+    while (f.next() == store::kOk && r.num(data::szw::YEAR) == G_YEAR) form(r);
   }
 
   // One form: its periods with working conditions or a position code.
   void form(Record& szw) {
-    if (szw.num("KWART") != G_PERIOD) return;
-    const int64_t tab = szw.num("TAB_NUM"), year = szw.num("YEAR"), order = szw.num("ORDER");
+    if (szw.num(data::szw::KWART) != G_PERIOD) return;
+    const int64_t tab = szw.num(data::szw::TAB_NUM), year = szw.num(data::szw::YEAR), order = szw.num(data::szw::ORDER);
     File& w = data_file(data::WRK);
     w.rec().clear();
-    w.rec().field("TAB_NUMB").set(tab);
-    if (w.get("KEY1") != store::kOk) w.rec().clear();
-    const int64_t otdel = w.rec().num("OTDEL");
+    w.rec().field(data::wrk::TAB_NUMB).set(tab);
+    if (w.get(data::wrk::KEY1) != store::kOk) w.rec().clear();
+    const int64_t otdel = w.rec().num(data::wrk::OTDEL);
     const DepartmentFilter& range = G_OTDEL_FILTER;
     if ((range.low != 0 && otdel < range.low) || (range.high != 0 && otdel > range.high)) return;
 
     File& s = data_file(data::SZS);
     Record& p = s.rec();
     p.clear();
-    p.field("TAB_NUM").set(tab);
-    p.field("YEAR").set(year);
-    p.field("ORDER").set(order);
-    p.field("ORDERP").set(int64_t{1});
-    s.set_key("KEY");
+    p.field(data::szs::TAB_NUM).set(tab);
+    p.field(data::szs::YEAR).set(year);
+    p.field(data::szs::ORDER).set(order);
+    p.field(data::szs::ORDERP).set(int64_t{1});
+    s.set_key(data::szs::KEY);
     bool first = true;
     // The periods of this form only: those of the employee's other forms
     // of the year are theirs.
-    while (s.next() == store::kOk && p.num("TAB_NUM") == tab && p.num("YEAR") == year && p.num("ORDER") == order) {
-      if (is_blank(p.field("UT").text()) && is_blank(p.field("VO3").text())) continue;
+    while (s.next() == store::kOk && p.num(data::szs::TAB_NUM) == tab && p.num(data::szs::YEAR) == year &&
+           p.num(data::szs::ORDER) == order) {
+      if (is_blank(p.field(data::szs::UT).text()) && is_blank(p.field(data::szs::VO3).text())) continue;
       if (first) employee(w.rec(), otdel);
       first = false;
       period(p);
@@ -173,42 +174,47 @@ class PrivilegedList {
       print(Text("   |") + fixed(name, 73) + "|");
       last_otdel_ = otdel;
     }
-    auto initial = [&](const char* field) { return Text(1, e.field(field).text()[0]); };
-    Text who = Text(rtrim(e.field("FIO1").text())) + " " + initial("FIO2") + ". " + initial("FIO3") + ". " +
-               code_name(kClassPositions, static_cast<int32_t>(e.num("POST")));
+    auto initial = [&](data::FieldId field) { return Text(1, e.field(field).text()[0]); };
+    Text who = Text(rtrim(e.field(data::wrk::FIO1).text())) + " " + initial(data::wrk::FIO2) + ". " +
+               initial(data::wrk::FIO3) + ". " +
+               code_name(kClassPositions, static_cast<int32_t>(e.num(data::wrk::POST)));
     print(Line()
               .at(5, number(++running_, 4))
-              .at(10, screen::picture::format_number(Picture::pattern("000-000-000 00"), e.num("REGNOMER")))
+              .at(10, screen::picture::format_number(Picture::pattern("000-000-000 00"), e.num(data::wrk::REGNOMER)))
               .at(25, head(who, 52))
               .str());
     G_EDITMODE = 5;
   }
 
   void period(Record& p) {
-    const Text rks = p.field("RKS").text();
+    const Text rks = p.field(data::szs::RKS).text();
     print(Line()
-              .at(14, number(p.num("ORDERP"), 6))
+              .at(14, number(p.num(data::szs::ORDERP), 6))
               .at(21, rks)
-              .at(25, p.field("UT").text())
-              .at(32, head(p.field("VO3").text(), 19))
+              .at(25, p.field(data::szs::UT).text())
+              .at(32, head(p.field(data::szs::VO3).text(), 19))
               .at(56, number(0, 6))
               .at(68, number(0, 6))
               .str());
     File& l = data_file(data::SZL);
     Record& e = l.rec();
     e.clear();
-    for (const char* k : {"TAB_NUM", "YEAR", "ORDER", "ORDERP"}) e.field(k).set(p.num(k));
-    e.field("ORDERN").set(int64_t{1});
-    l.set_key("KEY");
-    while (l.next() == store::kOk && e.num("TAB_NUM") == p.num("TAB_NUM") && e.num("YEAR") == p.num("YEAR") &&
-           e.num("ORDER") == p.num("ORDER") && e.num("ORDERP") == p.num("ORDERP")) {
+    e.set(data::szl::TAB_NUM, p.num(data::szs::TAB_NUM));
+    e.set(data::szl::YEAR, p.num(data::szs::YEAR));
+    e.set(data::szl::ORDER, p.num(data::szs::ORDER));
+    e.set(data::szl::ORDERP, p.num(data::szs::ORDERP));
+    e.field(data::szl::ORDERN).set(int64_t{1});
+    l.set_key(data::szl::KEY);
+    while (l.next() == store::kOk && e.num(data::szl::TAB_NUM) == p.num(data::szs::TAB_NUM) &&
+           e.num(data::szl::YEAR) == p.num(data::szs::YEAR) && e.num(data::szl::ORDER) == p.num(data::szs::ORDER) &&
+           e.num(data::szl::ORDERP) == p.num(data::szs::ORDERP)) {
       print(Line()
-                .at(14, Text(lst_lgt_text::kExtra) + zeros(e.num("ORDERN"), 2))
+                .at(14, Text(lst_lgt_text::kExtra) + zeros(e.num(data::szl::ORDERN), 2))
                 .at(21, rks)
-                .at(25, e.field("UT").text())
-                .at(32, head(e.field("VO3").text(), 19))
-                .at(56, number(e.num("VO1"), 6))
-                .at(68, number(e.num("VO2"), 6))
+                .at(25, e.field(data::szl::UT).text())
+                .at(32, head(e.field(data::szl::VO3).text(), 19))
+                .at(56, number(e.num(data::szl::VO1), 6))
+                .at(68, number(e.num(data::szl::VO2), 6))
                 .str());
     }
   }

@@ -53,49 +53,6 @@ constexpr int kDays[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 // A pack holds at most 200 forms.
 constexpr int64_t kFormsPerPack = 200;
 
-// SZW
-constexpr data::FieldId kSzwYear = data::field_id<data::SZW>("YEAR");
-constexpr data::FieldId kSzwKwart = data::field_id<data::SZW>("KWART");
-constexpr data::FieldId kSzwOtdel = data::field_id<data::SZW>("OTDEL");
-constexpr data::FieldId kSzwTab = data::field_id<data::SZW>("TAB_NUM");
-constexpr data::FieldId kSzwTpf = data::field_id<data::SZW>("TPF");
-constexpr data::FieldId kSzwOrder = data::field_id<data::SZW>("ORDER");
-constexpr data::FieldId kSzwDatedog = data::field_id<data::SZW>("DATEDOG");
-constexpr data::FieldId kSzwTpayDate = data::field_id<data::SZW>("TPAY_DATE");
-constexpr data::FieldId kSzwTprd = data::field_id<data::SZW>("TPRD");
-constexpr data::FieldId kSzwTmoney = data::field_id<data::SZW>("TMONEY");
-constexpr data::FieldId kSzwSummaprd = data::field_id<data::SZW>("SUMMAPRD");
-constexpr data::FieldId kSzwSummastr = data::field_id<data::SZW>("SUMMASTR");
-constexpr data::FieldId kSzwSum = data::field_id<data::SZW>("SUM");
-// WRK
-constexpr data::FieldId kWrkTab = data::field_id<data::WRK>("TAB_NUMB");
-constexpr data::FieldId kWrkReg = data::field_id<data::WRK>("REGNOMER");
-constexpr data::FieldId kWrkFio1 = data::field_id<data::WRK>("FIO1");
-constexpr data::FieldId kWrkBday = data::field_id<data::WRK>("BDAY");
-constexpr data::FieldId kWrkPol = data::field_id<data::WRK>("POL");
-// SZS
-constexpr data::FieldId kSzsTab = data::field_id<data::SZS>("TAB_NUM");
-constexpr data::FieldId kSzsYear = data::field_id<data::SZS>("YEAR");
-constexpr data::FieldId kSzsOrder = data::field_id<data::SZS>("ORDER");
-constexpr data::FieldId kSzsOrderp = data::field_id<data::SZS>("ORDERP");
-constexpr data::FieldId kSzsFrom = data::field_id<data::SZS>("DATE_FROM");
-constexpr data::FieldId kSzsTo = data::field_id<data::SZS>("DATE_TO");
-constexpr data::FieldId kSzsSd3 = data::field_id<data::SZS>("SD3");
-// RSV
-constexpr data::FieldId kRsvYear = data::field_id<data::RSV>("YEAR");
-constexpr data::FieldId kRsvKwart = data::field_id<data::RSV>("KWART");
-constexpr data::FieldId kRsvNv = data::field_id<data::RSV>("NV");
-constexpr data::FieldId kRsvTpf = data::field_id<data::RSV>("TPF");
-constexpr data::FieldId kRsvVal = data::field_id<data::RSV>("VAL");
-constexpr data::FieldId kRsvKp = data::field_id<data::RSV>("KP");
-constexpr data::FieldId kRsvKszw = data::field_id<data::RSV>("KSZW");
-constexpr data::FieldId kRsvZarp = data::field_id<data::RSV>("ZARP");
-constexpr data::FieldId kRsvBol = data::field_id<data::RSV>("BOL");
-constexpr data::FieldId kRsvQuant = data::field_id<data::RSV>("QUANT");
-constexpr data::FieldId kRsvTarif = data::field_id<data::RSV>("TARIF");
-constexpr data::FieldId kRsvNach = data::field_id<data::RSV>("NACH");
-constexpr data::FieldId kRsvDRed = data::field_id<data::RSV>("D_RED");
-
 using data::num;
 using data::text;
 using data::trimmed;
@@ -113,19 +70,19 @@ int day_of(DayNumber d) { return d > 0 ? date::to_civil(d).day : 0; }
 // form of the period through them.
 struct FormFields {
   explicit FormFields(Record& r)
-      : year(data::field(r, kSzwYear)),
-        kwart(data::field(r, kSzwKwart)),
-        tab(data::field(r, kSzwTab)),
-        tpf(data::field(r, kSzwTpf)),
-        order(data::field(r, kSzwOrder)),
-        tpay_date(data::field(r, kSzwTpayDate)),
-        tprd(data::field(r, kSzwTprd)),
-        tmoney(data::field(r, kSzwTmoney)),
-        summaprd(data::field(r, kSzwSummaprd)),
-        summastr(data::field(r, kSzwSummastr)) {
+      : year(data::field(r, data::szw::YEAR)),
+        kwart(data::field(r, data::szw::KWART)),
+        tab(data::field(r, data::szw::TAB_NUM)),
+        tpf(data::field(r, data::szw::TPF)),
+        order(data::field(r, data::szw::ORDER)),
+        tpay_date(data::field(r, data::szw::TPAY_DATE)),
+        tprd(data::field(r, data::szw::TPRD)),
+        tmoney(data::field(r, data::szw::TMONEY)),
+        summaprd(data::field(r, data::szw::SUMMAPRD)),
+        summastr(data::field(r, data::szw::SUMMASTR)) {
     for (int m = 1; m <= 12; ++m) {
-      earned.push_back(data::field(r, kSzwSum, m, 1));
-      sick.push_back(data::field(r, kSzwSum, m, 2));
+      earned.push_back(data::field(r, data::szw::SUM, m, 1));
+      sick.push_back(data::field(r, data::szw::SUM, m, 2));
     }
   }
   FieldRef year, kwart, tab, tpf, order, tpay_date, tprd, tmoney, summaprd, summastr;
@@ -148,12 +105,12 @@ struct Statement {
     }
   }
   void finish() {
-    data::field(rec, kRsvKszw).set(forms);
+    data::field(rec, data::rsv::KSZW).set(forms);
     // RSV:KP is a BYTE: more packs than it can hold stay at its greatest value.
-    data::field(rec, kRsvKp).set(forms ? std::min<int64_t>(forms / kFormsPerPack + 1, 255) : 0);
+    data::field(rec, data::rsv::KP).set(forms ? std::min<int64_t>(forms / kFormsPerPack + 1, 255) : 0);
     for (int m = 1; m <= 12; ++m) {
-      data::field(rec, kRsvZarp, m).set(earned[m]);
-      data::field(rec, kRsvBol, m).set(sick[m]);
+      data::field(rec, data::rsv::ZARP, m).set(earned[m]);
+      data::field(rec, data::rsv::BOL, m).set(sick[m]);
     }
   }
 };
@@ -197,9 +154,9 @@ class Calculation {
   // Reads the employee of the form into the WRK buffer (cleared when missing);
   // false on a failed read.
   bool read_employee(int64_t tab, bool warn);
-  int64_t insurance_number() { return num(wrk_.rec(), kWrkReg); }
+  int64_t insurance_number() { return num(wrk_.rec(), data::wrk::REGNOMER); }
   bool count_leave(PassSums& sums);
-  bool check_year_sum(Kopecks base);
+  bool check_year_sum();
 
   Text statement_category(std::string_view tprd) const;
   Statement& statement_for(std::string_view category);
@@ -282,10 +239,10 @@ bool Calculation::position_forms(std::string_view category) {
   form_.year.set(year_);
   form_.kwart.set(period_);
   form_.tprd.set(category);
-  data::field(r, kSzwOtdel).set(int64_t{std::numeric_limits<int16_t>::min()});
+  data::field(r, data::szw::OTDEL).set(int64_t{std::numeric_limits<int16_t>::min()});
   form_.tab.set(int64_t{std::numeric_limits<int32_t>::min()});
-  data::field(r, kSzwDatedog).set(int64_t{std::numeric_limits<int32_t>::min()});
-  return szw_.set_key("K5") == 0 || read_failed(szw_);
+  data::field(r, data::szw::DATEDOG).set(int64_t{std::numeric_limits<int32_t>::min()});
+  return szw_.set_key(data::szw::K5) == 0 || read_failed(szw_);
 }
 
 int Calculation::next_form() {
@@ -302,8 +259,8 @@ int Calculation::next_form() {
 bool Calculation::read_employee(int64_t tab, bool warn) {
   Record& e = wrk_.rec();
   e.clear();
-  data::field(e, kWrkTab).set(tab);
-  int rc = wrk_.get("KEY1");
+  data::field(e, data::wrk::TAB_NUMB).set(tab);
+  int rc = wrk_.get(data::wrk::KEY1);
   if (rc == 0) return true;
   if (rc != store::kRecordNotFound) return read_failed(wrk_);
   if (warn) WARNIN(Text(kLost) + std::to_string(tab));
@@ -336,16 +293,16 @@ bool Calculation::cohorts() {
   r.clear();
   form_.year.set(year_);
   form_.kwart.set(period_);
-  data::field(r, kSzwOtdel).set(int64_t{std::numeric_limits<int16_t>::min()});
+  data::field(r, data::szw::OTDEL).set(int64_t{std::numeric_limits<int16_t>::min()});
   form_.tab.set(int64_t{std::numeric_limits<int32_t>::min()});
-  if (szw_.set_key("KEY2") != 0) return read_failed(szw_);
+  if (szw_.set_key(data::szw::KEY2) != 0) return read_failed(szw_);
   int rc;
   while ((rc = next_form()) > 0) {
     if (!read_employee(form_.tab.num(), false)) return false;
     Record& e = wrk_.rec();
-    Text now = cohort_category(form_.tprd.text(), text(e, kWrkBday), text(e, kWrkPol));
+    Text now = cohort_category(form_.tprd.text(), text(e, data::wrk::BDAY), text(e, data::wrk::POL));
     if (fixed(now, 4) == form_.tprd.text()) continue;
-    WARNIN(Text(kCohort) + std::to_string(form_.tab.num()) + " " + text(e, kWrkFio1));
+    WARNIN(Text(kCohort) + std::to_string(form_.tab.num()) + " " + text(e, data::wrk::FIO1));
     form_.tprd.set(now);
     if (szw_.put() != 0) return write_failed(szw_, kOnCohort);
   }
@@ -361,13 +318,13 @@ Text Calculation::statement_category(std::string_view tprd) const {
 bool Calculation::read_statements(const Text& category, const Text& currency) {
   Record& r = rsv_.rec();
   r.clear();
-  data::field(r, kRsvYear).set(year_);
-  data::field(r, kRsvKwart).set(period_);
-  if (rsv_.set_key("K2") != 0) return read_failed(rsv_);
+  data::field(r, data::rsv::YEAR).set(year_);
+  data::field(r, data::rsv::KWART).set(period_);
+  if (rsv_.set_key(data::rsv::K2) != 0) return read_failed(rsv_);
   int rc;
   while ((rc = rsv_.next()) == 0) {
-    if (num(r, kRsvYear) != year_ || num(r, kRsvKwart) != period_) break;
-    if (num(r, kRsvNv) != 1) {
+    if (num(r, data::rsv::YEAR) != year_ || num(r, data::rsv::KWART) != period_) break;
+    if (num(r, data::rsv::NV) != 1) {
       deleted_.push_back(rsv_.recno());
       continue;
     }
@@ -375,19 +332,19 @@ bool Calculation::read_statements(const Text& category, const Text& currency) {
     st.rec.copy_from(r);
     st.recno = rsv_.recno();
     Record& s = st.rec;
-    data::field(s, kRsvTpf).set(statement_category(category));
-    data::field(s, kRsvVal).set(currency);
-    data::field(s, kRsvKp).set(0);
-    data::field(s, kRsvKszw).set(0);
+    data::field(s, data::rsv::TPF).set(statement_category(category));
+    data::field(s, data::rsv::VAL).set(currency);
+    data::field(s, data::rsv::KP).set(0);
+    data::field(s, data::rsv::KSZW).set(0);
     for (int m = 1; m <= 12; ++m) {
-      data::field(s, kRsvZarp, m).set(0);
-      data::field(s, kRsvBol, m).set(0);
-      data::field(s, kRsvQuant, m).set(0);
-      data::field(s, kRsvNach, m).set(0);
-      flags_[m] = trimmed(s, kRsvTarif, m);
+      data::field(s, data::rsv::ZARP, m).set(0);
+      data::field(s, data::rsv::BOL, m).set(0);
+      data::field(s, data::rsv::QUANT, m).set(0);
+      data::field(s, data::rsv::NACH, m).set(0);
+      flags_[m] = trimmed(s, data::rsv::TARIF, m);
     }
-    data::field(s, kRsvDRed).set(today_);
-    by_category_[cp866::fold(text(s, kRsvTpf))] = statements_.size();
+    data::field(s, data::rsv::D_RED).set(today_);
+    by_category_[cp866::fold(text(s, data::rsv::TPF))] = statements_.size();
     statements_.push_back(std::move(st));
     counter_ = 1;
   }
@@ -401,12 +358,12 @@ Statement& Calculation::statement_for(std::string_view category) {
   if (it != by_category_.end()) return statements_[it->second];
   Statement st;
   Record& s = st.rec;
-  data::field(s, kRsvYear).set(year_);
-  data::field(s, kRsvKwart).set(period_);
-  data::field(s, kRsvTpf).set(category);
-  data::field(s, kRsvNv).set(++counter_);
-  data::field(s, kRsvVal).set("РУБ"_cp);
-  data::field(s, kRsvDRed).set(today_);
+  data::field(s, data::rsv::YEAR).set(year_);
+  data::field(s, data::rsv::KWART).set(period_);
+  data::field(s, data::rsv::TPF).set(category);
+  data::field(s, data::rsv::NV).set(++counter_);
+  data::field(s, data::rsv::VAL).set("РУБ"_cp);
+  data::field(s, data::rsv::D_RED).set(today_);
   by_category_[key] = statements_.size();
   statements_.push_back(std::move(st));
   return statements_.back();
@@ -417,20 +374,22 @@ bool Calculation::count_leave(PassSums& sums) {
   Record& p = szs_.rec();
   const int64_t tab = form_.tab.num(), year = form_.year.num(), order = form_.order.num();
   p.clear();
-  data::field(p, kSzsTab).set(tab);
-  data::field(p, kSzsYear).set(year);
-  data::field(p, kSzsOrder).set(order);
-  data::field(p, kSzsOrderp).set(0);
-  if (szs_.set_key("KEY") != 0) return read_failed(szs_);
+  data::field(p, data::szs::TAB_NUM).set(tab);
+  data::field(p, data::szs::YEAR).set(year);
+  data::field(p, data::szs::ORDER).set(order);
+  data::field(p, data::szs::ORDERP).set(0);
+  if (szs_.set_key(data::szs::KEY) != 0) return read_failed(szs_);
   int rc;
   while ((rc = szs_.next()) == 0) {
-    if (num(p, kSzsTab) != tab || num(p, kSzsYear) != year || num(p, kSzsOrder) != order) break;
-    Text kind = trimmed(p, kSzsSd3);
+    if (num(p, data::szs::TAB_NUM) != tab || num(p, data::szs::YEAR) != year || num(p, data::szs::ORDER) != order)
+      break;
+    Text kind = trimmed(p, data::szs::SD3);
     if (kind != "ДЕТИ"_cp && kind != "ДЕКРЕТ"_cp) continue;
-    DayNumber from = static_cast<DayNumber>(num(p, kSzsFrom)), to = static_cast<DayNumber>(num(p, kSzsTo));
+    DayNumber from = static_cast<DayNumber>(num(p, data::szs::DATE_FROM)),
+              to = static_cast<DayNumber>(num(p, data::szs::DATE_TO));
     int a = month_of(from), b = month_of(to);
     if (a < 1 || a > 12 || b < 1 || b > 12) {
-      G_QUESTION = Text(kLeaveTab) + std::to_string(num(p, kSzsTab)) + Text(kLeaveFor) +
+      G_QUESTION = Text(kLeaveTab) + std::to_string(num(p, data::szs::TAB_NUM)) + Text(kLeaveFor) +
                    std::to_string(form_.kwart.num()) + Text(kLeaveQuarter) + std::to_string(form_.year.num()) +
                    Text(kLeaveWrong);
       CONFIRM();
@@ -449,13 +408,13 @@ bool Calculation::count_leave(PassSums& sums) {
 }
 
 // Step 5c: the form's yearly employer contribution against the sum the
-// payments form stores for the same base.
-bool Calculation::check_year_sum(Kopecks base) {
+// payments form stores for it.
+bool Calculation::check_year_sum() {
   if (answer_ == kCorrectNone) return true;
-  Kopecks expected = year_sums(tariffs_, form_.tprd.text(), static_cast<int>(form_.year.num()), base, regress_).summaprd;
+  const Kopecks expected = form_sums(szw_.rec(), tariffs_, regress_).summaprd;
   if (expected == form_.summaprd.num()) return true;
   if (answer_ == kAsk) {
-    G_QUESTION = Text(kSumFrom) + trimmed(wrk_.rec(), kWrkFio1) + Text(kSumTo);
+    G_QUESTION = Text(kSumFrom) + trimmed(wrk_.rec(), data::wrk::FIO1) + Text(kSumTo);
     int32_t a = CONFIRM();
     if (a == 1) answer_ = kCorrectAll;
     if (a == -1) answer_ = kCorrectNone;
@@ -485,14 +444,14 @@ bool Calculation::main_pass() {
       const Tariff* row = tariffs_.find(tprd, first, search_bound(tprd, cum, flags_[m] == "Р"_cp), end);
       sums.accrued[m] += accrued(row, cum);
     }
-    if (!check_year_sum(cum)) return false;
+    if (!check_year_sum()) return false;
     if (!count_leave(sums)) return false;
   }
   if (rc < 0) return false;
   // Step 6: statement 1 carries the accruals of all these categories.
   for (Statement& st : statements_)
-    if (num(st.rec, kRsvNv) == 1) {
-      for (int m = 1; m <= 12; ++m) data::field(st.rec, kRsvTarif, m).set(flags_[m]);
+    if (num(st.rec, data::rsv::NV) == 1) {
+      for (int m = 1; m <= 12; ++m) data::field(st.rec, data::rsv::TARIF, m).set(flags_[m]);
       put_sums(st, sums);
     }
   return true;
@@ -501,8 +460,8 @@ bool Calculation::main_pass() {
 void Calculation::put_sums(Statement& st, const PassSums& sums) {
   for (int m = 1; m <= 12; ++m) {
     int64_t persons = money::div_round(sums.leave[m], kDays[m]);
-    data::field(st.rec, kRsvQuant, m).set(std::min<int64_t>(persons, std::numeric_limits<int16_t>::max()));
-    data::field(st.rec, kRsvNach, m).set(sums.accrued[m]);
+    data::field(st.rec, data::rsv::QUANT, m).set(std::min<int64_t>(persons, std::numeric_limits<int16_t>::max()));
+    data::field(st.rec, data::rsv::NACH, m).set(sums.accrued[m]);
   }
 }
 

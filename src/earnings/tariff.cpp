@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <tuple>
 
 #include "core/case.h"
@@ -14,23 +15,11 @@ namespace tq::earnings {
 namespace {
 
 constexpr int kClassOfTariffs = 24;
+// The regressive scale applies to the forms from this year.
+constexpr int kFirstScaleYear = 2001;
+constexpr int kMonths = 12;
 // CLZ:SHNAME is STRING(10): categories compare over that width.
 constexpr std::size_t kCategoryWidth = 10;
-
-constexpr data::FieldId kClass = data::field_id<data::CLZ>("CLASS");
-constexpr data::FieldId kCode = data::field_id<data::CLZ>("CODE");
-constexpr data::FieldId kOklad = data::field_id<data::CLZ>("OKLAD");
-constexpr data::FieldId kDoplata = data::field_id<data::CLZ>("DOPLATA");
-constexpr data::FieldId kDateRed = data::field_id<data::CLZ>("DATE_RED");
-constexpr data::FieldId kShname = data::field_id<data::CLZ>("SHNAME");
-constexpr data::FieldId kGran = data::field_id<data::CLZ>("GRAN");
-constexpr data::FieldId kNak = data::field_id<data::CLZ>("NAK");
-constexpr data::FieldId kSNak = data::field_id<data::CLZ>("S_NAK");
-
-constexpr data::FieldId kRsvYear = data::field_id<data::RSV>("YEAR");
-constexpr data::FieldId kRsvKwart = data::field_id<data::RSV>("KWART");
-constexpr data::FieldId kRsvNv = data::field_id<data::RSV>("NV");
-constexpr data::FieldId kRsvTarif = data::field_id<data::RSV>("TARIF");
 
 // A category as the classifier's keys compare it.
 Text key_of(std::string_view category) { return cp866::fold(fixed(category, kCategoryWidth)); }
@@ -70,20 +59,20 @@ int TariffTable::load(store::File& clz) {
   store::Record saved = clz.rec();
   store::Record& r = clz.rec();
   r.clear();
-  data::field(r, kClass).set(kClassOfTariffs);
-  data::field(r, kCode).set(int64_t{std::numeric_limits<int32_t>::min()});
-  int rc = clz.set_key("KEYALL");
+  data::field(r, data::clz::CLASS).set(kClassOfTariffs);
+  data::field(r, data::clz::CODE).set(int64_t{std::numeric_limits<int32_t>::min()});
+  int rc = clz.set_key(data::clz::KEYALL);
   while (rc == 0 && (rc = clz.next()) == 0) {
-    if (data::field(r, kClass).num() != kClassOfTariffs) break;
+    if (data::field(r, data::clz::CLASS).num() != kClassOfTariffs) break;
     Tariff t;
-    t.code = static_cast<int32_t>(data::field(r, kCode).num());
-    t.category = data::field(r, kShname).trimmed();
-    t.rate = data::field(r, kOklad).num();
-    t.fixed = data::field(r, kDoplata).num();
-    t.from = static_cast<DayNumber>(data::field(r, kDateRed).num());
-    t.bound = money::roubles(data::field(r, kGran).num());
-    t.nak = data::field(r, kNak).num();
-    t.s_nak = data::field(r, kSNak).num();
+    t.code = static_cast<int32_t>(data::field(r, data::clz::CODE).num());
+    t.category = data::field(r, data::clz::SHNAME).trimmed();
+    t.rate = data::field(r, data::clz::OKLAD).num();
+    t.fixed = data::field(r, data::clz::DOPLATA).num();
+    t.from = static_cast<DayNumber>(data::field(r, data::clz::DATE_RED).num());
+    t.bound = money::roubles(data::field(r, data::clz::GRAN).num());
+    t.nak = data::field(r, data::clz::NAK).num();
+    t.s_nak = data::field(r, data::clz::S_NAK).num();
     rows_.push_back(std::move(t));
   }
   if (rc == store::kRecordNotAvailable) rc = 0;
@@ -150,6 +139,47 @@ YearSums year_sums(const TariffTable& table, std::string_view category, int year
   return s;
 }
 
+FormTotals form_sums(store::Record& szw, const TariffTable& tariffs, bool regress) {
+  FormTotals t;
+  const int year = static_cast<int>(szw.num(data::szw::YEAR));
+  const Text category = szw.text(data::szw::TPRD);
+  const bool early = year < kFirstScaleYear;
+  t.summastr = szw.num(data::szw::SUMMASTR);
+  t.s_nak = szw.num(data::szw::S_NAK);
+  Kopecks employer = 0, insured = 0;
+  for (int m = 1; m <= kMonths; ++m) {
+    const Kopecks all = szw.num(data::szw::SUM, m, 1), sick = szw.num(data::szw::SUM, m, 2);
+    t.earnings += all;
+    t.sick += sick;
+    if (!early) continue;
+    // The 30th of the month; in February it falls into March.
+    std::optional<DayNumber> first = date::from_civil(1, m, year);
+    if (!first) continue;
+    const Tariff* row = tariffs.find(category, *first + 29, 0);
+    if (!row) continue;
+    employer += money::percent(all - sick, row->rate);
+    insured += money::percent(all - sick, row->fixed);
+  }
+  if (early) {
+    t.summaprd = employer;
+    t.summastr = insured;
+    return t;
+  }
+  t.base = t.summastr + t.earnings - t.sick;
+  const YearSums ys = year_sums(tariffs, category, year, t.base, regress);
+  t.summaprd = ys.summaprd;
+  t.s_nak = ys.s_nak;
+  return t;
+}
+
+FormTotals recompute(store::Record& szw, const TariffTable& tariffs, bool regress) {
+  const FormTotals t = form_sums(szw, tariffs, regress);
+  szw.set(data::szw::SUMMAPRD, t.summaprd);
+  szw.set(data::szw::SUMMASTR, t.summastr);
+  szw.set(data::szw::S_NAK, t.s_nak);
+  return t;
+}
+
 bool period_regress(std::string_view regress_setting, std::string_view flag_of_last_month) {
   return rtrim(regress_setting) == "Р"_cp && rtrim(flag_of_last_month) != "М"_cp;
 }
@@ -161,11 +191,11 @@ bool period_regress(std::string_view regress_setting, store::File& rsv, int year
   store::Record saved = rsv.rec();
   store::Record& r = rsv.rec();
   r.clear();
-  data::field(r, kRsvYear).set(year);
-  data::field(r, kRsvKwart).set(period);
-  data::field(r, kRsvNv).set(1);
+  data::field(r, data::rsv::YEAR).set(year);
+  data::field(r, data::rsv::KWART).set(period);
+  data::field(r, data::rsv::NV).set(1);
   Text flag;
-  if (rsv.get("K2") == 0) flag = data::field(r, kRsvTarif, month).trimmed();
+  if (rsv.get(data::rsv::K2) == 0) flag = data::field(r, data::rsv::TARIF, month).trimmed();
   rsv.rec().copy_from(saved);
   return period_regress(regress_setting, flag);
 }

@@ -34,6 +34,7 @@
 #include "core/date.h"
 #include "core/money.h"
 #include "store/file.h"
+#include "store/record.h"
 
 namespace tq::earnings {
 
@@ -111,6 +112,34 @@ struct YearSums {
   const Tariff* row = nullptr;
 };
 YearSums year_sums(const TariffTable& table, std::string_view category, int year, Kopecks base, bool regress);
+
+// THE SUMS OF A FORM, computed from its months, the category in SZW:TPRD and
+// the form's year:
+//   T1, T2 = the sums of SZW:SUM[m,1] and SZW:SUM[m,2] over the twelve months;
+//   years before 2001: month by month, the tariff of the category valid on
+//     the 30th of the month (a shorter month carries into the next) at bound
+//     0 gives SZW:SUMMAPRD += (SUM[m,1] - SUM[m,2]) x rate and SZW:SUMMASTR
+//     += the same x the insured person's rate, each product rounded to the
+//     kopeck;
+//   from 2001: the base B = SZW:SUMMASTR (the earnings of the year before the
+//     form, carried on it) + T1 - T2; year_sums on B gives SZW:SUMMAPRD and
+//     SZW:S_NAK.
+// `regress` is the period's regress indicator.  The payments form stores
+// these sums (recompute); the contribution calculation checks the stored
+// SZW:SUMMAPRD against them (form_sums), so the two cannot disagree.
+struct FormTotals {
+  Kopecks earnings = 0;  // T1
+  Kopecks sick = 0;      // T2
+  Kopecks base = 0;      // B (from 2001), else 0
+  Kopecks summaprd = 0;  // SZW:SUMMAPRD
+  Kopecks summastr = 0;  // SZW:SUMMASTR before 2001; from 2001 the field's own value
+  Kopecks s_nak = 0;     // SZW:S_NAK from 2001; before 2001 the field's own value
+};
+// The sums of the form in `szw` (an SZW record), which is left as it is.
+FormTotals form_sums(store::Record& szw, const TariffTable& tariffs, bool regress);
+// The same, stored into the form: SZW:SUMMAPRD and SZW:SUMMASTR before 2001,
+// SZW:SUMMAPRD and SZW:S_NAK from 2001.
+FormTotals recompute(store::Record& szw, const TariffTable& tariffs, bool regress);
 
 // The regress indicator of a period: the enterprise has the right to the
 // regressive scale (setting "Р") and statement 1 of the period does not carry

@@ -43,69 +43,6 @@ using namespace screen::ui;
 
 namespace {
 
-// --- field handles ----------------------------------------------------------------
-constexpr data::FieldId kYear = data::field_id<data::SZW>("YEAR");
-constexpr data::FieldId kKwart = data::field_id<data::SZW>("KWART");
-constexpr data::FieldId kOtdel = data::field_id<data::SZW>("OTDEL");
-constexpr data::FieldId kTabNum = data::field_id<data::SZW>("TAB_NUM");
-constexpr data::FieldId kTpf = data::field_id<data::SZW>("TPF");
-constexpr data::FieldId kOrder = data::field_id<data::SZW>("ORDER");
-constexpr data::FieldId kNumdog = data::field_id<data::SZW>("NUMDOG");
-constexpr data::FieldId kDatedog = data::field_id<data::SZW>("DATEDOG");
-constexpr data::FieldId kTpay = data::field_id<data::SZW>("TPAY");
-constexpr data::FieldId kTpayDate = data::field_id<data::SZW>("TPAY_DATE");
-constexpr data::FieldId kTpayprd = data::field_id<data::SZW>("TPAYPRD");
-constexpr data::FieldId kTpaystr = data::field_id<data::SZW>("TPAYSTR");
-constexpr data::FieldId kTprd = data::field_id<data::SZW>("TPRD");
-constexpr data::FieldId kTmoney = data::field_id<data::SZW>("TMONEY");
-constexpr data::FieldId kSummaprd = data::field_id<data::SZW>("SUMMAPRD");
-constexpr data::FieldId kSummastr = data::field_id<data::SZW>("SUMMASTR");
-constexpr data::FieldId kSNak = data::field_id<data::SZW>("S_NAK");
-constexpr data::FieldId kSum = data::field_id<data::SZW>("SUM");
-constexpr data::FieldId kFl = data::field_id<data::SZW>("FL");
-constexpr data::FieldId kScount = data::field_id<data::SZW>("SCOUNT");
-constexpr data::FieldId kDatered = data::field_id<data::SZW>("DATERED");
-
-constexpr data::FieldId kWrkOtdel = data::field_id<data::WRK>("OTDEL");
-constexpr data::FieldId kWrkTab = data::field_id<data::WRK>("TAB_NUMB");
-constexpr data::FieldId kWrkDateTo = data::field_id<data::WRK>("DATE_TO");
-constexpr data::FieldId kWrkDateOff = data::field_id<data::WRK>("DATE_OFF");
-constexpr data::FieldId kWrkReg = data::field_id<data::WRK>("REGNOMER");
-constexpr data::FieldId kWrkFio1 = data::field_id<data::WRK>("FIO1");
-constexpr data::FieldId kWrkFio2 = data::field_id<data::WRK>("FIO2");
-constexpr data::FieldId kWrkFio3 = data::field_id<data::WRK>("FIO3");
-constexpr data::FieldId kWrkBday = data::field_id<data::WRK>("BDAY");
-constexpr data::FieldId kWrkPol = data::field_id<data::WRK>("POL");
-
-constexpr data::FieldId kAnkTab = data::field_id<data::ANK>("TAB_NUMB");
-constexpr data::FieldId kAnkAdres = data::field_id<data::ANK>("ADRES");
-
-constexpr data::FieldId kClzClass = data::field_id<data::CLZ>("CLASS");
-constexpr data::FieldId kClzShname = data::field_id<data::CLZ>("SHNAME");
-constexpr data::FieldId kClzDateRed = data::field_id<data::CLZ>("DATE_RED");
-constexpr data::FieldId kClzGran = data::field_id<data::CLZ>("GRAN");
-constexpr data::FieldId kClzOklad = data::field_id<data::CLZ>("OKLAD");
-constexpr data::FieldId kClzDoplata = data::field_id<data::CLZ>("DOPLATA");
-constexpr data::FieldId kClzName = data::field_id<data::CLZ>("NAME");
-
-constexpr data::FieldId kSzsTab = data::field_id<data::SZS>("TAB_NUM");
-constexpr data::FieldId kSzsYear = data::field_id<data::SZS>("YEAR");
-constexpr data::FieldId kSzsOrder = data::field_id<data::SZS>("ORDER");
-constexpr data::FieldId kSzsOrderp = data::field_id<data::SZS>("ORDERP");
-constexpr data::FieldId kSzsFrom = data::field_id<data::SZS>("DATE_FROM");
-constexpr data::FieldId kSzsTo = data::field_id<data::SZS>("DATE_TO");
-constexpr data::FieldId kSzsRks = data::field_id<data::SZS>("RKS");
-constexpr data::FieldId kSzsUt = data::field_id<data::SZS>("UT");
-constexpr data::FieldId kSzsSo = data::field_id<data::SZS>("SO");
-constexpr data::FieldId kSzsSd1 = data::field_id<data::SZS>("SD1");
-constexpr data::FieldId kSzsSd2 = data::field_id<data::SZS>("SD2");
-constexpr data::FieldId kSzsSd3 = data::field_id<data::SZS>("SD3");
-constexpr data::FieldId kSzsVo = data::field_id<data::SZS>("VO");
-
-constexpr data::FieldId kSzlTab = data::field_id<data::SZL>("TAB_NUM");
-constexpr data::FieldId kSzlYear = data::field_id<data::SZL>("YEAR");
-constexpr data::FieldId kSzlOrder = data::field_id<data::SZL>("ORDER");
-
 using data::num;
 using data::put;
 bool same(data::FieldId a, data::FieldId b) { return a.layout == b.layout && a.index == b.index; }
@@ -142,10 +79,10 @@ bool class_has_code(int16_t cls, std::string_view code) {
   Record saved = clz.rec();
   Record& r = clz.rec();
   r.clear();
-  put(r, kClzClass, cls);
-  put(r, kClzShname, code);
-  bool found = clz.set_key("KEY1") == 0 && clz.next() == 0 && num(r, kClzClass) == cls &&
-               cp866::fold(data::trimmed(r, kClzShname)) == cp866::fold(rtrim(code));
+  put(r, data::clz::CLASS, cls);
+  put(r, data::clz::SHNAME, code);
+  bool found = clz.set_key(data::clz::KEY1) == 0 && clz.next() == 0 && num(r, data::clz::CLASS) == cls &&
+               cp866::fold(data::trimmed(r, data::clz::SHNAME)) == cp866::fold(rtrim(code));
   clz.rec().copy_from(saved);
   return found;
 }
@@ -156,15 +93,15 @@ std::optional<Record> choose(int16_t cls, std::string_view code, DayNumber date,
   File& clz = data_file(data::CLZ);
   Record& r = clz.rec();
   r.clear();
-  put(r, kClzClass, cls);
-  put(r, kClzShname, code);
-  put(r, kClzDateRed, date);
-  bool there = clz.set_key("KEY1") == 0 && clz.next() == 0 && num(r, kClzClass) == cls &&
-               cp866::fold(data::trimmed(r, kClzShname)) == cp866::fold(rtrim(code));
+  put(r, data::clz::CLASS, cls);
+  put(r, data::clz::SHNAME, code);
+  put(r, data::clz::DATE_RED, date);
+  bool there = clz.set_key(data::clz::KEY1) == 0 && clz.next() == 0 && num(r, data::clz::CLASS) == cls &&
+               cp866::fold(data::trimmed(r, data::clz::SHNAME)) == cp866::fold(rtrim(code));
   if (!there) r.clear();
   G_EDITMODE = 4;
   procedures().CLASS(cls, 0);
-  bool chosen = G_EDITMODE == 0 && num(r, kClzClass) == cls;
+  bool chosen = G_EDITMODE == 0 && num(r, data::clz::CLASS) == cls;
   G_EDITMODE = mode;
   if (!chosen) return std::nullopt;
   return r;
@@ -205,28 +142,35 @@ class EmployeeLock {
 
 // --- the records of a form's work periods ------------------------------------------------
 
-// Every record of a file whose first three key components are the form's
-// personnel number, year and form number, in key order.
+// The key of a file of a form's periods or entries whose first three
+// components are the form's personnel number, year and form number.
+struct OfForm {
+  data::KeyId key;
+  data::FieldId tab, year, order;
+};
+constexpr OfForm kPeriodsOfForm{data::szs::KEY, data::szs::TAB_NUM, data::szs::YEAR, data::szs::ORDER};
+constexpr OfForm kEntriesOfForm{data::szl::KEY, data::szl::TAB_NUM, data::szl::YEAR, data::szl::ORDER};
+
+// Every record of the file `f` of the form's personnel number, year and form
+// number, in key order.
 template <typename Fn>
-int for_each_of_form(File& f, data::FieldId tab_id, data::FieldId year_id, data::FieldId order_id, int32_t tab,
-                     int16_t year, uint8_t order, Fn fn) {
+int for_each_of_form(File& f, const OfForm& k, int32_t tab, int16_t year, uint8_t order, Fn fn) {
   Record& r = f.rec();
   r.clear();
-  put(r, tab_id, tab);
-  put(r, year_id, year);
-  put(r, order_id, order);
-  int rc = f.set_key("KEY");
+  put(r, k.tab, tab);
+  put(r, k.year, year);
+  put(r, k.order, order);
+  int rc = f.set_key(k.key);
   while (rc == 0 && (rc = f.next()) == 0) {
-    if (num(r, tab_id) != tab || num(r, year_id) != year || num(r, order_id) != order) return 0;
+    if (num(r, k.tab) != tab || num(r, k.year) != year || num(r, k.order) != order) return 0;
     if (int e = fn(r)) return e;
   }
   return rc == store::kRecordNotAvailable ? 0 : rc;
 }
 
-std::set<int64_t> recnos_of_form(File& f, data::FieldId tab_id, data::FieldId year_id, data::FieldId order_id,
-                                 int32_t tab, int16_t year, uint8_t order) {
+std::set<int64_t> recnos_of_form(File& f, const OfForm& k, int32_t tab, int16_t year, uint8_t order) {
   std::set<int64_t> s;
-  for_each_of_form(f, tab_id, year_id, order_id, tab, year, order, [&](Record&) {
+  for_each_of_form(f, k, tab, year, order, [&](Record&) {
     s.insert(f.recno());
     return 0;
   });
@@ -250,10 +194,10 @@ int delete_of_form(int32_t tab, int16_t year, uint8_t order, int64_t recno, cons
     *error = work.error_text();
     return rc;
   }
-  int rc = for_each_of_form(szl, kSzlTab, kSzlYear, kSzlOrder, tab, year, order,
+  int rc = for_each_of_form(szl, kEntriesOfForm, tab, year, order,
                             [&](Record&) { return keep_szl.count(szl.recno()) ? 0 : szl.remove(); });
   if (rc) return fail(szl);
-  rc = for_each_of_form(szs, kSzsTab, kSzsYear, kSzsOrder, tab, year, order,
+  rc = for_each_of_form(szs, kPeriodsOfForm, tab, year, order,
                         [&](Record&) { return keep_szs.count(szs.recno()) ? 0 : szs.remove(); });
   if (rc) return fail(szs);
   if (recno != 0) {
@@ -274,9 +218,10 @@ Text period_line(Record& p) {
   };
   auto d = [&](data::FieldId id) { return fixed(date_text(num(p, id)), 10); };
   auto t = [&](data::FieldId id, std::size_t w) { return fixed(data::field(p, id).text(), w); };
-  return n(kSzsOrderp, 3) + "  " + d(kSzsFrom) + " " + d(kSzsTo) + " " + t(kSzsRks, 3) + " " + t(kSzsUt, 6) + "  " +
-         t(kSzsSo, 7) + " " + n(kSzsSd1, 3, Picture::kBlankIfZero) + " " + n(kSzsSd2, 2, Picture::kBlankIfZero) +
-         " " + t(kSzsSd3, 9) + " " + t(kSzsVo, 8);
+  return n(data::szs::ORDERP, 3) + "  " + d(data::szs::DATE_FROM) + " " + d(data::szs::DATE_TO) + " " +
+         t(data::szs::RKS, 3) + " " + t(data::szs::UT, 6) + "  " + t(data::szs::SO, 7) + " " +
+         n(data::szs::SD1, 3, Picture::kBlankIfZero) + " " + n(data::szs::SD2, 2, Picture::kBlankIfZero) + " " +
+         t(data::szs::SD3, 9) + " " + t(data::szs::VO, 8);
 }
 
 // --- the editor ---------------------------------------------------------------------------------
@@ -341,7 +286,7 @@ class Editor {
 
 Text Editor::mode_text() {
   std::string_view t = mode_ == 1 ? z4_text::kNewForm : mode_ == 0 ? z4_text::kViewForm : z4_text::kChangeForm;
-  return Text(t) + (num(form_, kYear) >= kFirstScaleYear ? "3" : "1");
+  return Text(t) + (num(form_, data::szw::YEAR) >= kFirstScaleYear ? "3" : "1");
 }
 
 void Editor::warn(std::string_view text, int beeps) {
@@ -372,11 +317,11 @@ bool Editor::take_form() {
         for (int order = 1; order <= 4; ++order) {
           Record& r = szw.rec();
           r.clear();
-          put(r, kTabNum, tab_);
-          put(r, kYear, G_YEAR);
-          put(r, kKwart, k);
-          put(r, kOrder, order);
-          if (szw.get("KEY3") == 0) {
+          put(r, data::szw::TAB_NUM, tab_);
+          put(r, data::szw::YEAR, G_YEAR);
+          put(r, data::szw::KWART, k);
+          put(r, data::szw::ORDER, order);
+          if (szw.get(data::szw::KEY3) == 0) {
             form_.copy_from(r);
             recno_ = szw.recno();
             return true;
@@ -407,26 +352,26 @@ void Editor::new_form() {
   int highest = 0;
   Record& r = szw.rec();
   r.clear();
-  put(r, kTabNum, tab_);
-  put(r, kYear, G_YEAR);
-  if (szw.set_key("KEY3") == 0)
-    while (szw.next() == 0 && num(r, kTabNum) == tab_ && num(r, kYear) == G_YEAR)
-      highest = std::max(highest, static_cast<int>(num(r, kOrder)));
+  put(r, data::szw::TAB_NUM, tab_);
+  put(r, data::szw::YEAR, G_YEAR);
+  if (szw.set_key(data::szw::KEY3) == 0)
+    while (szw.next() == 0 && num(r, data::szw::TAB_NUM) == tab_ && num(r, data::szw::YEAR) == G_YEAR)
+      highest = std::max(highest, static_cast<int>(num(r, data::szw::ORDER)));
   form_.clear();
-  put(form_, kYear, G_YEAR);
-  put(form_, kKwart, G_PERIOD);
-  put(form_, kTabNum, tab_);
-  put(form_, kOtdel, num(emp_, kWrkOtdel));
-  put(form_, kOrder, std::min(highest + 1, 255));
-  put(form_, kTpf, "ИСХД"_cp);
+  put(form_, data::szw::YEAR, G_YEAR);
+  put(form_, data::szw::KWART, G_PERIOD);
+  put(form_, data::szw::TAB_NUM, tab_);
+  put(form_, data::szw::OTDEL, num(emp_, data::wrk::OTDEL));
+  put(form_, data::szw::ORDER, std::min(highest + 1, 255));
+  put(form_, data::szw::TPF, "ИСХД"_cp);
   Text category(rtrim(G_CATEGORY));
   if (category.empty()) category = Text("НР"_cp);
   if (G_YEAR > kFirstScaleYear)
-    category += cohort_suffix(data::field(emp_, kWrkBday).text(), data::field(emp_, kWrkPol).text());
-  put(form_, kTprd, category);
-  put(form_, kTmoney, "РУБ"_cp);
-  put(form_, kTpayDate, date::from_civil(1, 1, G_YEAR).value_or(0));
-  put(form_, kScount, 1);
+    category += cohort_suffix(data::field(emp_, data::wrk::BDAY).text(), data::field(emp_, data::wrk::POL).text());
+  put(form_, data::szw::TPRD, category);
+  put(form_, data::szw::TMONEY, "РУБ"_cp);
+  put(form_, data::szw::TPAY_DATE, date::from_civil(1, 1, G_YEAR).value_or(0));
+  put(form_, data::szw::SCOUNT, 1);
 }
 
 // The tariff row of the form: the first step of its category valid on the
@@ -435,8 +380,8 @@ void Editor::new_form() {
 // one's category has other first letters (a category with an age-cohort
 // suffix that the classifier lacks: the row of a related category).
 void Editor::rate_row() {
-  Text category = data::trimmed(form_, kTprd);
-  DayNumber from = static_cast<DayNumber>(num(form_, kTpayDate));
+  Text category = data::trimmed(form_, data::szw::TPRD);
+  DayNumber from = static_cast<DayNumber>(num(form_, data::szw::TPAY_DATE));
   const Tariff* t = tariffs_.find(category, from, 0);
   if (!t) {
     t = tariffs_.next_by_date(category, from, 0);
@@ -446,10 +391,10 @@ void Editor::rate_row() {
     cat_name_.clear();
     return;
   }
-  put(form_, kTpayDate, t->from);
-  put(form_, kTprd, t->category);
-  put(form_, kTpayprd, t->rate);
-  put(form_, kTpaystr, t->fixed);
+  put(form_, data::szw::TPAY_DATE, t->from);
+  put(form_, data::szw::TPRD, t->category);
+  put(form_, data::szw::TPAYPRD, t->rate);
+  put(form_, data::szw::TPAYSTR, t->fixed);
   cat_name_ = personnel::class_name(kClassCategory, t->code);
 }
 
@@ -461,8 +406,8 @@ void Editor::recalc() {
 void Editor::load_periods() {
   periods_.clear();
   File& szs = data_file(data::SZS);
-  for_each_of_form(szs, kSzsTab, kSzsYear, kSzsOrder, tab_, static_cast<int16_t>(num(form_, kYear)),
-                   static_cast<uint8_t>(num(form_, kOrder)), [&](Record&) {
+  for_each_of_form(szs, kPeriodsOfForm, tab_, static_cast<int16_t>(num(form_, data::szw::YEAR)),
+                   static_cast<uint8_t>(num(form_, data::szw::ORDER)), [&](Record&) {
                      periods_.push_back(szs.recno());
                      return 0;
                    });
@@ -490,17 +435,17 @@ bool Editor::questionnaire_complete() {
   // A birth date with an unknown day or month ("00/05/1960") is a date; an
   // empty or all-zero one is none.
   bool bday = false;
-  for (char c : data::field(emp_, kWrkBday).text()) bday = bday || (c >= '1' && c <= '9');
-  return bday && !is_blank(data::field(emp_, kWrkPol).text()) && !is_blank(address_);
+  for (char c : data::field(emp_, data::wrk::BDAY).text()) bday = bday || (c >= '1' && c <= '9');
+  return bday && !is_blank(data::field(emp_, data::wrk::POL).text()) && !is_blank(address_);
 }
 
 bool Editor::month_allowed(int m) {
-  int year = static_cast<int>(num(form_, kYear));
-  if (!month_in_period(static_cast<int>(num(form_, kKwart)), m)) {
+  int year = static_cast<int>(num(form_, data::szw::YEAR));
+  if (!month_in_period(static_cast<int>(num(form_, data::szw::KWART)), m)) {
     warn(z4_text::kNotInPeriod, 2);
     return false;
   }
-  int64_t hired = num(emp_, kWrkDateTo), off = num(emp_, kWrkDateOff);
+  int64_t hired = num(emp_, data::wrk::DATE_TO), off = num(emp_, data::wrk::DATE_OFF);
   if (hired > 0) {
     CivilDate h = date::to_civil(static_cast<DayNumber>(hired));
     if (h.year == year && m < h.month) {
@@ -593,24 +538,24 @@ void Editor::period(int mode) {
 Step Editor::code_field(data::FieldId id, int16_t cls, bool pick) {
   Text code = data::trimmed(form_, id);
   // A payment without a kind (employment rather than a contract) is left so.
-  if (!pick && same(id, kTpay) && code.empty()) return Step::Next;
+  if (!pick && same(id, data::szw::TPAY) && code.empty()) return Step::Next;
   bool known = class_has_code(cls, code);
   if (!pick && known) {
-    if (same(id, kTprd)) {
+    if (same(id, data::szw::TPRD)) {
       rate_row();
       recalc();
     }
     return Step::Next;
   }
-  DayNumber date = same(id, kTprd) ? static_cast<DayNumber>(num(form_, kTpayDate)) : 0;
+  DayNumber date = same(id, data::szw::TPRD) ? static_cast<DayNumber>(num(form_, data::szw::TPAY_DATE)) : 0;
   std::optional<Record> c = choose(cls, code, date, mode_);
   if (!c) return pick ? Step::Next : Step::Stay;
-  put(form_, id, data::trimmed(*c, kClzShname));
-  if (same(id, kTprd)) {
-    put(form_, kTpayDate, num(*c, kClzDateRed));
-    put(form_, kTpayprd, num(*c, kClzOklad));
-    put(form_, kTpaystr, num(*c, kClzDoplata));
-    cat_name_ = data::trimmed(*c, kClzName);
+  put(form_, id, data::trimmed(*c, data::clz::SHNAME));
+  if (same(id, data::szw::TPRD)) {
+    put(form_, data::szw::TPAY_DATE, num(*c, data::clz::DATE_RED));
+    put(form_, data::szw::TPAYPRD, num(*c, data::clz::OKLAD));
+    put(form_, data::szw::TPAYSTR, num(*c, data::clz::DOPLATA));
+    cat_name_ = data::trimmed(*c, data::clz::NAME);
     recalc();
   }
   return Step::Next;
@@ -628,7 +573,8 @@ Step Editor::print() {
   G_CONTINUE = 0;
   G_MORE = 1;
   G_EDITMODE = 5;
-  if (num(form_, kYear) < kFirstScaleYear) procedures().PRN_SZW1();
+  if (num(form_, data::szw::YEAR) < kFirstScaleYear)
+    procedures().PRN_SZW1();
   else procedures().PRN_SZW3();
   G_CONTINUE = 0;
   G_MORE = 0;
@@ -649,8 +595,9 @@ Step Editor::delete_question(bool from_caller) {
   Text err;
   // A new form takes only what was added to it while it was open.
   const std::set<int64_t> none;
-  int rc = delete_of_form(tab_, static_cast<int16_t>(num(form_, kYear)), static_cast<uint8_t>(num(form_, kOrder)),
-                          recno_, mode_ == 1 ? szs_before_ : none, mode_ == 1 ? szl_before_ : none, &err);
+  int rc = delete_of_form(tab_, static_cast<int16_t>(num(form_, data::szw::YEAR)),
+                          static_cast<uint8_t>(num(form_, data::szw::ORDER)), recno_, mode_ == 1 ? szs_before_ : none,
+                          mode_ == 1 ? szl_before_ : none, &err);
   if (rc) {
     STOP(err);
     message_ = mode_text();
@@ -674,10 +621,10 @@ Step Editor::finish() {
   if (answer < 0) return Step::Leave;
   recalc();
   if (mode_ == 2 && form_.same_as(original_)) return Step::Leave;
-  put(form_, kDatered, personnel::today());
-  put(form_, kOtdel, num(emp_, kWrkOtdel));
-  put(form_, kTabNum, tab_);
-  put(form_, kYear, G_YEAR);
+  put(form_, data::szw::DATERED, personnel::today());
+  put(form_, data::szw::OTDEL, num(emp_, data::wrk::OTDEL));
+  put(form_, data::szw::TAB_NUM, tab_);
+  put(form_, data::szw::YEAR, G_YEAR);
   File& szw = data_file(data::SZW);
   int rc;
   if (mode_ == 1) {
@@ -691,9 +638,9 @@ Step Editor::finish() {
     }
   }
   if (rc == store::kDuplicateKey) {
-    warn(Text(z4_text::kDuplicate1) + std::to_string(num(form_, kYear)) + Text(z4_text::kDuplicate2) +
-             std::to_string(num(form_, kKwart)) + Text(z4_text::kDuplicate3) + data::trimmed(form_, kTprd) +
-             Text(z4_text::kDuplicate4),
+    warn(Text(z4_text::kDuplicate1) + std::to_string(num(form_, data::szw::YEAR)) + Text(z4_text::kDuplicate2) +
+             std::to_string(num(form_, data::szw::KWART)) + Text(z4_text::kDuplicate3) +
+             data::trimmed(form_, data::szw::TPRD) + Text(z4_text::kDuplicate4),
          2);
     return Step::Next;
   }
@@ -710,8 +657,8 @@ Step Editor::finish() {
 void Editor::cleanup_unsaved() {
   if (mode_ != 1 || saved_ || deleted_) return;
   Text err;
-  if (delete_of_form(tab_, static_cast<int16_t>(num(form_, kYear)), static_cast<uint8_t>(num(form_, kOrder)), 0,
-                     szs_before_, szl_before_, &err))
+  if (delete_of_form(tab_, static_cast<int16_t>(num(form_, data::szw::YEAR)),
+                     static_cast<uint8_t>(num(form_, data::szw::ORDER)), 0, szs_before_, szl_before_, &err))
     STOP(err);
 }
 
@@ -725,88 +672,95 @@ screen::WindowDecl Editor::decl() {
                            std::numeric_limits<int64_t>::max(), scale);
   };
   auto wrk_text = [&e](data::FieldId id) { return [&e, id] { return data::field(e, id).text(); }; };
-  const bool early = num(f, kYear) < kFirstScaleYear;
+  const bool early = num(f, data::szw::YEAR) < kFirstScaleYear;
   auto rate_text = [](int64_t rate) {
     if (rate == 0) return Text(7, ' ');
     return screen::picture::format_number(Picture::decimal(5, 2), rate, 2) + " %";
   };
 
-  return {.rows = 25, .cols = 80, .row = 1, .col = 1, .attr = kAttr, .help = "Z4", .elements = {
-      // Row 1.
-      text(1, 2, "N~"_cp),
-      display(1, 5, Picture::number(2), number([&f] { return num(f, kOrder); })),
-      text(1, 8, z4_text::kTitle),
-      text(1, 54, z4_text::kDateRed),
-      display(1, 70, Picture::date(), Binding::date([&f] { return static_cast<DayNumber>(num(f, kDatered)); },
-                                                    nullptr)),
-      // Rows 2 to 4: the employee, the form type and the period.
-      text(2, 2, "Фамилия"_cp),
-      text(3, 2, "Имя"_cp),
-      text(4, 2, "Отчество"_cp),
-      display(2, 11, Picture::text(24), shown(wrk_text(kWrkFio1))),
-      display(3, 11, Picture::text(24), shown(wrk_text(kWrkFio2))),
-      display(4, 11, Picture::text(24), shown(wrk_text(kWrkFio3))),
-      text(2, 37, "Дата рожд."_cp),
-      display(2, 48, Picture::text(10), shown(wrk_text(kWrkBday))),
-      text(3, 37, "Страх.N~"_cp),
-      display(3, 48, Picture::pattern("000-000-000 00"), number([&e] { return num(e, kWrkReg); })),
-      text(4, 37, "Таб.N~"_cp),
-      display(4, 48, Picture::number(7), number([&e] { return num(e, kWrkTab); })),
-      text(2, 62, z4_text::kFormType),
-      text(3, 63, z4_text::kPeriod),
-      display(4, 63, Picture::number(4), number([&f] { return num(f, kYear); })),
-      text(4, 68, "год"_cp),
-      text(4, 74, "кв."_cp),
-      fill(5, 1, 0xC4, 80),
-      // Row 6: the category.
-      text(6, 2, z4_text::kCategory),
-      display(6, 45, Picture::text(35), shown([this] { return cat_name_; })),
-      // Row 7: the sums.
-      text(7, 2, z4_text::kSums),
-      display(7, 19, Picture::text(7), shown([&f, rate_text] { return rate_text(num(f, kTpayprd)); })),
-      display(7, 27, Picture::decimal(13, 2), number([&f] { return num(f, kSummaprd); }, 2)),
-      display(7, 41, Picture::text(17), shown([&f, rate_text, early] {
-                return early ? rate_text(num(f, kTpaystr)) : Text(z4_text::kFromYearStart);
-              })),
-      display(7, 59, amount14(),
-              number([this, &f, early] { return early ? num(f, kSummastr) : totals_.base; }, 2)),
-      // Row 8: the contract.
-      text(8, 2, z4_text::kContract),
-      text(8, 39, z4_text::kContractDate),
-      text(8, 56, z4_text::kPayKind),
-      fill(9, 1, 0xC4, 80),
-      // Rows 10 to 24: the lower list, the totals, the message line.
-      display(10, 2, Picture::text(78), shown([this] { return heading_; })),
-      display(23, 4, Picture::text(44), shown([this] {
-                return Text(z4_text::kTotal) + screen::picture::format_number(amount14(), totals_.earnings, 2) +
-                       "   " + screen::picture::format_number(amount14(), totals_.sick, 2);
-              })),
-      display(kMessageRow, 1, Picture::text(80), shown([this] { return screen::centre(rtrim(message_), 80); }),
-              kAttr),
-      text(25, 1, fixed(z4_text::kLegend, 80), kLegendAttr),
-      // The fields.
-      cancel_catcher(2, 1),
-      entry(2, 72, Picture::text(4), text_of(kTpf), screen::opt::kUpper),
-      entry(4, 72, Picture::number(1),
-            Binding::number([&f] { return num(f, kKwart); },
-                            [&f](int64_t v) {
-                              put(f, kKwart, v);
-                              return true;
-                            },
-                            0, data::kLastEnteredPeriod)),
-      entry(6, 40, Picture::text(4), text_of(kTprd), screen::opt::kUpper),
-      entry(7, 76, Picture::text(3), text_of(kTmoney), screen::opt::kUpper),
-      entry(8, 18, Picture::text(20), text_of(kNumdog)),
-      entry(8, 44, Picture::date(),
-            Binding::date([&f] { return static_cast<DayNumber>(num(f, kDatedog)); },
-                          [&f](DayNumber d) {
-                            put(f, kDatedog, d);
-                            return true;
-                          })),
-      entry(8, 68, Picture::text(6), text_of(kTpay), screen::opt::kUpper),
-      complete_catcher(8, 75),
-      repeat(kMonths, 1, {point(11, 2, 78, kBarAttr), display(11, 3, Picture::text(76), {})}),
-  }};
+  return {
+      .rows = 25,
+      .cols = 80,
+      .row = 1,
+      .col = 1,
+      .attr = kAttr,
+      .help = "Z4",
+      .elements = {
+          // Row 1.
+          text(1, 2, "N~"_cp),
+          display(1, 5, Picture::number(2), number([&f] { return num(f, data::szw::ORDER); })),
+          text(1, 8, z4_text::kTitle),
+          text(1, 54, z4_text::kDateRed),
+          display(1, 70, Picture::date(),
+                  Binding::date([&f] { return static_cast<DayNumber>(num(f, data::szw::DATERED)); }, nullptr)),
+          // Rows 2 to 4: the employee, the form type and the period.
+          text(2, 2, "Фамилия"_cp),
+          text(3, 2, "Имя"_cp),
+          text(4, 2, "Отчество"_cp),
+          display(2, 11, Picture::text(24), shown(wrk_text(data::wrk::FIO1))),
+          display(3, 11, Picture::text(24), shown(wrk_text(data::wrk::FIO2))),
+          display(4, 11, Picture::text(24), shown(wrk_text(data::wrk::FIO3))),
+          text(2, 37, "Дата рожд."_cp),
+          display(2, 48, Picture::text(10), shown(wrk_text(data::wrk::BDAY))),
+          text(3, 37, "Страх.N~"_cp),
+          display(3, 48, Picture::pattern("000-000-000 00"), number([&e] { return num(e, data::wrk::REGNOMER); })),
+          text(4, 37, "Таб.N~"_cp),
+          display(4, 48, Picture::number(7), number([&e] { return num(e, data::wrk::TAB_NUMB); })),
+          text(2, 62, z4_text::kFormType),
+          text(3, 63, z4_text::kPeriod),
+          display(4, 63, Picture::number(4), number([&f] { return num(f, data::szw::YEAR); })),
+          text(4, 68, "год"_cp),
+          text(4, 74, "кв."_cp),
+          fill(5, 1, 0xC4, 80),
+          // Row 6: the category.
+          text(6, 2, z4_text::kCategory),
+          display(6, 45, Picture::text(35), shown([this] { return cat_name_; })),
+          // Row 7: the sums.
+          text(7, 2, z4_text::kSums),
+          display(7, 19, Picture::text(7), shown([&f, rate_text] { return rate_text(num(f, data::szw::TPAYPRD)); })),
+          display(7, 27, Picture::decimal(13, 2), number([&f] { return num(f, data::szw::SUMMAPRD); }, 2)),
+          display(7, 41, Picture::text(17), shown([&f, rate_text, early] {
+                    return early ? rate_text(num(f, data::szw::TPAYSTR)) : Text(z4_text::kFromYearStart);
+                  })),
+          display(7, 59, amount14(),
+                  number([this, &f, early] { return early ? num(f, data::szw::SUMMASTR) : totals_.base; }, 2)),
+          // Row 8: the contract.
+          text(8, 2, z4_text::kContract),
+          text(8, 39, z4_text::kContractDate),
+          text(8, 56, z4_text::kPayKind),
+          fill(9, 1, 0xC4, 80),
+          // Rows 10 to 24: the lower list, the totals, the message line.
+          display(10, 2, Picture::text(78), shown([this] { return heading_; })),
+          display(23, 4, Picture::text(44), shown([this] {
+                    return Text(z4_text::kTotal) + screen::picture::format_number(amount14(), totals_.earnings, 2) +
+                           "   " + screen::picture::format_number(amount14(), totals_.sick, 2);
+                  })),
+          display(kMessageRow, 1, Picture::text(80), shown([this] { return screen::centre(rtrim(message_), 80); }),
+                  kAttr),
+          text(25, 1, fixed(z4_text::kLegend, 80), kLegendAttr),
+          // The fields.
+          cancel_catcher(2, 1),
+          entry(2, 72, Picture::text(4), text_of(data::szw::TPF), screen::opt::kUpper),
+          entry(4, 72, Picture::number(1),
+                Binding::number([&f] { return num(f, data::szw::KWART); },
+                                [&f](int64_t v) {
+                                  put(f, data::szw::KWART, v);
+                                  return true;
+                                },
+                                0, data::kLastEnteredPeriod)),
+          entry(6, 40, Picture::text(4), text_of(data::szw::TPRD), screen::opt::kUpper),
+          entry(7, 76, Picture::text(3), text_of(data::szw::TMONEY), screen::opt::kUpper),
+          entry(8, 18, Picture::text(20), text_of(data::szw::NUMDOG)),
+          entry(8, 44, Picture::date(),
+                Binding::date([&f] { return static_cast<DayNumber>(num(f, data::szw::DATEDOG)); },
+                              [&f](DayNumber d) {
+                                put(f, data::szw::DATEDOG, d);
+                                return true;
+                              })),
+          entry(8, 68, Picture::text(6), text_of(data::szw::TPAY), screen::opt::kUpper),
+          complete_catcher(8, 75),
+          repeat(kMonths, 1, {point(11, 2, 78, kBarAttr), display(11, 3, Picture::text(76), {})}),
+      }};
 }
 
 void Editor::run() {
@@ -814,14 +768,14 @@ void Editor::run() {
   File& wrk = data_file(data::WRK);
   emp_.copy_from(wrk.rec());
   emp_recno_ = wrk.recno();
-  tab_ = static_cast<int32_t>(num(emp_, kWrkTab));
+  tab_ = static_cast<int32_t>(num(emp_, data::wrk::TAB_NUMB));
 
   // 1. The questionnaire of the employee.
   File& ank = data_file(data::ANK);
   ank.rec().clear();
-  put(ank.rec(), kAnkTab, tab_);
-  if (ank.get("KEY1") != 0) ank.rec().clear();
-  address_ = data::trimmed(ank.rec(), kAnkAdres);
+  put(ank.rec(), data::ank::TAB_NUMB, tab_);
+  if (ank.get(data::ank::KEY1) != 0) ank.rec().clear();
+  address_ = data::trimmed(ank.rec(), data::ank::ADRES);
 
   if (!take_form()) return;
   original_.copy_from(form_);
@@ -829,8 +783,8 @@ void Editor::run() {
   if (mode_ == 1) new_form();
   // 3. The regress indicator of the form's period.
   File& rsv = data_file(data::RSV);
-  regress_ = rsv.is_open() && period_regress(G_REGRESS, rsv, static_cast<int>(num(form_, kYear)),
-                                             static_cast<int>(num(form_, kKwart)));
+  regress_ = rsv.is_open() && period_regress(G_REGRESS, rsv, static_cast<int>(num(form_, data::szw::YEAR)),
+                                             static_cast<int>(num(form_, data::szw::KWART)));
   // 4. The tariff row of the form.
   tariffs_.load(data_file(data::CLZ));
   rate_row();
@@ -860,10 +814,10 @@ void Editor::run() {
   // 7. The mode on the message line.
   message_ = mode_text();
   if (mode_ == 1) {
-    int16_t year = static_cast<int16_t>(num(form_, kYear));
-    uint8_t order = static_cast<uint8_t>(num(form_, kOrder));
-    szs_before_ = recnos_of_form(data_file(data::SZS), kSzsTab, kSzsYear, kSzsOrder, tab_, year, order);
-    szl_before_ = recnos_of_form(data_file(data::SZL), kSzlTab, kSzlYear, kSzlOrder, tab_, year, order);
+    int16_t year = static_cast<int16_t>(num(form_, data::szw::YEAR));
+    uint8_t order = static_cast<uint8_t>(num(form_, data::szw::ORDER));
+    szs_before_ = recnos_of_form(data_file(data::SZS), kPeriodsOfForm, tab_, year, order);
+    szl_before_ = recnos_of_form(data_file(data::SZL), kEntriesOfForm, tab_, year, order);
   }
   if (mode_ == 3) {
     delete_question(true);
@@ -874,21 +828,21 @@ void Editor::run() {
 
   Form form;
   form.keep_on_cancel = true;
-  form.fields[kFTpf] = [this] { return code_field(kTpf, kClassFormType, false); };
+  form.fields[kFTpf] = [this] { return code_field(data::szw::TPF, kClassFormType, false); };
   form.fields[kFKwart] = [this] {
-    G_PERIOD = static_cast<uint8_t>(num(form_, kKwart));
+    G_PERIOD = static_cast<uint8_t>(num(form_, data::szw::KWART));
     return Step::Next;
   };
-  form.fields[kFTprd] = [this] { return code_field(kTprd, kClassCategory, false); };
-  form.fields[kFTmoney] = [this] { return code_field(kTmoney, kClassCurrency, false); };
-  form.fields[kFTpay] = [this] { return code_field(kTpay, kClassPayKind, false); };
+  form.fields[kFTprd] = [this] { return code_field(data::szw::TPRD, kClassCategory, false); };
+  form.fields[kFTmoney] = [this] { return code_field(data::szw::TMONEY, kClassCurrency, false); };
+  form.fields[kFTpay] = [this] { return code_field(data::szw::TPAY, kClassPayKind, false); };
   form.fields[kFList] = [this] { return enter_line(); };
   form.keys[key::F(2)] = [this] {
     switch (w_->field()) {
-      case kFTpf: return code_field(kTpf, kClassFormType, true);
-      case kFTprd: return code_field(kTprd, kClassCategory, true);
-      case kFTmoney: return code_field(kTmoney, kClassCurrency, true);
-      case kFTpay: return code_field(kTpay, kClassPayKind, true);
+      case kFTpf: return code_field(data::szw::TPF, kClassFormType, true);
+      case kFTprd: return code_field(data::szw::TPRD, kClassCategory, true);
+      case kFTmoney: return code_field(data::szw::TMONEY, kClassCurrency, true);
+      case kFTpay: return code_field(data::szw::TPAY, kClassPayKind, true);
       default: return Step::Next;
     }
   };
@@ -938,7 +892,7 @@ void Editor::run() {
     return Step::Stay;
   };
   form.keys[key::CtrlF(1)] = [this] {
-    bool early = num(form_, kYear) < kFirstScaleYear;
+    bool early = num(form_, data::szw::YEAR) < kFirstScaleYear;
     procedures().SHOWFILE(base_dir() + Text(early ? z4_text::kDocBefore2001 : z4_text::kDocFrom2001));
     return Step::Stay;
   };
@@ -976,42 +930,11 @@ bool month_in_period(int code, int month) {
   return p && p->has_month(month);
 }
 
-FormTotals recompute(Record& szw, const TariffTable& tariffs, bool regress) {
-  FormTotals t;
-  const int year = static_cast<int>(num(szw, kYear));
-  const Text category = data::trimmed(szw, kTprd);
-  const bool early = year < kFirstScaleYear;
-  money::Kopecks employer = 0, insured = 0;
-  for (int m = 1; m <= kMonths; ++m) {
-    money::Kopecks all = num(szw, kSum, m, 1), sick = num(szw, kSum, m, 2);
-    t.earnings += all;
-    t.sick += sick;
-    if (!early) continue;
-    // The 30th of the month; in February it falls into March.
-    std::optional<DayNumber> first = date::from_civil(1, m, year);
-    if (!first) continue;
-    const Tariff* row = tariffs.find(category, *first + 29, 0);
-    if (!row) continue;
-    employer += money::percent(all - sick, row->rate);
-    insured += money::percent(all - sick, row->fixed);
-  }
-  if (early) {
-    put(szw, kSummaprd, employer);
-    put(szw, kSummastr, insured);
-    return t;
-  }
-  t.base = num(szw, kSummastr) + t.earnings - t.sick;
-  YearSums ys = year_sums(tariffs, category, year, t.base, regress);
-  put(szw, kSummaprd, ys.summaprd);
-  put(szw, kSNak, ys.s_nak);
-  return t;
-}
-
 Text payments_line(Record& szw, int month) {
   Text line(G_MONTHNAMES[static_cast<std::size_t>(month - 1)]);
-  if (num(szw, kFl, month) == 0) return line;
-  return line + "   " + screen::picture::format_number(amount14(), num(szw, kSum, month, 1), 2) + "   " +
-         screen::picture::format_number(amount14(), num(szw, kSum, month, 2), 2);
+  if (num(szw, data::szw::FL, month) == 0) return line;
+  return line + "   " + screen::picture::format_number(amount14(), num(szw, data::szw::SUM, month, 1), 2) + "   " +
+         screen::picture::format_number(amount14(), num(szw, data::szw::SUM, month, 2), 2);
 }
 
 // --- FORM_PAYS ------------------------------------------------------------------------------
@@ -1022,8 +945,8 @@ void form_pays(Record& szw, int m) {
   if (m < 1 || m > kMonths) return;
   Screen& s = Screen::current();
   const int16_t mode = G_EDITMODE;
-  int64_t all = num(szw, kSum, m, 1), sick = num(szw, kSum, m, 2);
-  const bool early = num(szw, kYear) < kFirstScaleYear;
+  int64_t all = num(szw, data::szw::SUM, m, 1), sick = num(szw, data::szw::SUM, m, 2);
+  const bool early = num(szw, data::szw::YEAR) < kFirstScaleYear;
   Text message(mode == 1 ? z4_text::kAdding : mode == 3 ? z4_text::kConfirmDelete : z4_text::kChanging);
   const Text name(G_MONTHNAMES[static_cast<std::size_t>(m - 1)]);
 
@@ -1049,9 +972,9 @@ void form_pays(Record& szw, int m) {
     s.paint(5, 3, 1, 44, kWarnAttr);
     s.beep();
     if (s.wait_key() == key::Enter) {
-      data::field(szw, kSum, m, 1).set(int64_t{0});
-      data::field(szw, kSum, m, 2).set(int64_t{0});
-      data::field(szw, kFl, m).set(int64_t{0});
+      data::field(szw, data::szw::SUM, m, 1).set(int64_t{0});
+      data::field(szw, data::szw::SUM, m, 2).set(int64_t{0});
+      data::field(szw, data::szw::FL, m).set(int64_t{0});
       G_EDITMODE = 0;
     } else {
       s.beep();
@@ -1068,9 +991,9 @@ void form_pays(Record& szw, int m) {
   screen::FormResult r = run_form(w, form);
   w.close();
   if (r.outcome != screen::Outcome::Completed && r.outcome != screen::Outcome::Saved) return;
-  data::field(szw, kSum, m, 1).set(all);
-  data::field(szw, kSum, m, 2).set(sick);
-  data::field(szw, kFl, m).set(int64_t{1});
+  data::field(szw, data::szw::SUM, m, 1).set(all);
+  data::field(szw, data::szw::SUM, m, 2).set(sick);
+  data::field(szw, data::szw::FL, m).set(int64_t{1});
 }
 
 void Z4(int mode) {

@@ -5,8 +5,13 @@
 // currency, contract, kind of payment), a lower list that shows either the
 // twelve monthly payments or the form's work periods (Tab, F6, F7), and the
 // contribution sums that the editor derives from the months every time a
-// month, the category or the list changes (recompute below).  The work
-// periods are edited by FORM_STAG through the procedure table.
+// month, the category or the list changes (recompute, tariff.h).  The work
+// periods are edited by FORM_STAG through the procedure table.  Enter on a
+// month opens FORM_PAYS unless the month is outside the form's reporting
+// period ("Данный месяц не входит в указанный квартал!!!"), before the month
+// of hiring or after the month of dismissal of the form's year ("Дата
+// принятия на работу ..." / "Дата увольнения ..."): the months of hiring and
+// of dismissal themselves are taken.
 //
 // Modes of Z4 (z4_mode):
 //   kNew     a new form of the working year and period (edit mode 1)
@@ -61,8 +66,9 @@ void Z4(int mode);
 
 // One month's payments of the form in the SZW record buffer: edit mode 1 or 2
 // edits the two amounts (Enter on the second stores them and marks the month
-// entered), edit mode 3 asks "Подтвердите удаление клавишей Enter" and on
-// Enter clears the month (edit mode 0 afterwards).
+// entered; Esc leaves the month as it was, whatever was typed), edit mode 3
+// asks "Подтвердите удаление клавишей Enter" and on Enter clears the month
+// (edit mode 0 afterwards).
 void FORM_PAYS(uint8_t month);
 // The same on a form record of the caller's.
 void form_pays(store::Record& szw, int month);
@@ -76,25 +82,6 @@ inline constexpr std::array<std::string_view, 12> G_MONTHNAMES = {
 // months 1..9, 2 1..6, 3 4..9, 4 7..12, 5 1..3, 6 4..6, 7 7..9, 8 10..12, 9
 // 4..12, 0 every month).
 bool month_in_period(int code, int month);
-
-// THE RECOMPUTATION of a form's sums from its months, the category in
-// SZW:TPRD and the form's year:
-//   T1, T2 = the sums of SZW:SUM[m,1] and SZW:SUM[m,2] over the twelve months;
-//   years before 2001: month by month, the tariff of the category valid on
-//     the 30th of the month (a shorter month carries into the next) at bound
-//     0 gives SZW:SUMMAPRD += (SUM[m,1] - SUM[m,2]) x rate and SZW:SUMMASTR
-//     += the same x the insured person's rate, each product rounded to the
-//     kopeck;
-//   from 2001: the base B = SZW:SUMMASTR (the earnings of the year before the
-//     form, carried on it) + T1 - T2; the tariff of 30 December found by the
-//     shared search (year_sums) gives SZW:SUMMAPRD and SZW:S_NAK.
-// `regress` is the period's regress indicator.
-struct FormTotals {
-  money::Kopecks earnings = 0;  // T1
-  money::Kopecks sick = 0;      // T2
-  money::Kopecks base = 0;      // B (from 2001), else 0
-};
-FormTotals recompute(store::Record& szw, const TariffTable& tariffs, bool regress);
 
 // The line of month m in the payments list: the month name, and when the
 // month is entered its two amounts (14 characters, 2 decimals, three blanks

@@ -28,26 +28,6 @@ using namespace screen::ui;
 
 namespace {
 
-constexpr data::FieldId kYear = data::field_id<data::SZW>("YEAR");
-constexpr data::FieldId kKwart = data::field_id<data::SZW>("KWART");
-constexpr data::FieldId kTpf = data::field_id<data::SZW>("TPF");
-constexpr data::FieldId kOrder = data::field_id<data::SZW>("ORDER");
-constexpr data::FieldId kTpay = data::field_id<data::SZW>("TPAY");
-constexpr data::FieldId kTprd = data::field_id<data::SZW>("TPRD");
-constexpr data::FieldId kTmoney = data::field_id<data::SZW>("TMONEY");
-constexpr data::FieldId kSummaprd = data::field_id<data::SZW>("SUMMAPRD");
-constexpr data::FieldId kSummastr = data::field_id<data::SZW>("SUMMASTR");
-constexpr data::FieldId kSum = data::field_id<data::SZW>("SUM");
-
-constexpr data::FieldId kWrkTab = data::field_id<data::WRK>("TAB_NUMB");
-constexpr data::FieldId kWrkReg = data::field_id<data::WRK>("REGNOMER");
-constexpr data::FieldId kWrkFio1 = data::field_id<data::WRK>("FIO1");
-constexpr data::FieldId kWrkFio2 = data::field_id<data::WRK>("FIO2");
-constexpr data::FieldId kWrkFio3 = data::field_id<data::WRK>("FIO3");
-constexpr data::FieldId kWrkDateOff = data::field_id<data::WRK>("DATE_OFF");
-
-constexpr data::FieldId kErrPtr2 = data::field_id<data::ERR>("PTR2");
-
 using data::num;
 
 constexpr int kFirstRow = 8, kPageRows = 16, kMessageRow = 24;
@@ -126,34 +106,34 @@ void Forms::load_marks() {
   if (!marks_on_) return;
   File& err = data_file(data::ERR);
   if (err.set_records() != 0) return;
-  while (err.next() == 0) marked_.insert(num(err.rec(), kErrPtr2));
+  while (err.next() == 0) marked_.insert(num(err.rec(), data::err::PTR2));
 }
 
 screen::Row Forms::row_of(Record& r) {
   int64_t all = 0, sick = 0;
   for (int m = 1; m <= 12; ++m) {
-    all += num(r, kSum, m, 1);
-    sick += num(r, kSum, m, 2);
+    all += num(r, data::szw::SUM, m, 1);
+    sick += num(r, data::szw::SUM, m, 2);
   }
   bool marked = marked_.count(szw_.recno()) > 0;
   return screen::Row{
       Value::of_text(marked ? Text(1, zl_text::kErrorMark) : Text()),
-      Value::of_number(num(r, kKwart)),
-      Value::of_text(data::field(r, kTpf).text()),
-      Value::of_number(num(r, kOrder)),
-      Value::of_text(data::field(r, kTpay).text()),
-      Value::of_text(data::field(r, kTprd).text()),
-      Value::of_text(data::field(r, kTmoney).text()),
-      Value::of_number(roubles(num(r, kSummaprd))),
-      Value::of_number(roubles(num(r, kSummastr))),
+      Value::of_number(num(r, data::szw::KWART)),
+      Value::of_text(data::field(r, data::szw::TPF).text()),
+      Value::of_number(num(r, data::szw::ORDER)),
+      Value::of_text(data::field(r, data::szw::TPAY).text()),
+      Value::of_text(data::field(r, data::szw::TPRD).text()),
+      Value::of_text(data::field(r, data::szw::TMONEY).text()),
+      Value::of_number(roubles(num(r, data::szw::SUMMAPRD))),
+      Value::of_number(roubles(num(r, data::szw::SUMMASTR))),
       Value::of_number(roubles(all)),
       Value::of_number(roubles(sick)),
-      Value::of_number(num(r, kYear)),
+      Value::of_number(num(r, data::szw::YEAR)),
   };
 }
 
 void Forms::order(RecordList& l) {
-  int tab = static_cast<int>(num(emp_, kWrkTab));
+  int tab = static_cast<int>(num(emp_, data::wrk::TAB_NUMB));
   if (G_YEAR != 0) l.set_order(data::szw::KEY3, {KeyValue(tab), KeyValue(int{G_YEAR})});
   else l.set_order(data::szw::KEY3, {KeyValue(tab)});
 }
@@ -161,12 +141,12 @@ void Forms::order(RecordList& l) {
 void Forms::draw(RecordList& l) {
   Screen& s = l.window().screen();
   s.show(1, 1, date::format(personnel::today()));
-  s.show(1, 32, screen::picture::format_number(Picture::pattern("000-000-000 00"), num(emp_, kWrkReg)));
+  s.show(1, 32, screen::picture::format_number(Picture::pattern("000-000-000 00"), num(emp_, data::wrk::REGNOMER)));
   s.show(1, 77, G_YEAR > 0 ? screen::picture::format_number(Picture::number(4), G_YEAR) : Text(4, ' '));
   s.blank(2, 21, 2, 60);
-  s.show(2, 21, rtrim(data::field(emp_, kWrkFio1).text()));
-  s.show(3, 21, rtrim(data::field(emp_, kWrkFio2).text()));
-  s.show(4, 20, " " + Text(rtrim(data::field(emp_, kWrkFio3).text())) + " ");
+  s.show(2, 21, rtrim(data::field(emp_, data::wrk::FIO1).text()));
+  s.show(3, 21, rtrim(data::field(emp_, data::wrk::FIO2).text()));
+  s.show(4, 20, " " + Text(rtrim(data::field(emp_, data::wrk::FIO3).text())) + " ");
   Text year(4, ' ');
   if (G_YEAR == 0 && !l.empty()) year = screen::picture::format_number(Picture::number(4), l.row(l.bar())[kYearValue].num);
   s.show(3, 1, year);
@@ -199,7 +179,7 @@ bool Forms::empty_prompt(RecordList& l) {
 
 ListStep Forms::add(RecordList& l) {
   Screen& s = l.window().screen();
-  int64_t off = num(emp_, kWrkDateOff);
+  int64_t off = num(emp_, data::wrk::DATE_OFF);
   if (off != 0 && G_YEAR != 0 && G_PERIOD == kFourthQuarterPeriod) {
     CivilDate d = date::to_civil(static_cast<DayNumber>(off));
     if (d.year == G_YEAR && d.month < kSecondHalf) {
@@ -253,7 +233,7 @@ ListStep Forms::period(RecordList& l) {
 ListStep Forms::print(RecordList& l) {
   int64_t was = l.current();
   if (!l.read_current()) return ListStep::Next;
-  int year = static_cast<int>(num(szw_.rec(), kYear));
+  int year = static_cast<int>(num(szw_.rec(), data::szw::YEAR));
   Record form = szw_.rec();
   employee_to_buffer();
   szw_.rec().copy_from(form);

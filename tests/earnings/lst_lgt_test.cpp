@@ -66,42 +66,42 @@ class PrivilegedList : public tq::testing::PersonnelFiles {
   void form(int32_t tab, int16_t otdel, uint8_t kwart, uint8_t order, int16_t pack = 0, uint8_t nom = 0) {
     store::File& f = data_file(data::SZW);
     f.rec().clear();
-    f.rec().field("YEAR").set(2002);
-    f.rec().field("KWART").set(kwart);
-    f.rec().field("OTDEL").set(otdel);
-    f.rec().field("TAB_NUM").set(tab);
-    f.rec().field("ORDER").set(order);
-    f.rec().field("NPACH").set(pack);
-    f.rec().field("NOM").set(nom);
-    f.rec().field("DATEDOG").set(order);  // one form per contract
+    f.rec().field(data::szw::YEAR).set(2002);
+    f.rec().field(data::szw::KWART).set(kwart);
+    f.rec().field(data::szw::OTDEL).set(otdel);
+    f.rec().field(data::szw::TAB_NUM).set(tab);
+    f.rec().field(data::szw::ORDER).set(order);
+    f.rec().field(data::szw::NPACH).set(pack);
+    f.rec().field(data::szw::NOM).set(nom);
+    f.rec().field(data::szw::DATEDOG).set(order);  // one form per contract
     ASSERT_EQ(f.add(), 0);
   }
   void period(int32_t tab, uint8_t order, uint8_t orderp, std::string_view rks, std::string_view ut,
               std::string_view vo3) {
     store::File& f = data_file(data::SZS);
     f.rec().clear();
-    f.rec().field("TAB_NUM").set(tab);
-    f.rec().field("YEAR").set(2002);
-    f.rec().field("ORDER").set(order);
-    f.rec().field("ORDERP").set(orderp);
-    f.rec().field("RKS").set(rks);
-    f.rec().field("UT").set(ut);
-    f.rec().field("VO3").set(vo3);
+    f.rec().field(data::szs::TAB_NUM).set(tab);
+    f.rec().field(data::szs::YEAR).set(2002);
+    f.rec().field(data::szs::ORDER).set(order);
+    f.rec().field(data::szs::ORDERP).set(orderp);
+    f.rec().field(data::szs::RKS).set(rks);
+    f.rec().field(data::szs::UT).set(ut);
+    f.rec().field(data::szs::VO3).set(vo3);
     ASSERT_EQ(f.add(), 0);
   }
   void entry(int32_t tab, uint8_t order, uint8_t orderp, uint8_t n, std::string_view ut, std::string_view vo3,
              int months, int days) {
     store::File& f = data_file(data::SZL);
     f.rec().clear();
-    f.rec().field("TAB_NUM").set(tab);
-    f.rec().field("YEAR").set(2002);
-    f.rec().field("ORDER").set(order);
-    f.rec().field("ORDERP").set(orderp);
-    f.rec().field("ORDERN").set(n);
-    f.rec().field("UT").set(ut);
-    f.rec().field("VO3").set(vo3);
-    f.rec().field("VO1").set(months);
-    f.rec().field("VO2").set(days);
+    f.rec().field(data::szl::TAB_NUM).set(tab);
+    f.rec().field(data::szl::YEAR).set(2002);
+    f.rec().field(data::szl::ORDER).set(order);
+    f.rec().field(data::szl::ORDERP).set(orderp);
+    f.rec().field(data::szl::ORDERN).set(n);
+    f.rec().field(data::szl::UT).set(ut);
+    f.rec().field(data::szl::VO3).set(vo3);
+    f.rec().field(data::szl::VO1).set(months);
+    f.rec().field(data::szl::VO2).set(days);
     ASSERT_EQ(f.add(), 0);
   }
   // The report file as UTF-8 lines: split at LF, CR dropped.

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "earnings/adb_per.h"
-#include "earnings/z44.h"
+#include "earnings/entry_editor.h"
+#include "earnings/period_editor.h"
 #include "personnel/personnel_fixture.h"
 #include "shell/dialogs.h"
 
@@ -51,10 +52,10 @@ class WorkPeriods : public tq::testing::PersonnelFiles {
   void form(int16_t year, uint8_t kwart, uint8_t order = 1) {
     store::Record& r = szw().rec();
     r.clear();
-    r.field("YEAR").set(year);
-    r.field("KWART").set(kwart);
-    r.field("TAB_NUM").set(kTab);
-    r.field("ORDER").set(order);
+    r.field(data::szw::YEAR).set(year);
+    r.field(data::szw::KWART).set(kwart);
+    r.field(data::szw::TAB_NUM).set(kTab);
+    r.field(data::szw::ORDER).set(order);
     ASSERT_TRUE(load(kTab));
   }
   struct Period {
@@ -68,14 +69,14 @@ class WorkPeriods : public tq::testing::PersonnelFiles {
   int64_t add_period(const Period& p) {
     store::Record& r = szs().rec();
     r.clear();
-    r.field("TAB_NUM").set(p.tab);
-    r.field("YEAR").set(p.year);
-    r.field("ORDER").set(p.order);
-    r.field("ORDERP").set(p.orderp);
-    r.field("DATE_FROM").set(p.from);
-    r.field("DATE_TO").set(p.to);
-    r.field("UT").set(std::string_view(*cp866::from_utf8(p.ut)));
-    r.field("KOEF").set(p.koef);
+    r.field(data::szs::TAB_NUM).set(p.tab);
+    r.field(data::szs::YEAR).set(p.year);
+    r.field(data::szs::ORDER).set(p.order);
+    r.field(data::szs::ORDERP).set(p.orderp);
+    r.field(data::szs::DATE_FROM).set(p.from);
+    r.field(data::szs::DATE_TO).set(p.to);
+    r.field(data::szs::UT).set(std::string_view(*cp866::from_utf8(p.ut)));
+    r.field(data::szs::KOEF).set(p.koef);
     EXPECT_EQ(szs().add(), 0);
     return szs().recno();
   }
@@ -83,21 +84,21 @@ class WorkPeriods : public tq::testing::PersonnelFiles {
     for (int i = 1; i <= n; ++i) {
       store::Record& r = szl().rec();
       r.clear();
-      r.field("TAB_NUM").set(kTab);
-      r.field("YEAR").set(year);
-      r.field("ORDER").set(order);
-      r.field("ORDERP").set(orderp);
-      r.field("ORDERN").set(i);
+      r.field(data::szl::TAB_NUM).set(kTab);
+      r.field(data::szl::YEAR).set(year);
+      r.field(data::szl::ORDER).set(order);
+      r.field(data::szl::ORDERP).set(orderp);
+      r.field(data::szl::ORDERN).set(i);
       EXPECT_EQ(szl().add(), 0);
     }
   }
   void add_code(int16_t cls, int32_t code, std::string_view shname, int64_t oklad = 0) {
     store::File& f = data_file(data::CLZ);
     f.rec().clear();
-    f.rec().field("CLASS").set(cls);
-    f.rec().field("CODE").set(code);
-    f.rec().field("SHNAME").set(shname);
-    f.rec().field("OKLAD").set(oklad);
+    f.rec().field(data::clz::CLASS).set(cls);
+    f.rec().field(data::clz::CODE).set(code);
+    f.rec().field(data::clz::SHNAME).set(shname);
+    f.rec().field(data::clz::OKLAD).set(oklad);
     ASSERT_EQ(f.add(), 0);
   }
   // The period in the SZS buffer for editing or deleting.
@@ -106,20 +107,23 @@ class WorkPeriods : public tq::testing::PersonnelFiles {
   // Periods of the form as "number from-to ut", entries as "period.entry".
   std::vector<std::string> periods() {
     std::vector<std::string> out;
-    EXPECT_EQ(szs().set_order("KEY"), 0);
+    EXPECT_EQ(szs().set_order(data::szs::KEY), 0);
     while (szs().next() == 0) {
       store::Record& r = szs().rec();
-      if (r.num("TAB_NUM") != kTab) continue;
-      out.push_back(std::to_string(r.num("ORDERP")) + " " + date::format(static_cast<DayNumber>(r.num("DATE_FROM"))) +
-                    "-" + date::format(static_cast<DayNumber>(r.num("DATE_TO"))) + " " + cp866::to_utf8(r.text("UT")));
+      if (r.num(data::szs::TAB_NUM) != kTab) continue;
+      out.push_back(std::to_string(r.num(data::szs::ORDERP)) + " " +
+                    date::format(static_cast<DayNumber>(r.num(data::szs::DATE_FROM))) + "-" +
+                    date::format(static_cast<DayNumber>(r.num(data::szs::DATE_TO))) + " " +
+                    cp866::to_utf8(r.text(data::szs::UT)));
     }
     return out;
   }
   std::vector<std::string> entries() {
     std::vector<std::string> out;
-    EXPECT_EQ(szl().set_order("KEY"), 0);
+    EXPECT_EQ(szl().set_order(data::szl::KEY), 0);
     while (szl().next() == 0)
-      out.push_back(std::to_string(szl().rec().num("ORDERP")) + "." + std::to_string(szl().rec().num("ORDERN")));
+      out.push_back(std::to_string(szl().rec().num(data::szl::ORDERP)) + "." +
+                    std::to_string(szl().rec().num(data::szl::ORDERN)));
     return out;
   }
   void type(const char* utf8) { con.type(utf8); }
@@ -289,10 +293,10 @@ TEST_F(WorkPeriods, TheCoefficientIsZeroOrFromOneToTwo) {
     }
     EXPECT_EQ(G_EDITMODE, c.refused ? 2 : 0);
     ASSERT_EQ(szs().get_record(recno), 0);
-    EXPECT_EQ(szs().rec().num("KOEF"), c.stored);
+    EXPECT_EQ(szs().rec().num(data::szs::KOEF), c.stored);
     if (!c.refused) {
       // Put the stored value back for the next case.
-      szs().rec().field("KOEF").set(150);
+      szs().rec().field(data::szs::KOEF).set(150);
       ASSERT_EQ(szs().put(), 0);
     }
   }
@@ -440,7 +444,7 @@ TEST_F(WorkPeriods, WorkingConditionsOfAnEntryAreBlankedWhenUnknownWhileThePerio
   std::vector<int> asked;
   procedures().CLASS = [&](int16_t cls, int) {
     asked.push_back(cls);
-    data_file(data::CLZ).rec().field("SHNAME").set("ЗП12Б"_cp);
+    data_file(data::CLZ).rec().field(data::clz::SHNAME).set("ЗП12Б"_cp);
     G_EDITMODE = 0;
   };
   // The entry editor: field 4 keeps a code of class 26, blanks another.
@@ -463,8 +467,8 @@ TEST_F(WorkPeriods, WorkingConditionsOfAnEntryAreBlankedWhenUnknownWhileThePerio
     earnings::FORM_LGOT();
     EXPECT_EQ(G_EDITMODE, 0);
     ASSERT_EQ(szl().get_record(szl().recno()), 0);
-    EXPECT_EQ(cp866::to_utf8(szl().rec().text("UT")), c.stored);
-    EXPECT_EQ(szl().rec().num("ORDERN"), ++n);
+    EXPECT_EQ(cp866::to_utf8(szl().rec().text(data::szl::UT)), c.stored);
+    EXPECT_EQ(szl().rec().num(data::szl::ORDERN), ++n);
     EXPECT_EQ(shots.back().cursor_row, 9 + 5);  // on field 5
   }
   EXPECT_TRUE(asked.empty());
@@ -519,8 +523,8 @@ TEST_F(WorkPeriods, TheShareOfLongServiceByHours) {
     add_code(2, 1, "ПЕДАГОГ"_cp, workload);
     ASSERT_EQ(szs().empty(), 0);
     const int64_t recno = add_period({.orderp = 1, .from = day(1, 1, 2002), .to = day(31, 3, 2002)});
-    szs().rec().field("VO").set("ЗП80ПД"_cp);
-    szs().rec().field("VO3S").set(111);
+    szs().rec().field(data::szs::VO).set("ЗП80ПД"_cp);
+    szs().rec().field(data::szs::VO3S).set(111);
     ASSERT_EQ(szs().put(), 0);
     form(2002, 5);
     open_period(recno);
@@ -529,7 +533,7 @@ TEST_F(WorkPeriods, TheShareOfLongServiceByHours) {
     keys({key::Enter, key::F(10), key::Enter});
     stag(2);
     ASSERT_EQ(szs().get_record(recno), 0);
-    EXPECT_EQ(szs().rec().num("VO3S"), workload ? 75 : 111);
+    EXPECT_EQ(szs().rec().num(data::szs::VO3S), workload ? 75 : 111);
   }
 }
 
@@ -547,7 +551,7 @@ TEST_F(WorkPeriods, DatesBeforeHiringOrAfterDismissalAreWarningsOnly) {
     SCOPED_TRACE(c.told);
     add_employee(1, ++tab, "СИДОРОВ"_cp, 0, c.hired, c.dismissed);
     form(2002, 5);
-    szw().rec().field("TAB_NUM").set(tab);
+    szw().rec().field(data::szw::TAB_NUM).set(tab);
     ASSERT_TRUE(load(tab));
     shot();
     keys({key::F(10), key::Enter});

@@ -116,12 +116,12 @@ class Rassv : public ::testing::Test {
                 std::string_view pol = "М"_cp) {
     store::Record& r = file(data::WRK).rec();
     r.clear();
-    r.field("OTDEL").set(1);
-    r.field("TAB_NUMB").set(tab);
-    r.field("REGNOMER").set(reg);
-    r.field("FIO1").set(fio1);
-    r.field("BDAY").set(bday);
-    r.field("POL").set(pol);
+    r.field(data::wrk::OTDEL).set(1);
+    r.field(data::wrk::TAB_NUMB).set(tab);
+    r.field(data::wrk::REGNOMER).set(reg);
+    r.field(data::wrk::FIO1).set(fio1);
+    r.field(data::wrk::BDAY).set(bday);
+    r.field(data::wrk::POL).set(pol);
     ASSERT_EQ(file(data::WRK).add(), 0) << tab;
   }
 
@@ -132,21 +132,21 @@ class Rassv : public ::testing::Test {
     store::Record& r = s.rec();
     r.clear();
     year = year ? year : G_YEAR;
-    r.field("YEAR").set(year);
-    r.field("KWART").set(period < 0 ? G_PERIOD : period);
-    r.field("OTDEL").set(1);
-    r.field("TAB_NUM").set(f.tab);
-    r.field("ORDER").set(order);
-    r.field("TPF").set(f.tpf);
-    r.field("TPRD").set(f.tprd);
-    r.field("TMONEY").set("РУБ"_cp);
-    r.field("TPAY_DATE").set(f.tpay_date ? f.tpay_date : day(1, 1, year));
-    r.field("SUMMAPRD").set(f.summaprd);
-    r.field("SUMMASTR").set(f.summastr);
+    r.field(data::szw::YEAR).set(year);
+    r.field(data::szw::KWART).set(period < 0 ? G_PERIOD : period);
+    r.field(data::szw::OTDEL).set(1);
+    r.field(data::szw::TAB_NUM).set(f.tab);
+    r.field(data::szw::ORDER).set(order);
+    r.field(data::szw::TPF).set(f.tpf);
+    r.field(data::szw::TPRD).set(f.tprd);
+    r.field(data::szw::TMONEY).set("РУБ"_cp);
+    r.field(data::szw::TPAY_DATE).set(f.tpay_date ? f.tpay_date : day(1, 1, year));
+    r.field(data::szw::SUMMAPRD).set(f.summaprd);
+    r.field(data::szw::SUMMASTR).set(f.summastr);
     for (std::size_t m = 0; m < f.pay.size(); ++m) {
-      r.field("SUM", static_cast<int>(m) + 1, 1).set(f.pay[m].earned);
-      r.field("SUM", static_cast<int>(m) + 1, 2).set(f.pay[m].sick);
-      r.field("FL", static_cast<int>(m) + 1).set(1);
+      r.field(data::szw::SUM, static_cast<int>(m) + 1, 1).set(f.pay[m].earned);
+      r.field(data::szw::SUM, static_cast<int>(m) + 1, 2).set(f.pay[m].sick);
+      r.field(data::szw::FL, static_cast<int>(m) + 1).set(1);
     }
     EXPECT_EQ(s.add(), 0) << f.tab;
     return s.recno();
@@ -155,13 +155,13 @@ class Rassv : public ::testing::Test {
   void period(int32_t tab, int orderp, DayNumber from, DayNumber to, std::string_view sd3, int order = 1) {
     store::Record& r = file(data::SZS).rec();
     r.clear();
-    r.field("TAB_NUM").set(tab);
-    r.field("YEAR").set(G_YEAR);
-    r.field("ORDER").set(order);
-    r.field("ORDERP").set(orderp);
-    r.field("DATE_FROM").set(from);
-    r.field("DATE_TO").set(to);
-    r.field("SD3").set(sd3);
+    r.field(data::szs::TAB_NUM).set(tab);
+    r.field(data::szs::YEAR).set(G_YEAR);
+    r.field(data::szs::ORDER).set(order);
+    r.field(data::szs::ORDERP).set(orderp);
+    r.field(data::szs::DATE_FROM).set(from);
+    r.field(data::szs::DATE_TO).set(to);
+    r.field(data::szs::SD3).set(sd3);
     ASSERT_EQ(file(data::SZS).add(), 0);
   }
 
@@ -171,23 +171,23 @@ class Rassv : public ::testing::Test {
                  Kopecks filler = 0) {
     store::Record& r = file(data::RSV).rec();
     r.clear();
-    r.field("YEAR").set(G_YEAR);
-    r.field("KWART").set(period < 0 ? G_PERIOD : period);
-    r.field("NV").set(nv);
-    r.field("TPF").set(tpf);
-    r.field("VAL").set("ДОЛ"_cp);
-    r.field("KP").set(9);
-    r.field("KSZW").set(99);
-    r.field("ZAD").set(filler);
-    r.field("ERROR").set("*");
+    r.field(data::rsv::YEAR).set(G_YEAR);
+    r.field(data::rsv::KWART).set(period < 0 ? G_PERIOD : period);
+    r.field(data::rsv::NV).set(nv);
+    r.field(data::rsv::TPF).set(tpf);
+    r.field(data::rsv::VAL).set("ДОЛ"_cp);
+    r.field(data::rsv::KP).set(9);
+    r.field(data::rsv::KSZW).set(99);
+    r.field(data::rsv::ZAD).set(filler);
+    r.field(data::rsv::ERROR).set("*");
     Text tarif = *cp866::from_utf8(tarif_utf8);
     for (int m = 1; m <= 12; ++m) {
-      r.field("ZARP", m).set(filler + m);
-      r.field("BOL", m).set(filler);
-      r.field("QUANT", m).set(7);
-      r.field("NACH", m).set(filler * m);
-      r.field("PERECH", m).set(filler * m + 1);
-      r.field("TARIF", m).set(m <= static_cast<int>(tarif.size()) ? tarif.substr(m - 1, 1) : Text());
+      r.field(data::rsv::ZARP, m).set(filler + m);
+      r.field(data::rsv::BOL, m).set(filler);
+      r.field(data::rsv::QUANT, m).set(7);
+      r.field(data::rsv::NACH, m).set(filler * m);
+      r.field(data::rsv::PERECH, m).set(filler * m + 1);
+      r.field(data::rsv::TARIF, m).set(m <= static_cast<int>(tarif.size()) ? tarif.substr(m - 1, 1) : Text());
     }
     ASSERT_EQ(file(data::RSV).add(), 0);
   }
@@ -196,19 +196,31 @@ class Rassv : public ::testing::Test {
   std::vector<StatementRow> statements(int period = -1) {
     std::vector<StatementRow> out;
     store::File& f = file(data::RSV);
-    EXPECT_EQ(f.set_order("K2"), 0);
+    EXPECT_EQ(f.set_order(data::rsv::K2), 0);
     while (f.next() == 0) {
       store::Record& r = f.rec();
-      if (r.num("YEAR") != G_YEAR || r.num("KWART") != (period < 0 ? G_PERIOD : period)) continue;
-      StatementRow s{r.num("NV"), r.num("KP"), r.num("KSZW"), r.num("ZAD"), r.num("D_RED"), r.text("TPF"),
-                     r.text("VAL"), "", r.text("ERROR"), {}, {}, {}, {}, {}};
+      if (r.num(data::rsv::YEAR) != G_YEAR || r.num(data::rsv::KWART) != (period < 0 ? G_PERIOD : period)) continue;
+      StatementRow s{r.num(data::rsv::NV),
+                     r.num(data::rsv::KP),
+                     r.num(data::rsv::KSZW),
+                     r.num(data::rsv::ZAD),
+                     r.num(data::rsv::D_RED),
+                     r.text(data::rsv::TPF),
+                     r.text(data::rsv::VAL),
+                     "",
+                     r.text(data::rsv::ERROR),
+                     {},
+                     {},
+                     {},
+                     {},
+                     {}};
       for (int m = 1; m <= 12; ++m) {
-        s.zarp.push_back(r.num("ZARP", m));
-        s.bol.push_back(r.num("BOL", m));
-        s.nach.push_back(r.num("NACH", m));
-        s.perech.push_back(r.num("PERECH", m));
-        s.quant.push_back(r.num("QUANT", m));
-        s.tarif += fixed(r.text("TARIF", m), 1);
+        s.zarp.push_back(r.num(data::rsv::ZARP, m));
+        s.bol.push_back(r.num(data::rsv::BOL, m));
+        s.nach.push_back(r.num(data::rsv::NACH, m));
+        s.perech.push_back(r.num(data::rsv::PERECH, m));
+        s.quant.push_back(r.num(data::rsv::QUANT, m));
+        s.tarif += fixed(r.text(data::rsv::TARIF, m), 1);
       }
       out.push_back(s);
     }
@@ -518,7 +530,8 @@ TEST_F(Rassv, WrongYearSumsAreCorrectedAsTheUserAnswers) {
     if (shots.size() > 1) {
       EXPECT_NE(shown(shots[1]).find("СИДОРОВ"), std::string::npos) << c.name;
     }
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(form_record(recnos[i]).num("SUMMAPRD"), c.summaprd[i]) << c.name << " " << i;
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(form_record(recnos[i]).num(data::szw::SUMMAPRD), c.summaprd[i]) << c.name << " " << i;
     // The statement is the same whatever the answers.
     EXPECT_EQ(statements()[0].nach, ytd(840000, 1680000, 2520000)) << c.name;
   }
@@ -616,7 +629,7 @@ TEST_F(Rassv, Year2002GivesEveryCategoryItsCohort) {
                                                  "Исправляю катег.плательщика Таб.N~3 ИВАНОВ",
                                                  "Исправляю катег.плательщика Таб.N~5 ИВАНОВ"}));
   for (std::size_t i = 0; i < recnos.size(); ++i)
-    EXPECT_EQ(form_record(recnos[i]).text("TPRD"), Text(people[i].now)) << i;
+    EXPECT_EQ(form_record(recnos[i]).text(data::szw::TPRD), Text(people[i].now)) << i;
   // Statements by the first two letters; the classifier has no rows for the
   // cohort categories, so nothing is accrued and nothing is found wrong.
   auto got = statements();
@@ -656,8 +669,8 @@ TEST_F(Rassv, FailedWriteRollsTheWholeCalculationBack) {
     EXPECT_NE(cp866::to_utf8(shots[2].text(12, 17, 48)).find("'CREATES DUPLICATE KEY на исправлении катег.пла'"),
               std::string::npos)
         << cp866::to_utf8(shots[2].text(12, 17, 48));
-    EXPECT_EQ(form_record(first).text("TPRD"), "НР"_cp);
-    EXPECT_EQ(form_record(second).text("TPRD"), "НРИВ"_cp);
+    EXPECT_EQ(form_record(first).text(data::szw::TPRD), "НР"_cp);
+    EXPECT_EQ(form_record(second).text(data::szw::TPRD), "НРИВ"_cp);
     auto after = statements();
     ASSERT_EQ(after.size(), before.size());
     for (std::size_t i = 0; i < after.size(); ++i) {
@@ -732,14 +745,14 @@ TEST(RassvTariff, YearSumsAgreeWithTheMonthByMonthAccrual) {
   for (const data::BuiltinRow& r : data::builtin_rows()) {
     clz.rec().clear();
     data::apply_builtin_row(clz.rec(), r);
-    if (r.cls == 24 && r.code == 34) clz.rec().field("NAK").set(600);  // 6 % accumulative part
+    if (r.cls == 24 && r.code == 34) clz.rec().field(data::clz::NAK).set(600);  // 6 % accumulative part
     ASSERT_EQ(clz.add(), 0);
   }
   clz.rec().clear();
-  clz.rec().field("NAME").set("БУФЕР"_cp);
+  clz.rec().field(data::clz::NAME).set("БУФЕР"_cp);
   earnings::TariffTable t;
   ASSERT_EQ(t.load(clz), 0);
-  EXPECT_EQ(clz.rec().text("NAME"), "БУФЕР"_cp);  // the buffer is left as it was
+  EXPECT_EQ(clz.rec().text(data::clz::NAME), "БУФЕР"_cp);  // the buffer is left as it was
   EXPECT_EQ(t.rows().size(), 84u);
   // НР, base 130 112.50: 32 757.78 with regress, 28 % of the whole without.
   auto with = earnings::year_sums(t, "НР"_cp, 2001, 13011250, true);

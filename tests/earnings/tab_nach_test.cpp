@@ -32,7 +32,7 @@ class TabNach : public tq::testing::PersonnelFiles {
     add_employee(3, kTab, "СМИРНОВА"_cp, 100199800, day(1, 2, 2000), 0, "АННА"_cp, "ПАВЛОВНА"_cp);
     add_questionnaire(kTab);
     store::File& ank = data_file(data::ANK);
-    ank.rec().field("ADRES").set("МОСКВА"_cp);
+    ank.rec().field(data::ank::ADRES).set("МОСКВА"_cp);
     ASSERT_EQ(ank.put(), 0);
     G_YEAR = 2002;
     G_PERIOD = 5;
@@ -58,31 +58,31 @@ class TabNach : public tq::testing::PersonnelFiles {
   // The form in the SZW buffer: "year/period/number".
   std::string form_of_buffer() {
     store::Record& r = data_file(data::SZW).rec();
-    return std::to_string(r.num("YEAR")) + "/" + std::to_string(r.num("KWART")) + "/" +
-           std::to_string(r.num("ORDER"));
+    return std::to_string(r.num(data::szw::YEAR)) + "/" + std::to_string(r.num(data::szw::KWART)) + "/" +
+           std::to_string(r.num(data::szw::ORDER));
   }
   // A form with `periods` work periods; its contract date is its number, so
   // that forms of one period do not clash.
   int64_t form(int16_t year, uint8_t kwart, uint8_t order, int periods = 0) {
     store::File& f = data_file(data::SZW);
     f.rec().clear();
-    f.rec().field("YEAR").set(year);
-    f.rec().field("KWART").set(kwart);
-    f.rec().field("OTDEL").set(3);
-    f.rec().field("TAB_NUM").set(kTab);
-    f.rec().field("ORDER").set(order);
-    f.rec().field("TPF").set("ИСХД"_cp);
-    f.rec().field("TPRD").set("НР"_cp);
-    f.rec().field("DATEDOG").set(order);
+    f.rec().field(data::szw::YEAR).set(year);
+    f.rec().field(data::szw::KWART).set(kwart);
+    f.rec().field(data::szw::OTDEL).set(3);
+    f.rec().field(data::szw::TAB_NUM).set(kTab);
+    f.rec().field(data::szw::ORDER).set(order);
+    f.rec().field(data::szw::TPF).set("ИСХД"_cp);
+    f.rec().field(data::szw::TPRD).set("НР"_cp);
+    f.rec().field(data::szw::DATEDOG).set(order);
     EXPECT_EQ(f.add(), 0);
     int64_t recno = f.recno();
     for (int p = 1; p <= periods; ++p) {
       store::File& s = data_file(data::SZS);
       s.rec().clear();
-      s.rec().field("TAB_NUM").set(kTab);
-      s.rec().field("YEAR").set(year);
-      s.rec().field("ORDER").set(order);
-      s.rec().field("ORDERP").set(p);
+      s.rec().field(data::szs::TAB_NUM).set(kTab);
+      s.rec().field(data::szs::YEAR).set(year);
+      s.rec().field(data::szs::ORDER).set(order);
+      s.rec().field(data::szs::ORDERP).set(p);
       EXPECT_EQ(s.add(), 0);
     }
     return recno;
@@ -121,19 +121,19 @@ TEST_F(TabNach, LineShowsTheFormInWholeRoubles) {
   store::File& szw = data_file(data::SZW);
   ASSERT_EQ(szw.get_record(recno), 0);
   store::Record& r = szw.rec();
-  r.field("TPAY").set("АВАНС"_cp);
-  r.field("TMONEY").set("РУБ"_cp);
-  r.field("SUMMAPRD").set(int64_t{-123450});   // -1 234.50 -> -1 235
-  r.field("SUMMASTR").set(int64_t{4999});      // 49.99 -> 50
-  r.field("SUM", 1, 1).set(int64_t{1000049});  // 10 000.49
-  r.field("SUM", 2, 1).set(int64_t{1000001});  // + 10 000.01 = 20 000.50 -> 20 001
-  r.field("SUM", 2, 2).set(int64_t{25});       // 0.25 -> 0
+  r.field(data::szw::TPAY).set("АВАНС"_cp);
+  r.field(data::szw::TMONEY).set("РУБ"_cp);
+  r.field(data::szw::SUMMAPRD).set(int64_t{-123450});   // -1 234.50 -> -1 235
+  r.field(data::szw::SUMMASTR).set(int64_t{4999});      // 49.99 -> 50
+  r.field(data::szw::SUM, 1, 1).set(int64_t{1000049});  // 10 000.49
+  r.field(data::szw::SUM, 2, 1).set(int64_t{1000001});  // + 10 000.01 = 20 000.50 -> 20 001
+  r.field(data::szw::SUM, 2, 2).set(int64_t{25});       // 0.25 -> 0
   ASSERT_EQ(szw.put(), 0);
   form(2002, 6, 2);
   store::File& err = data_file(data::ERR);
   err.rec().clear();
-  err.rec().field("TAB_NUM").set(kTab);
-  err.rec().field("PTR2").set(recno);
+  err.rec().field(data::err::TAB_NUM).set(kTab);
+  err.rec().field(data::err::PTR2).set(recno);
   ASSERT_EQ(err.add(), 0);
 
   run({kShot});
@@ -256,7 +256,7 @@ TEST_F(TabNach, FourthQuarterFormRefusedAfterADismissalInTheFirstHalf) {
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(load(kTab));
-    wrk().rec().field("DATE_OFF").set(c.off);
+    wrk().rec().field(data::wrk::DATE_OFF).set(c.off);
     ASSERT_EQ(wrk().put(), 0);
     G_PERIOD = c.period;
     shots.clear();

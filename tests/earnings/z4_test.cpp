@@ -53,23 +53,25 @@ class Z4Test : public tq::testing::PersonnelFiles {
   void set_address(int32_t tab, std::string_view address) {
     store::File& f = data_file(data::ANK);
     f.rec().clear();
-    f.rec().field("TAB_NUMB").set(tab);
-    ASSERT_EQ(f.get("KEY1"), 0);
-    f.rec().field("ADRES").set(address);
+    f.rec().field(data::ank::TAB_NUMB).set(tab);
+    ASSERT_EQ(f.get(data::ank::KEY1), 0);
+    f.rec().field(data::ank::ADRES).set(address);
     ASSERT_EQ(f.put(), 0);
   }
-  void set_employee(std::string_view field, int64_t v) {
+  void set_employee(data::FieldId field, int64_t v) {
     ASSERT_TRUE(load(kTab));
     wrk().rec().field(field).set(v);
     ASSERT_EQ(wrk().put(), 0);
   }
 
   // One month typed into FORM_PAYS from the payments list: the bar moved to
-  // it from where it stands, Enter, the two amounts.
+  // it from where it stands, Enter, the two amounts; `esc`: both typed, then
+  // Esc instead of the last Enter.
   struct Pay {
     int month;
     const char* all;
     const char* sick;
+    bool esc = false;
   };
   void type_pays(const std::vector<Pay>& pays) {
     con.key(key::F(6));
@@ -81,7 +83,7 @@ class Z4Test : public tq::testing::PersonnelFiles {
       con.type(p.all);
       con.key(key::Enter);
       con.type(p.sick);
-      con.key(key::Enter);
+      con.key(p.esc ? key::Esc : key::Enter);
       bar = std::min(p.month + 1, 12);
     }
   }
@@ -95,9 +97,9 @@ class Z4Test : public tq::testing::PersonnelFiles {
     std::vector<store::Record> out;
     store::File& f = data_file(data::SZW);
     f.rec().clear();
-    f.rec().field("TAB_NUM").set(kTab);
-    EXPECT_EQ(f.set_key("KEY3"), 0);
-    while (f.next() == 0 && f.rec().num("TAB_NUM") == kTab) out.push_back(f.rec());
+    f.rec().field(data::szw::TAB_NUM).set(kTab);
+    EXPECT_EQ(f.set_key(data::szw::KEY3), 0);
+    while (f.next() == 0 && f.rec().num(data::szw::TAB_NUM) == kTab) out.push_back(f.rec());
     return out;
   }
   std::string message(const Frame& f) { return cells(f, 24, 1, 80); }
@@ -113,7 +115,8 @@ TEST_F(Z4Test, FormEnteredByMonthStoresItsMonthsAndSums) {
     const char* regress;
     std::vector<Pay> pays;
     int64_t summaprd, summastr;
-    int64_t tpaystr;  // the second figure of the form's tariff row
+    int64_t tpaystr;       // the second figure of the form's tariff row
+    bool march_row = false;  // the classifier has an НР row from 1 March 2000: 20 % and 2 %
   };
   const Case cases[] = {
       {"2001, no regress right: 28 % of the base", 2001, 5, "",
@@ -123,13 +126,31 @@ TEST_F(Z4Test, FormEnteredByMonthStoresItsMonthsAndSums) {
       {"half a kopeck rounds away from zero", 2001, 0, "Р", {{2, "130112.50", "0"}}, 3275778, 0, 0},
       {"2000: month by month, both rates of 1996", 2000, 5, "",
        {{1, "1000", "0"}, {2, "1000", "100"}}, 53200, 1900, 100},
+      {"Esc in the month window stores nothing", 2001, 5, "",
+       {{1, "10000.00", "0"}, {2, "5000", "100", true}, {1, "20000", "500", true}}, 280000, 0, 0},
+      // 2000 is a leap year: the 30th of February is 1 March.
+      {"2000: a February amount is dated the 30th, so March's row applies", 2000, 5, "",
+       {{2, "1000", "100"}}, 18000, 1800, 100, true},
   };
+  store::File& clz = data_file(data::CLZ);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     data_file(data::SZW).empty();
     G_YEAR = c.year;
     G_PERIOD = c.period;
     G_REGRESS = *cp866::from_utf8(c.regress);
+    int64_t march_recno = 0;
+    if (c.march_row) {
+      clz.rec().clear();
+      clz.rec().field(data::clz::CLASS).set(24);
+      clz.rec().field(data::clz::CODE).set(91);
+      clz.rec().field(data::clz::SHNAME).set("НР"_cp);
+      clz.rec().field(data::clz::OKLAD).set(2000);
+      clz.rec().field(data::clz::DOPLATA).set(200);
+      clz.rec().field(data::clz::DATE_RED).set(day(1, 3, 2000));
+      ASSERT_EQ(clz.add(), 0);
+      march_recno = clz.recno();
+    }
     type_pays(c.pays);
     con.keys({key::F(10), key::Enter});  // "Сохранить ?": Да
     G_EDITMODE = 7;
@@ -138,27 +159,31 @@ TEST_F(Z4Test, FormEnteredByMonthStoresItsMonthsAndSums) {
     std::vector<store::Record> got = forms();
     ASSERT_EQ(got.size(), 1u) << c.what;
     store::Record& r = got[0];
-    EXPECT_EQ(r.num("YEAR"), c.year) << c.what;
-    EXPECT_EQ(r.num("KWART"), c.period) << c.what;
-    EXPECT_EQ(r.num("ORDER"), 1) << c.what;
-    EXPECT_EQ(r.num("OTDEL"), 7) << c.what;
-    EXPECT_EQ(r.num("DATERED"), day(15, 3, 2003)) << c.what;
-    EXPECT_EQ(r.text("TPF"), "ИСХД"_cp) << c.what;
-    EXPECT_EQ(r.text("TPRD"), "НР"_cp) << c.what;
-    EXPECT_EQ(r.text("TMONEY"), "РУБ"_cp) << c.what;
-    EXPECT_EQ(r.num("TPAYPRD"), 2800) << c.what;
-    EXPECT_EQ(r.num("TPAYSTR"), c.tpaystr) << c.what;
+    EXPECT_EQ(r.num(data::szw::YEAR), c.year) << c.what;
+    EXPECT_EQ(r.num(data::szw::KWART), c.period) << c.what;
+    EXPECT_EQ(r.num(data::szw::ORDER), 1) << c.what;
+    EXPECT_EQ(r.num(data::szw::OTDEL), 7) << c.what;
+    EXPECT_EQ(r.num(data::szw::DATERED), day(15, 3, 2003)) << c.what;
+    EXPECT_EQ(r.text(data::szw::TPF), "ИСХД"_cp) << c.what;
+    EXPECT_EQ(r.text(data::szw::TPRD), "НР"_cp) << c.what;
+    EXPECT_EQ(r.text(data::szw::TMONEY), "РУБ"_cp) << c.what;
+    EXPECT_EQ(r.num(data::szw::TPAYPRD), 2800) << c.what;
+    EXPECT_EQ(r.num(data::szw::TPAYSTR), c.tpaystr) << c.what;
     for (int m = 1; m <= 12; ++m) {
       const Pay* p = nullptr;
       for (const Pay& q : c.pays)
-        if (q.month == m) p = &q;
-      EXPECT_EQ(r.num("FL", m), p ? 1 : 0) << c.what << " month " << m;
+        if (q.month == m && !q.esc) p = &q;
+      EXPECT_EQ(r.num(data::szw::FL, m), p ? 1 : 0) << c.what << " month " << m;
       if (!p) {
-        EXPECT_EQ(r.num("SUM", m, 1), 0) << c.what << " month " << m;
+        EXPECT_EQ(r.num(data::szw::SUM, m, 1), 0) << c.what << " month " << m;
       }
     }
-    EXPECT_EQ(r.num("SUMMAPRD"), c.summaprd) << c.what;
-    EXPECT_EQ(r.num("SUMMASTR"), c.summastr) << c.what;
+    EXPECT_EQ(r.num(data::szw::SUMMAPRD), c.summaprd) << c.what;
+    EXPECT_EQ(r.num(data::szw::SUMMASTR), c.summastr) << c.what;
+    if (c.march_row) {
+      ASSERT_EQ(clz.get_record(march_recno), 0);
+      ASSERT_EQ(clz.remove(), 0);
+    }
   }
   // The amounts of the first case as typed.
   data_file(data::SZW).empty();
@@ -169,8 +194,8 @@ TEST_F(Z4Test, FormEnteredByMonthStoresItsMonthsAndSums) {
   con.keys({key::F(10), key::Enter});
   run_z4(z4_mode::kNew);
   ASSERT_EQ(forms().size(), 1u);
-  EXPECT_EQ(forms()[0].num("SUM", 2, 1), 1000000);
-  EXPECT_EQ(forms()[0].num("SUM", 2, 2), 100000);
+  EXPECT_EQ(forms()[0].num(data::szw::SUM, 2, 1), 1000000);
+  EXPECT_EQ(forms()[0].num(data::szw::SUM, 2, 2), 100000);
 }
 
 TEST_F(Z4Test, MonthOutsideThePeriodOrTheEmploymentIsRefused) {
@@ -189,12 +214,13 @@ TEST_F(Z4Test, MonthOutsideThePeriodOrTheEmploymentIsRefused) {
       {0, 4, day(10, 5, 2001), 0, "Дата принятия на работу 10/05/2001"},
       {0, 5, day(10, 5, 2001), 0, nullptr},
       {5, 3, 0, day(15, 2, 2001), "Дата увольнения 15/02/2001"},
+      {5, 2, 0, day(15, 2, 2001), nullptr},  // the dismissal month itself
       {0, 3, 0, day(15, 2, 2002), nullptr},
   };
   for (const Case& c : cases) {
     data_file(data::SZW).empty();
-    set_employee("DATE_TO", c.hired ? c.hired : day(1, 2, 1999));
-    set_employee("DATE_OFF", c.off);
+    set_employee(data::wrk::DATE_TO, c.hired ? c.hired : day(1, 2, 1999));
+    set_employee(data::wrk::DATE_OFF, c.off);
     G_PERIOD = c.period;
     con.key(key::F(6));
     for (int m = 1; m < c.month; ++m) con.key(key::Down);
@@ -212,7 +238,7 @@ TEST_F(Z4Test, MonthOutsideThePeriodOrTheEmploymentIsRefused) {
     run_z4(z4_mode::kNew);
     std::vector<store::Record> got = forms();
     ASSERT_EQ(got.size(), 1u) << c.period << "/" << c.month;
-    EXPECT_EQ(got[0].num("FL", c.month), c.refusal ? 0 : 1) << c.period << "/" << c.month;
+    EXPECT_EQ(got[0].num(data::szw::FL, c.month), c.refusal ? 0 : 1) << c.period << "/" << c.month;
     if (c.refusal) {
       ASSERT_EQ(shots.size(), 1u);
       EXPECT_EQ(message(shots[0]), c.refusal);
@@ -226,11 +252,11 @@ TEST_F(Z4Test, DeletingAMonthClearsItsFlagAndItsSums) {
   con.keys({key::F(10), key::Enter});
   run_z4(z4_mode::kNew);
   ASSERT_EQ(forms().size(), 1u);
-  ASSERT_EQ(forms()[0].num("SUMMAPRD"), 70000);  // 28 % of 2 500.00
+  ASSERT_EQ(forms()[0].num(data::szw::SUMMAPRD), 70000);  // 28 % of 2 500.00
 
   // The stored form again: Del on February, confirmed with Enter.
   data_file(data::SZW).rec().copy_from(forms()[0]);
-  data_file(data::SZW).get("KEY3");
+  data_file(data::SZW).get(data::szw::KEY3);
   con.keys({key::F(6), key::Down, key::Del, key::Enter});
   con.push(kShot);
   con.keys({key::F(10), key::Enter});  // "Сохранить изменения ?": Да
@@ -242,11 +268,11 @@ TEST_F(Z4Test, DeletingAMonthClearsItsFlagAndItsSums) {
   EXPECT_EQ(cells(shots[0], 12, 3, 76), "Февраль");
   EXPECT_EQ(cells(shots[0], 23, 4, 44), "Итого:        1000.00             0.00");
   store::Record r = forms()[0];
-  EXPECT_EQ(r.num("FL", 2), 0);
-  EXPECT_EQ(r.num("SUM", 2, 1), 0);
-  EXPECT_EQ(r.num("SUM", 2, 2), 0);
-  EXPECT_EQ(r.num("FL", 1), 1);
-  EXPECT_EQ(r.num("SUMMAPRD"), 28000);
+  EXPECT_EQ(r.num(data::szw::FL, 2), 0);
+  EXPECT_EQ(r.num(data::szw::SUM, 2, 1), 0);
+  EXPECT_EQ(r.num(data::szw::SUM, 2, 2), 0);
+  EXPECT_EQ(r.num(data::szw::FL, 1), 1);
+  EXPECT_EQ(r.num(data::szw::SUMMAPRD), 28000);
 }
 
 TEST_F(Z4Test, RefusalsStoreNoForm) {
@@ -265,14 +291,14 @@ TEST_F(Z4Test, RefusalsStoreNoForm) {
       {"no sex",
        [this] {
          ASSERT_TRUE(load(kTab));
-         wrk().rec().field("POL").set("");
+         wrk().rec().field(data::wrk::POL).set("");
          ASSERT_EQ(wrk().put(), 0);
        },
        "В анкетных данных нет даты рождения, пола или адреса нажмите клавишу !!!", 3},
       {"no birth date",
        [this] {
          ASSERT_TRUE(load(kTab));
-         wrk().rec().field("BDAY").set("00/00/0000");
+         wrk().rec().field(data::wrk::BDAY).set("00/00/0000");
          ASSERT_EQ(wrk().put(), 0);
        },
        "В анкетных данных нет даты рождения, пола или адреса нажмите клавишу !!!", 3},
@@ -287,8 +313,8 @@ TEST_F(Z4Test, RefusalsStoreNoForm) {
     G_YEAR = 2001;
     set_address(kTab, "ТВЕРЬ"_cp);
     ASSERT_TRUE(load(kTab));
-    wrk().rec().field("POL").set("М"_cp);
-    wrk().rec().field("BDAY").set("01/02/1970");
+    wrk().rec().field(data::wrk::POL).set("М"_cp);
+    wrk().rec().field(data::wrk::BDAY).set("01/02/1970");
     ASSERT_EQ(wrk().put(), 0);
     c.setup();
     shots.clear();
@@ -332,8 +358,8 @@ TEST_F(Z4Test, SecondFormOfTheSameCategoryIsRefusedUnlessByContract) {
             "За 2001 год 5 кв. может быть только ОДНА СЗВ с катег.пл. НР, кроме по договору");
   std::vector<store::Record> got = forms();
   ASSERT_EQ(got.size(), 2u);
-  EXPECT_EQ(got[1].num("ORDER"), 2);
-  EXPECT_EQ(got[1].num("DATEDOG"), day(1, 2, 2001));
+  EXPECT_EQ(got[1].num(data::szw::ORDER), 2);
+  EXPECT_EQ(got[1].num(data::szw::DATEDOG), day(1, 2, 2001));
 }
 
 TEST_F(Z4Test, WorkPeriodsOfANewFormStayOnlyWithTheSavedForm) {
@@ -341,30 +367,30 @@ TEST_F(Z4Test, WorkPeriodsOfANewFormStayOnlyWithTheSavedForm) {
   add_form(kTab, 7, 2000, 0, 1, 0);
   store::File& szs = data_file(data::SZS);
   szs.rec().clear();
-  szs.rec().field("TAB_NUM").set(kTab);
-  szs.rec().field("YEAR").set(2001);
-  szs.rec().field("ORDER").set(1);
-  szs.rec().field("ORDERP").set(9);
+  szs.rec().field(data::szs::TAB_NUM).set(kTab);
+  szs.rec().field(data::szs::YEAR).set(2001);
+  szs.rec().field(data::szs::ORDER).set(1);
+  szs.rec().field(data::szs::ORDERP).set(9);
   ASSERT_EQ(szs.add(), 0);
   int called = 0;
   procedures().FORM_STAG = [&] {
     ++called;
     store::Record& w = data_file(data::SZW).rec();
     EXPECT_EQ(G_EDITMODE, 1);
-    EXPECT_EQ(wrk().rec().num("TAB_NUMB"), kTab);
+    EXPECT_EQ(wrk().rec().num(data::wrk::TAB_NUMB), kTab);
     szs.rec().clear();
-    szs.rec().field("TAB_NUM").set(w.num("TAB_NUM"));
-    szs.rec().field("YEAR").set(w.num("YEAR"));
-    szs.rec().field("ORDER").set(w.num("ORDER"));
-    szs.rec().field("ORDERP").set(called);
+    szs.rec().field(data::szs::TAB_NUM).set(w.num(data::szw::TAB_NUM));
+    szs.rec().field(data::szs::YEAR).set(w.num(data::szw::YEAR));
+    szs.rec().field(data::szs::ORDER).set(w.num(data::szw::ORDER));
+    szs.rec().field(data::szs::ORDERP).set(called);
     ASSERT_EQ(szs.add(), 0);
     store::File& szl = data_file(data::SZL);
     szl.rec().clear();
-    szl.rec().field("TAB_NUM").set(w.num("TAB_NUM"));
-    szl.rec().field("YEAR").set(w.num("YEAR"));
-    szl.rec().field("ORDER").set(w.num("ORDER"));
-    szl.rec().field("ORDERP").set(called);
-    szl.rec().field("ORDERN").set(1);
+    szl.rec().field(data::szl::TAB_NUM).set(w.num(data::szw::TAB_NUM));
+    szl.rec().field(data::szl::YEAR).set(w.num(data::szw::YEAR));
+    szl.rec().field(data::szl::ORDER).set(w.num(data::szw::ORDER));
+    szl.rec().field(data::szl::ORDERP).set(called);
+    szl.rec().field(data::szl::ORDERN).set(1);
     ASSERT_EQ(szl.add(), 0);
     G_EDITMODE = 0;
   };
@@ -399,11 +425,11 @@ TEST_F(Z4Test, DeletionTakesTheFormWithItsPeriodsAndEntries) {
   for (const Case& c : cases) {
     store::File& szw = data_file(data::SZW);
     szw.rec().clear();
-    szw.rec().field("TAB_NUM").set(kTab);
-    szw.rec().field("YEAR").set(2001);
-    szw.rec().field("KWART").set(5);
-    szw.rec().field("ORDER").set(1);
-    ASSERT_EQ(szw.get("KEY3"), 0);
+    szw.rec().field(data::szw::TAB_NUM).set(kTab);
+    szw.rec().field(data::szw::YEAR).set(2001);
+    szw.rec().field(data::szw::KWART).set(5);
+    szw.rec().field(data::szw::ORDER).set(1);
+    ASSERT_EQ(szw.get(data::szw::KEY3), 0);
     for (key::Code k : c.keys) con.key(k);
     G_EDITMODE = 3;
     run_z4(z4_mode::kBuffer);
@@ -411,7 +437,7 @@ TEST_F(Z4Test, DeletionTakesTheFormWithItsPeriodsAndEntries) {
     EXPECT_EQ(counts(kTab), (c.deleted ? std::vector<int>{1, 1, 1, 1, 1} : std::vector<int>{1, 1, 2, 3, 3}));
   }
   ASSERT_EQ(forms().size(), 1u);
-  EXPECT_EQ(forms()[0].num("KWART"), 6);
+  EXPECT_EQ(forms()[0].num(data::szw::KWART), 6);
 }
 
 TEST_F(Z4Test, NewFormTakesTheCategoryAndItsTariffRow) {
@@ -436,16 +462,16 @@ TEST_F(Z4Test, NewFormTakesTheCategoryAndItsTariffRow) {
     data_file(data::SZW).empty();
     if (c.nr53_rows) {
       clz.rec().clear();
-      clz.rec().field("CLASS").set(24);
-      clz.rec().field("CODE").set(90);
-      clz.rec().field("SHNAME").set("НР53"_cp);
-      clz.rec().field("OKLAD").set(2600);
-      clz.rec().field("DATE_RED").set(day(1, 1, 2002));
+      clz.rec().field(data::clz::CLASS).set(24);
+      clz.rec().field(data::clz::CODE).set(90);
+      clz.rec().field(data::clz::SHNAME).set("НР53"_cp);
+      clz.rec().field(data::clz::OKLAD).set(2600);
+      clz.rec().field(data::clz::DATE_RED).set(day(1, 1, 2002));
       ASSERT_EQ(clz.add(), 0);
     }
     ASSERT_TRUE(load(kTab));
-    wrk().rec().field("BDAY").set(c.bday);
-    wrk().rec().field("POL").set(*cp866::from_utf8(c.pol));
+    wrk().rec().field(data::wrk::BDAY).set(c.bday);
+    wrk().rec().field(data::wrk::POL).set(*cp866::from_utf8(c.pol));
     ASSERT_EQ(wrk().put(), 0);
     G_YEAR = c.year;
     G_CATEGORY = *cp866::from_utf8(c.setting);
@@ -453,8 +479,8 @@ TEST_F(Z4Test, NewFormTakesTheCategoryAndItsTariffRow) {
     run_z4(z4_mode::kNew);
     std::vector<store::Record> got = forms();
     ASSERT_EQ(got.size(), 1u) << c.want;
-    EXPECT_EQ(got[0].text("TPRD"), *cp866::from_utf8(c.want));
-    EXPECT_EQ(got[0].num("TPAYPRD"), c.rate) << c.want;
+    EXPECT_EQ(got[0].text(data::szw::TPRD), *cp866::from_utf8(c.want));
+    EXPECT_EQ(got[0].num(data::szw::TPAYPRD), c.rate) << c.want;
   }
 }
 
@@ -462,7 +488,8 @@ TEST_F(Z4Test, KeysReachTheirProcedures) {
   std::vector<std::string> calls;
   auto form_of = [] {
     store::Record& r = data_file(data::SZW).rec();
-    return std::to_string(r.num("YEAR")) + "/" + std::to_string(r.num("KWART")) + "/" + std::to_string(r.num("ORDER"));
+    return std::to_string(r.num(data::szw::YEAR)) + "/" + std::to_string(r.num(data::szw::KWART)) + "/" +
+           std::to_string(r.num(data::szw::ORDER));
   };
   Procedures& p = procedures();
   p.PRN_SZW1 = [&] { calls.push_back("PRN_SZW1 " + form_of()); };
@@ -477,7 +504,7 @@ TEST_F(Z4Test, KeysReachTheirProcedures) {
   p.CALC = [&] { calls.push_back("CALC"); };
   p.FORM_STAG = [&] {
     calls.push_back("FORM_STAG " + std::to_string(G_EDITMODE) + " " + form_of() + " " +
-                    std::to_string(data_file(data::SZS).rec().num("ORDERP")));
+                    std::to_string(data_file(data::SZS).rec().num(data::szs::ORDERP)));
   };
   struct Case {
     int periods;
@@ -517,10 +544,10 @@ TEST_F(Z4Test, KeysReachTheirProcedures) {
 
 TEST(Z4Recompute, PaymentsLineAndPeriodMonths) {
   store::Record r(data::SZW);
-  r.field("SUM", 3, 1).set(int64_t{-1234567});
-  r.field("SUM", 3, 2).set(int64_t{5});
+  r.field(data::szw::SUM, 3, 1).set(int64_t{-1234567});
+  r.field(data::szw::SUM, 3, 2).set(int64_t{5});
   EXPECT_EQ(payments_line(r, 3), "Март    "_cp);
-  r.field("FL", 3).set(1);
+  r.field(data::szw::FL, 3).set(1);
   EXPECT_EQ(cp866::to_utf8(payments_line(r, 3)), "Март            -12345.67             0.05");
   const std::vector<int> months_of_9 = {4, 5, 6, 7, 8, 9, 10, 11, 12};
   std::vector<int> got;

@@ -1,78 +1,89 @@
-// Periods of work of an individual-information form and their additional
-// entries on work under special conditions: the period editor FORM_STAG and
-// the entry editor FORM_LGOT.
+// The records of a form's work periods and their additional entries, as the
+// period editor (FORM_STAG) and the entry editor (FORM_LGOT) share them: the
+// files, the key of the form in both record kinds, the classifier codes and
+// the position codes the two editors check and choose, the bindings of their
+// fields and their texts.
 //
 // A form SZW (TAB_NUM, YEAR, ORDER) owns its periods SZS (the same three and
 // ORDERP); a period owns its entries SZL (the same four and ORDERN), at most
-// twelve of them.
-//
-// CALLING THE PERIOD EDITOR (the payments form's lower list):
-//   - the form in the SZW record buffer (TAB_NUM, YEAR, ORDER and KWART set,
-//     also for a new form that is not stored yet), its employee in the WRK
-//     buffer;
-//   - G_EDITMODE 1 new period; 2 change or 3 delete with the period read into
-//     the SZS buffer (its record number is the one the editor writes);
-//   - FORM_STAG() (also procedures().FORM_STAG);
-//   - G_EDITMODE 0 afterwards when the period was written or deleted, the
-//     written period then in the SZS buffer; unchanged otherwise.  A write the
-//     store refused has shown the stop box and is never reported as written.
-// A new period that is declined takes the entries added under it with it.
-// The writes of one call (a period with its entries moved to a new number, a
-// period deleted with its entries) are one unit of work; when the caller runs
-// a unit of its own over SZS and SZL (a new form, which must leave nothing
-// behind when it is declined) they are part of that unit instead.  Without
-// such a unit, a declined new form is cleared with remove_form_periods.
-//
-// CALLING THE ENTRY EDITOR: the form in SZW, the period in SZS, G_EDITMODE 1
-// (the SZL buffer is prepared by the editor), 2 or 3 (the entry read into the
-// SZL buffer); G_EDITMODE 0 afterwards when the entry was written or deleted.
+// kMaxEntries of them.
 //
 // The codes of the classes 25 to 29 are chosen in the classifier list
 // (procedures().CLASS in choose mode), the position codes of the special
-// lists in the position picker (procedures().KPS_PICK).
+// lists in the position picker (procedures().KPS_PICK); both leave
+// G_EDITMODE as they found it.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "core/cp866.h"
-#include "core/date.h"
+#include "data/catalogue.h"
+#include "screen/binding.h"
+#include "store/file.h"
 
 namespace tq::earnings {
-
-void FORM_STAG();
-void FORM_LGOT();
 
 // The most additional entries a period has.
 inline constexpr int kMaxEntries = 12;
 
-// Periods of a form.
-int count_periods(int32_t tab, int16_t year, int order);
-// Deletes the entries and the periods of a form (the SZS and SZL buffers are
-// used); 0, or the store's error code with the file's error text in *text.
-// Inside a running unit of work the deletions are part of it.
-int remove_form_periods(int32_t tab, int16_t year, int order, Text* text = nullptr);
+namespace periods {
 
-// The long-service figure of field 12: the share (hundredths, at most 2.00)
-// of a workload of `workload` hours (DECIMAL(13,2) scaled) that `hours` of a
-// period of `days` days make, for a form of a year before 2001 or later in a
-// reporting range of `range_days` days over `range_months` months.  nullopt
-// when it cannot be worked out (no workload, no days).
-struct LongServiceShare {
-  bool before_2001 = false;
-  int64_t hours = 0;         // SZS:VO1
-  int64_t workload = 0;      // CLZ:OKLAD of the position, hundredths of hours
-  int64_t days = 0;          // SZS:DATE_TO - SZS:DATE_FROM + 1
-  int64_t range_days = 0;    // range end - range start + 1
-  int64_t range_months = 0;  // month of the range end - month of its start + 1
-};
-bool long_service_share(const LongServiceShare& in, int64_t* share);
+store::File& szw();
+store::File& szs();
+store::File& szl();
+store::File& wrk();
+store::File& clz();
+store::File& kps();
 
-// Whether field 12 computes the share: a period from 1 September 2000 with
-// one of the two bases of long service by hours.
-bool counts_hours(DayNumber from, std::string_view basis);
+// Classes of the codes of the periods and entries.
+inline constexpr int16_t kClassTerritory = 25;
+inline constexpr int16_t kClassConditions = 26;
+inline constexpr int16_t kClassServiceBasis = 27;
+inline constexpr int16_t kClassServiceExtra = 28;
+inline constexpr int16_t kClassLongBasis = 29;
 
-namespace z44_text {
+// Coefficients and long-service shares, hundredths: 0 (none) or within
+// 1.00..2.00 and 0.01..2.00.
+inline constexpr int64_t kKoefLow = 100, kKoefHigh = 200;
+inline constexpr int64_t kShareLow = 1, kShareHigh = 200;
+bool koef_ok(int64_t v);
+bool share_ok(int64_t v);
+
+// n beeps of the current screen.
+void beeps(int n);
+
+// The form's personnel number, year and form number in a period (SZS) or an
+// entry (SZL) record.
+void set_form_keys(store::Record& r, int32_t tab, int16_t year, int order);
+bool of_form(store::Record& r, int32_t tab, int16_t year, int order);
+
+// Whether class `cls` holds the short code (start date and bound 0); the
+// entry is then in the CLZ buffer.
+bool class_has(int16_t cls, std::string_view code);
+// The class list in choose mode, starting on the entry of the current code:
+// the chosen short code, or nothing when it was left without a choice.
+std::optional<Text> choose_class(int16_t cls, std::string_view code);
+// Whether the code is one of the special lists' position codes.
+bool kps_has(std::string_view code);
+// The position picker: the chosen code in capitals, or nothing.
+std::optional<Text> choose_position(std::string_view code);
+
+// Bindings of the fields of a record kept by an editor.
+screen::Binding text_of(store::Record& r, data::FieldId id, int width);
+screen::Binding number_of(store::Record& r, data::FieldId id, int64_t min, int64_t max, int scale = 0);
+screen::Binding byte_of(store::Record& r, data::FieldId id);
+screen::Binding short_of(store::Record& r, data::FieldId id);
+screen::Binding date_of(store::Record& r, data::FieldId id);
+
+// The instruction document (Ctrl-F1) of a form of `year`: `before` for a
+// year before 2001, else `from`.
+Text doc_of(int year, std::string_view before, std::string_view from);
+
+}  // namespace periods
+
+namespace periods_text {
 inline constexpr std::string_view kStageTitle = "Стаж работы за отчетный период"_cp;
 inline constexpr std::string_view kNumber = "Порядковый номер"_cp;
 inline constexpr std::string_view kFrom = "Начало периода"_cp;
@@ -135,6 +146,6 @@ inline constexpr std::string_view kDocBefore2001 = "\\DOC\\szw1.txt"_cp;
 inline constexpr std::string_view kDocFrom2001 = "\\DOC\\szw3.txt"_cp;
 inline constexpr std::string_view kEntryDocBefore2001 = "\\doc\\szw1.txt"_cp;
 inline constexpr std::string_view kEntryDocFrom2001 = "\\doc\\szw3.txt"_cp;
-}  // namespace z44_text
+}  // namespace periods_text
 
 }  // namespace tq::earnings

@@ -1,0 +1,120 @@
+#include "earnings/period_records.h"
+
+#include "core/text.h"
+#include "screen/screen.h"
+#include "shell/globals.h"
+#include "shell/inc_src.h"
+#include "shell/procedures.h"
+#include "shell/startup.h"
+#include "store/errors.h"
+
+namespace tq::earnings::periods {
+
+using screen::Binding;
+using store::File;
+using store::Record;
+
+namespace {
+
+struct FormKeys {
+  data::FieldId tab, year, order;
+};
+constexpr FormKeys kPeriodKeys{data::szs::TAB_NUM, data::szs::YEAR, data::szs::ORDER};
+constexpr FormKeys kEntryKeys{data::szl::TAB_NUM, data::szl::YEAR, data::szl::ORDER};
+const FormKeys& form_keys(const Record& r) { return &r.layout() == kPeriodKeys.tab.layout ? kPeriodKeys : kEntryKeys; }
+
+}  // namespace
+
+File& szw() { return data_file(data::SZW); }
+File& szs() { return data_file(data::SZS); }
+File& szl() { return data_file(data::SZL); }
+File& wrk() { return data_file(data::WRK); }
+File& clz() { return data_file(data::CLZ); }
+File& kps() { return data_file(data::KPS); }
+
+bool koef_ok(int64_t v) { return v == 0 || (v >= kKoefLow && v <= kKoefHigh); }
+bool share_ok(int64_t v) { return v == 0 || (v >= kShareLow && v <= kShareHigh); }
+
+void beeps(int n) {
+  for (int i = 0; i < n; ++i) screen::Screen::current().beep();
+}
+
+void set_form_keys(Record& r, int32_t tab, int16_t year, int order) {
+  const FormKeys& k = form_keys(r);
+  r.field(k.tab).set(int64_t{tab});
+  r.field(k.year).set(int64_t{year});
+  r.field(k.order).set(int64_t{order});
+}
+bool of_form(Record& r, int32_t tab, int16_t year, int order) {
+  const FormKeys& k = form_keys(r);
+  return r.num(k.tab) == tab && r.num(k.year) == year && r.num(k.order) == order;
+}
+
+bool class_has(int16_t cls, std::string_view code) {
+  if (is_blank(code)) return false;
+  Record& r = clz().rec();
+  r.clear();
+  r.field(data::clz::CLASS).set(int64_t{cls});
+  r.field(data::clz::SHNAME).set(code);
+  return clz().get(data::clz::KEY1) == store::kOk;
+}
+
+std::optional<Text> choose_class(int16_t cls, std::string_view code) {
+  if (!class_has(cls, code)) {
+    clz().rec().clear();
+    clz().rec().field(data::clz::CLASS).set(int64_t{cls});
+  }
+  const int16_t mode = G_EDITMODE;
+  G_EDITMODE = 4;
+  procedures().CLASS(cls, 0);
+  const bool chosen = G_EDITMODE == 0;
+  G_EDITMODE = mode;
+  if (!chosen) return std::nullopt;
+  return clz().rec().field(data::clz::SHNAME).text();
+}
+
+bool kps_has(std::string_view code) {
+  if (is_blank(code)) return false;
+  Record& r = kps().rec();
+  r.clear();
+  r.field(data::kps::COD).set(code);
+  return kps().get(data::kps::CODU) == store::kOk;
+}
+
+std::optional<Text> choose_position(std::string_view code) {
+  const int16_t mode = G_EDITMODE;
+  Text chosen = procedures().KPS_PICK(Text(code));
+  G_EDITMODE = mode;
+  if (is_blank(chosen)) return std::nullopt;
+  return UPPERS(chosen);
+}
+
+Binding text_of(Record& r, data::FieldId id, int width) {
+  return Binding::text([&r, id] { return r.field(id).text(); },
+                       [&r, id](const Text& t) {
+                         r.field(id).set(std::string_view(t));
+                         return true;
+                       },
+                       width);
+}
+Binding number_of(Record& r, data::FieldId id, int64_t min, int64_t max, int scale) {
+  return Binding::number([&r, id] { return r.num(id); },
+                         [&r, id](int64_t v) {
+                           r.field(id).set(v);
+                           return true;
+                         },
+                         min, max, scale);
+}
+Binding byte_of(Record& r, data::FieldId id) { return number_of(r, id, 0, 255); }
+Binding short_of(Record& r, data::FieldId id) { return number_of(r, id, -32768, 32767); }
+Binding date_of(Record& r, data::FieldId id) {
+  return Binding::date([&r, id] { return static_cast<DayNumber>(r.num(id)); },
+                       [&r, id](DayNumber d) {
+                         r.field(id).set(int64_t{d});
+                         return true;
+                       });
+}
+
+Text doc_of(int year, std::string_view before, std::string_view from) { return Text(year < 2001 ? before : from); }
+
+}  // namespace tq::earnings::periods
