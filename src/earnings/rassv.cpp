@@ -156,7 +156,7 @@ class Calculation {
   bool read_employee(int64_t tab, bool warn);
   int64_t insurance_number() { return num(wrk_.rec(), data::wrk::REGNOMER); }
   bool count_leave(PassSums& sums);
-  bool check_year_sum();
+  bool check_year_sum(Kopecks base);
 
   Text statement_category(std::string_view tprd) const;
   Statement& statement_for(std::string_view category);
@@ -407,11 +407,12 @@ bool Calculation::count_leave(PassSums& sums) {
   return true;
 }
 
-// Step 5c: the form's yearly employer contribution against the sum the
-// payments form stores for it.
-bool Calculation::check_year_sum() {
+// Step 5c: the form's yearly employer contribution against the one search
+// of the year's tariff at 1 January over the form's cumulative base.
+bool Calculation::check_year_sum(Kopecks base) {
   if (answer_ == kCorrectNone) return true;
-  const Kopecks expected = form_sums(szw_.rec(), tariffs_, regress_).summaprd;
+  const Kopecks expected =
+      year_sums(tariffs_, form_.tprd.text(), static_cast<int>(form_.year.num()), base, regress_).summaprd;
   if (expected == form_.summaprd.num()) return true;
   if (answer_ == kAsk) {
     G_QUESTION = Text(kSumFrom) + trimmed(wrk_.rec(), data::wrk::FIO1) + Text(kSumTo);
@@ -444,7 +445,7 @@ bool Calculation::main_pass() {
       const Tariff* row = tariffs_.find(tprd, first, search_bound(tprd, cum, flags_[m] == "Р"_cp), end);
       sums.accrued[m] += accrued(row, cum);
     }
-    if (!check_year_sum()) return false;
+    if (!check_year_sum(cum)) return false;
     if (!count_leave(sums)) return false;
   }
   if (rc < 0) return false;
