@@ -17,6 +17,7 @@
 #include "shell/procedures.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
+#include "shell/today.h"
 
 namespace tq {
 
@@ -159,11 +160,6 @@ Text joined() {
     out += UPPERS(rtrim(ADR_PARTS.text(i)));
   }
   return out;
-}
-
-DayNumber today() {
-  WallTime now = Screen::current().console().wall_time();
-  return date::from_civil(now.day, now.month, now.year).value_or(0);
 }
 
 }  // namespace

@@ -15,12 +15,14 @@
 #include "screen/form.h"
 #include "screen/screen.h"
 #include "screen/window.h"
+#include "shell/classifier.h"
 #include "shell/dialogs.h"
 #include "shell/globals.h"
 #include "shell/inc_src.h"
 #include "shell/procedures.h"
 #include "shell/record_binding.h"
 #include "shell/startup.h"
+#include "shell/today.h"
 
 namespace tq::personnel {
 
@@ -275,7 +277,7 @@ void FORM_WRK() {
     G_EDITMODE = saved;
   };
   auto document = [&] {
-    if (auto c = choose(10, 0)) put(a, data::ank::DOCUM, c->name);
+    if (choose_code(10, 0)) put(a, data::ank::DOCUM, data::trimmed(data_file(data::CLZ).rec(), data::clz::NAME));
   };
   auto uppers = [&] {
     for (data::FieldId id : {data::wrk::FIO1, data::wrk::FIO2, data::wrk::FIO3}) upper(e, id);

@@ -13,6 +13,7 @@
 #include "screen/screen.h"
 #include "screen/window.h"
 #include "shell/browse.h"
+#include "shell/classifier.h"
 #include "shell/dialogs.h"
 #include "shell/globals.h"
 #include "shell/inc_src.h"
@@ -209,7 +210,7 @@ void entry_editor(int16_t cls, bool tariff) {
     // A number that no entry of the class has, counting up from past the
     // highest one.
     code = next_code(cls);
-    while (code < std::numeric_limits<int32_t>::max() && code_exists(cls, static_cast<int32_t>(code))) ++code;
+    while (code < std::numeric_limits<int32_t>::max() && class_has(cls, code)) ++code;
   }
   auto mode_message = [&] {
     return Text(adding ? class_text::kAdding : deleting ? class_text::kDeleting : class_text::kChanging);

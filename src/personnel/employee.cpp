@@ -7,6 +7,7 @@
 #include "data/catalogue.h"
 #include "shell/globals.h"
 #include "shell/startup.h"
+#include "store/keep_record.h"
 
 namespace tq::personnel {
 
@@ -17,14 +18,13 @@ using data::put;
 
 int32_t next_tab_number(int16_t otdel) {
   File& f = data_file(data::WRK);
-  Record saved = f.rec();
+  store::KeepRecord keep(f.rec());
   f.rec().clear();
   put(f.rec(), data::wrk::OTDEL, otdel);
   put(f.rec(), data::wrk::TAB_NUMB, int64_t{INT32_MAX});
   int64_t next = int64_t{otdel} * 1000 + 1;
   if (f.set_key(data::wrk::KEY2) == 0 && f.previous() == 0 && num(f.rec(), data::wrk::OTDEL) == otdel)
     next = num(f.rec(), data::wrk::TAB_NUMB) + 1;
-  f.rec().copy_from(saved);
   return next < 1 || next > 9999999 ? 0 : static_cast<int32_t>(next);
 }
 

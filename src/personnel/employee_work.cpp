@@ -7,9 +7,11 @@
 #include "core/text.h"
 #include "data/catalogue.h"
 #include "personnel/forms.h"
+#include "shell/locks.h"
 #include "shell/globals.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
+#include "store/errors.h"
 #include "store/work.h"
 
 namespace tq::personnel {
@@ -70,18 +72,17 @@ WriteResult write_card(const CardWrite& w, Text* error) {
     if (w.progress) w.progress(t);
   };
 
-  std::string lock;
+  RecordLock lock;
   if (moved) {
-    lock = lock_path(lock_file_name(std::to_string(w.old_tab)));
-    if (lock.empty()) return failed(error, store::error_text(store::kPathNotFound));
+    if (int rc = lock.take(lock_file_name(w.old_tab))) {
+      if (rc == store::kAccessDenied) return WriteResult::Busy;
+      return failed(error, store::error_text(rc));
+    }
   }
   std::vector<File*> files{&wrk, &ank};
   if (moved) files.insert(files.end(), {&szw, &szs, &szl});
   store::Work work;
-  if (int rc = work.begin(files, lock)) {
-    if (rc == store::kAccessDenied && moved) return WriteResult::Busy;
-    return failed(error, work.error_text());
-  }
+  if (work.begin(files)) return failed(error, work.error_text());
 
   // The employee as he is now: the card writes over him only when he is still
   // the record it was opened on.
@@ -139,15 +140,15 @@ WriteResult delete_employee(int64_t recno, int32_t tab, const std::function<bool
   File& szw = data_file(data::SZW);
   File& szs = data_file(data::SZS);
   File& szl = data_file(data::SZL);
-  Text name = lock_file_name(std::to_string(tab));
+  Text name = lock_file_name(tab);
   if (single_workstation()) name = name.substr(0, 8) + ".del";
-  std::string lock = lock_path(name);
-  if (lock.empty()) return failed(error, store::error_text(store::kPathNotFound));
-  store::Work work;
-  if (int rc = work.begin({&wrk, &ank, &szw, &szs, &szl}, lock)) {
+  RecordLock lock;
+  if (int rc = lock.take(name)) {
     if (rc == store::kAccessDenied) return WriteResult::Busy;
-    return failed(error, work.error_text());
+    return failed(error, store::error_text(rc));
   }
+  store::Work work;
+  if (work.begin({&wrk, &ank, &szw, &szs, &szl})) return failed(error, work.error_text());
   constexpr int kStop = -1;
   int rc = for_each_of(ank, data::ank::KEY1, data::ank::TAB_NUMB, tab, [&](Record&) { return ank.remove(); });
   if (rc) return failed(error, ank.error_text());
@@ -174,13 +175,13 @@ WriteResult write_regnomer(int64_t recno, int64_t regnomer, Text* error) {
   File& wrk = data_file(data::WRK);
   char digits[16];
   std::snprintf(digits, sizeof digits, "%011lld", static_cast<long long>(regnomer));
-  std::string lock = lock_path(lock_file_name(digits));
-  if (lock.empty()) return failed(error, store::error_text(store::kPathNotFound));
-  store::Work work;
-  if (int rc = work.begin({&wrk}, lock)) {
+  RecordLock lock;
+  if (int rc = lock.take(lock_file_name(digits))) {
     if (rc == store::kAccessDenied) return WriteResult::Busy;
-    return failed(error, work.error_text());
+    return failed(error, store::error_text(rc));
   }
+  store::Work work;
+  if (work.begin({&wrk})) return failed(error, work.error_text());
   if (wrk.get_record(recno) != 0) return WriteResult::Gone;
   put(wrk.rec(), data::wrk::REGNOMER, regnomer);
   if (wrk.put()) return failed(error, wrk.error_text());

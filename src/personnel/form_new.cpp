@@ -14,12 +14,14 @@
 #include "screen/form.h"
 #include "screen/screen.h"
 #include "screen/window.h"
+#include "shell/classifier.h"
 #include "shell/dialogs.h"
 #include "shell/globals.h"
 #include "shell/inc_src.h"
 #include "shell/procedures.h"
 #include "shell/record_binding.h"
 #include "shell/startup.h"
+#include "shell/today.h"
 
 namespace tq::personnel {
 

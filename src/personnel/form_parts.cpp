@@ -5,11 +5,12 @@
 #include "personnel/forms.h"
 #include "personnel/regnomer.h"
 #include "screen/screen.h"
+#include "shell/classifier.h"
 #include "shell/dialogs.h"
 #include "shell/globals.h"
 #include "shell/inc_src.h"
-#include "shell/procedures.h"
 #include "shell/startup.h"
+#include "store/keep_record.h"
 
 namespace tq::personnel {
 
@@ -28,32 +29,19 @@ Binding message_binding(int width) {
 
 void upper(Record& r, data::FieldId id) { put(r, id, UPPERS(data::field(r, id).text())); }
 
+namespace {
+// The code that a code list chose, in the CLZ buffer.
+int64_t chosen_code() { return num(data_file(data::CLZ).rec(), data::clz::CODE); }
+}  // namespace
+
 Picture reg_picture() { return Picture::pattern("000-000-000 0#"); }
 
 // Whether another employee than record `except` has the key values of `values`.
 bool wrk_taken(data::KeyId key, const Record& values, int64_t except) {
   File& f = data_file(data::WRK);
-  Record saved = f.rec();
+  store::KeepRecord keep(f.rec());
   f.rec().copy_from(values);
-  bool taken = f.exists(key, except);
-  f.rec().copy_from(saved);
-  return taken;
-}
-
-// The code list of a class in choose mode, starting on `code`; the chosen
-// entry, or nothing when the list was left without a choice.
-std::optional<Choice> choose(int16_t cls, int64_t code) {
-  File& clz = data_file(data::CLZ);
-  int16_t mode = G_EDITMODE;
-  clz.rec().clear();
-  put(clz.rec(), data::clz::CLASS, cls);
-  put(clz.rec(), data::clz::CODE, code);
-  G_EDITMODE = 4;
-  procedures().HL_OTDEL(cls);
-  bool chosen = G_EDITMODE == 0 && num(clz.rec(), data::clz::CLASS) == cls;
-  G_EDITMODE = mode;
-  if (!chosen) return std::nullopt;
-  return Choice{num(clz.rec(), data::clz::CODE), data::trimmed(clz.rec(), data::clz::NAME)};
+  return f.exists(key, except);
 }
 
 // A code field left: a code that is not in the class opens its list; false
@@ -61,9 +49,8 @@ std::optional<Choice> choose(int16_t cls, int64_t code) {
 bool take_code(Record& r, data::FieldId id, int16_t cls, Text& name) {
   int64_t code = num(r, id);
   if (!class_has(cls, code)) {
-    auto c = choose(cls, code);
-    if (!c) return false;
-    put(r, id, c->code);
+    if (!choose_code(cls, code)) return false;
+    put(r, id, chosen_code());
   }
   name = class_name(cls, num(r, id));
   return true;
@@ -71,9 +58,9 @@ bool take_code(Record& r, data::FieldId id, int16_t cls, Text& name) {
 
 // The code list opened with F2 on a code field.
 void pick_code(Record& r, data::FieldId id, int16_t cls, Text& name) {
-  if (auto c = choose(cls, num(r, id))) {
-    put(r, id, c->code);
-    name = class_name(cls, c->code);
+  if (choose_code(cls, num(r, id))) {
+    put(r, id, chosen_code());
+    name = class_name(cls, num(r, id));
   }
 }
 

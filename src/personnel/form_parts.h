@@ -30,15 +30,6 @@ screen::Picture reg_picture();
 // Whether another employee than record `except` has the key values of `values`.
 bool wrk_taken(data::KeyId key, const store::Record& values, int64_t except);
 
-struct Choice {
-  int64_t code = 0;
-  Text name;
-};
-
-// The code list of a class in choose mode, starting on `code`; the chosen
-// entry, or nothing when the list was left without a choice.
-std::optional<Choice> choose(int16_t cls, int64_t code);
-
 // A code field left: a code that is not in the class opens its list; false
 // when the list was left without a choice.  `name` gets the code's name.
 bool take_code(store::Record& r, data::FieldId id, int16_t cls, Text& name);

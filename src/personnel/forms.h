@@ -1,6 +1,4 @@
-// Helpers of the employee forms that other parts of the system use too:
-// today's date, the names of the codes of the general classifier, the lock
-// files of the units of work, and the texts of the forms.
+// The texts of the employee forms.
 //
 // The forms and their writes have headers of their own:
 //   personnel/form_new.h       FORM_NEW, the new-employee form
@@ -8,39 +6,24 @@
 //   personnel/avans.h          AVANS, insurance numbers typed in a row
 //   personnel/employee_work.h  the units of work of the card and AVANS
 //   personnel/employee.h       the employee record: personnel numbers, names
-//
-// Lock files lie in "\report\" of the base directory, named after a number
-// (the card and the deletion: the personnel number; AVANS: the insurance
-// number as 11 digits): the first 8 characters of its digits as an 8-digit
-// number, a point and the rest as a 3-digit number ("00800001.000",
-// "11223344.595").  The deletion on a single workstation takes the personnel
-// number with the extension ".del".  A lock file that another process holds
-// means "Запись занята, нажмите любую клавишу".
 #pragma once
 
-#include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "core/cp866.h"
-#include "core/date.h"
+#include "shell/classifier.h"
 #include "shell/dialogs.h"
+#include "shell/locks.h"
+#include "shell/today.h"
+#include <string>
 
 namespace tq::personnel {
 
-// Today's date from the console's clock.
-DayNumber today();
-
-// The name of a code of the general classifier (class 1 departments, 2
-// positions, ...), without trailing blanks; empty when the code is not there.
-// Leaves the CLZ record buffer as it was.
-Text class_name(int16_t cls, int64_t code);
-bool class_has(int16_t cls, int64_t code);
-
-// The lock file of a number given by its digits.
-Text lock_file_name(std::string_view digits);
-// Its native path under "\report\" of the base directory; the directory is
-// made when it is missing.  Empty when the name cannot be mapped.
+// Kept until the other folders use the shell's own names.
+using tq::class_has;
+using tq::class_name;
+using tq::lock_file_name;
+using tq::today;
 std::string lock_path(std::string_view file_name);
 
 // --- texts ----------------------------------------------------------------------

@@ -15,11 +15,13 @@
 #include "screen/screen.h"
 #include "screen/window.h"
 #include "shell/browse.h"
+#include "shell/classifier.h"
 #include "shell/dialogs.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
+#include "shell/today.h"
 #include "store/work.h"
 
 namespace tq::personnel {

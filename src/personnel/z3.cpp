@@ -13,12 +13,14 @@
 #include "screen/screen.h"
 #include "screen/window.h"
 #include "shell/browse.h"
+#include "shell/classifier.h"
 #include "shell/dialogs.h"
 #include "shell/globals.h"
 #include "shell/inc_src.h"
 #include "shell/procedures.h"
 #include "shell/startup.h"
 #include "store/errors.h"
+#include "store/keep_record.h"
 
 namespace tq {
 
@@ -34,26 +36,6 @@ constexpr uint8_t kMenuAttr = 0x1F;
 constexpr uint8_t kMenuSelect = 0x70;
 
 store::File& clz() { return data_file(data::CLZ); }
-
-// The CLZ record buffer as it was, put back when the scope ends.
-class KeepBuffer {
- public:
-  KeepBuffer() : saved_(clz().rec().bytes()) {}
-  ~KeepBuffer() { clz().rec().bytes() = saved_; }
-  KeepBuffer(const KeepBuffer&) = delete;
-  KeepBuffer& operator=(const KeepBuffer&) = delete;
-
- private:
-  std::vector<uint8_t> saved_;  // the classifier has no memo
-};
-
-// Reads the entry (cls, code) into the buffer; false when there is none.
-bool get_code(int16_t cls, int64_t code) {
-  store::File& f = clz();
-  f.rec().field(data::clz::CLASS).set(cls);
-  f.rec().field(data::clz::CODE).set(code);
-  return f.get(data::clz::KEYALL) == store::kOk;
-}
 
 Text code_text(int64_t code) { return Text(std::to_string(code)); }
 
@@ -75,27 +57,14 @@ Text name_cell(int16_t cls, store::Record& r) {
 
 }  // namespace
 
-void DepartmentFilter::reset() {
-  on = 0;
-  low = high = 0;
-  caption.clear();
-}
+Text class_title(int16_t cls) { return class_name(0, cls); }
 
-Text class_title(int16_t cls) { return code_name(0, cls); }
-
-Text code_name(int16_t cls, int32_t code) {
-  KeepBuffer keep;
-  return get_code(cls, code) ? clz().rec().text(data::clz::NAME) : Text();
-}
-
-bool code_exists(int16_t cls, int32_t code) {
-  KeepBuffer keep;
-  return get_code(cls, code);
-}
+Text code_name(int16_t cls, int32_t code) { return class_name(cls, code); }
+bool code_exists(int16_t cls, int32_t code) { return class_has(cls, code); }
 
 int32_t next_code(int16_t cls) {
-  KeepBuffer keep;
   store::File& f = clz();
+  store::KeepRecord keep(f.rec());
   f.rec().clear();
   f.rec().field(data::clz::CLASS).set(cls);
   f.rec().field(data::clz::CODE).set(int64_t{std::numeric_limits<int32_t>::max()});
@@ -344,17 +313,9 @@ namespace {
 // The department list in choose mode on a code: the chosen code, or nothing
 // when it was left with Esc.
 std::optional<int16_t> choose_department(int64_t code) {
-  store::File& f = clz();
-  const int16_t mode = G_EDITMODE;
-  f.rec().clear();
-  f.rec().field(data::clz::CLASS).set(kClassDepartments);
-  f.rec().field(data::clz::CODE).set(code);
-  G_EDITMODE = 4;
-  HL_OTDEL(kClassDepartments);
-  const bool chosen = G_EDITMODE == 0;
-  G_EDITMODE = mode;
-  int64_t got = f.rec().num(data::clz::CODE);
-  if (!chosen || got < 1 || got > std::numeric_limits<int16_t>::max()) return std::nullopt;
+  if (!choose_code(kClassDepartments, code)) return std::nullopt;
+  int64_t got = clz().rec().num(data::clz::CODE);
+  if (got < 1 || got > std::numeric_limits<int16_t>::max()) return std::nullopt;
   return static_cast<int16_t>(got);
 }
 
@@ -364,8 +325,8 @@ void SET_OTDEL() {
   DepartmentFilter& flt = G_OTDEL_FILTER;
   Text low_name, high_name;
   auto names = [&] {
-    low_name = fixed(code_name(kClassDepartments, flt.low), 25);
-    high_name = fixed(code_name(kClassDepartments, flt.high), 25);
+    low_name = fixed(class_name(kClassDepartments, flt.low), 25);
+    high_name = fixed(class_name(kClassDepartments, flt.high), 25);
   };
   enum { kLow = 2, kHigh = 3 };
   Window w({.rows = 9, .cols = 39, .row = 8, .col = 21, .attr = kRangeAttr, .shadow = true, .help = "SET_OTDE",
@@ -383,7 +344,7 @@ void SET_OTDEL() {
   // A code that is not a department: the list to choose from; without a
   // choice the cursor stays.
   auto department = [&](int16_t& bound) -> Step {
-    if (!code_exists(kClassDepartments, bound)) {
+    if (!class_has(kClassDepartments, bound)) {
       std::optional<int16_t> c = choose_department(bound);
       if (!c) {
         names();
@@ -430,8 +391,8 @@ void SET_OTDEL() {
   w.close();
   if (flt.low != 0 && flt.high != 0) {
     flt.on = 1;
-    flt.caption = centre(Text(z3_text::kCaption) + Text(rtrim(code_name(kClassDepartments, flt.low))) +
-                             Text(z3_text::kCaptionJoin) + Text(rtrim(code_name(kClassDepartments, flt.high))),
+    flt.caption = centre(Text(z3_text::kCaption) + Text(rtrim(class_name(kClassDepartments, flt.low))) +
+                             Text(z3_text::kCaptionJoin) + Text(rtrim(class_name(kClassDepartments, flt.high))),
                          76);
   } else {
     flt.on = 0;

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "core/cp866.h"
+#include "shell/department_filter.h"
 
 namespace tq {
 
@@ -29,29 +30,11 @@ inline constexpr int32_t kMaxDepartment = 9999;
 // The other numeric codes: what the 5-digit code field holds.
 inline constexpr int32_t kMaxCode = 99999;
 
-// The department range filter of the lists, kept for the program run.  The
-// employee list and the address conversion reset it when they open and apply
-// it when it is on; the exports and statistics limit their employees by the
-// bounds that are set.
-struct DepartmentFilter {
-  uint8_t on = 0;      // 1 when both bounds are set
-  int16_t low = 0;     // lowest department, 0 = not set
-  int16_t high = 0;    // highest department, 0 = not set
-  Text caption;        // STRING(76): "Отделы : " low " <----> " high, centred; empty when off
-
-  // Off, both bounds 0, no caption.
-  void reset();
-  // Whether an employee of this department belongs to the lists: always
-  // while the filter is off, else when the code lies within the bounds.
-  bool admits(int department) const { return !on || (department >= low && department <= high); }
-};
-inline DepartmentFilter G_OTDEL_FILTER;
-
 // The title of a class: the name of the class 0 entry whose code is the class
 // number, without trailing blanks (blank when there is none).
 Text class_title(int16_t cls);
-// The name of a code of a class without trailing blanks, blank when the class
-// has no such code.  The CLZ record buffer is left as it was.
+// The same as class_name and class_has of shell/classifier.h (kept for the
+// callers that still use these names).
 Text code_name(int16_t cls, int32_t code);
 bool code_exists(int16_t cls, int32_t code);
 // The code the editors propose for a new entry: the highest code of the class

@@ -35,6 +35,7 @@ class CodeLists : public tq::testing::ClassifierScreen {
   void SetUp() override {
     ClassifierScreen::SetUp();
     G_OTDEL_FILTER.reset();
+    procedures().HL_OTDEL = HL_OTDEL;  // the department range window chooses through it
     add(0, 1, "ОТДЕЛЫ (ПОДРАЗДЕЛЕНИЯ)");
     add(0, 2, "ДОЛЖНОСТИ");
     add(0, 10, "Вид документов при регистрации");

@@ -16,6 +16,7 @@
 #include "personnel/forms.h"
 #include "personnel/personnel_fixture.h"
 #include "shell/dialogs.h"
+#include "shell/locks.h"
 #include "store/work.h"
 
 using namespace tq;
