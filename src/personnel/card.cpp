@@ -94,7 +94,7 @@ WindowDecl card_window(CardState& c) {
           .elements = {
               // Row 1.
               text(1, 2, "Страховой номер"_cp),
-              display(1, 18, reg_picture(), Binding::number([&c] { return num(c.e, data::wrk::REGNOMER); }, nullptr, 0, kMaxRegnomer)),
+              display(1, 18, reg_picture(), number_of(c.e, data::wrk::REGNOMER, 0, kMaxRegnomer)),
               text(1, 35, "Отдел"_cp),
               display(1, 47, Picture::text(25), shown([&c] { return c.dept_name; })),
               // Rows 2 to 4.

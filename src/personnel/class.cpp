@@ -19,6 +19,7 @@
 #include "shell/inc_src.h"
 #include "shell/startup.h"
 #include "store/errors.h"
+#include "store/keep_record.h"
 
 namespace tq {
 
@@ -53,15 +54,16 @@ Row row_of(int16_t cls, store::Record& r) {
   return {Value::of_text(code), Value::of_text(name)};
 }
 
-// The entry of the class that a choosing caller left in the buffer: the exact
-// entry, else for class 24 the first entry of its category; 0 when none.
+// The entry of the class that a choosing caller left in the buffer: the first
+// entry of its short code from the buffer's start date on (the entry that
+// choose_short_code found), else for class 24 the first entry of its
+// category; 0 when none.
 int64_t starting_entry(int16_t cls) {
   store::File& f = clz();
   store::Record& r = f.rec();
   Text shname = r.text(data::clz::SHNAME);
   if (is_blank(shname)) return 0;
-  r.field(data::clz::CLASS).set(cls);
-  if (f.get(data::clz::KEY1) == store::kOk) return f.recno();
+  if (find_any_code(cls, shname, static_cast<DayNumber>(r.num(data::clz::DATE_RED)))) return f.recno();
   if (cls != kClassTariffs) return 0;
   Text category = UPPERS(head(shname, kCategoryWidth));
   r.clear();
@@ -195,7 +197,7 @@ void entry_editor(int16_t cls, bool tariff) {
   const int mode = G_EDITMODE;
   const bool adding = mode == 1, deleting = mode == 3;
   const int64_t recno = adding ? 0 : f.recno();
-  const store::Record entry_buffer = r;
+  store::KeepRecord entry_buffer(r);  // put back when the editor is left with Esc
 
   EditedText shname(adding ? Text() : r.text(data::clz::SHNAME), kCodeWidth);
   EditedText name(adding ? Text() : r.text(data::clz::NAME), kNameWidth);
@@ -362,7 +364,8 @@ void entry_editor(int16_t cls, bool tariff) {
   w.open();
   if (deleting) w.select(pause_field);
   FormResult res = run_form(w, form);
-  if (res.outcome == Outcome::Cancelled) r.copy_from(entry_buffer);
+  if (res.outcome == Outcome::Cancelled) entry_buffer.restore();
+  else entry_buffer.keep_changes();
   G_MESSAGE.clear();
   w.close();
 }

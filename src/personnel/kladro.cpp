@@ -7,6 +7,7 @@
 #include "personnel/adres.h"
 #include "shell/dialogs.h"
 #include "shell/startup.h"
+#include "store/keep_record.h"
 
 namespace tq {
 
@@ -55,11 +56,10 @@ int adr_level(std::string_view code) { return placement(code).level; }
 
 int KLADRO(std::string_view name) {
   store::File& f = data_file(data::KLD);
-  store::Record object(data::KLD);
-  object.copy_from(f.rec());
-  Text code = object.field(data::kld::CODE).text();
+  store::KeepRecord keep(f.rec());  // the caller's object comes back
+  Text code = f.rec().field(data::kld::CODE).text();
   Placement p = placement(code);
-  place(p.level, name, object.text(data::kld::SOCR), code);
+  place(p.level, name, f.rec().text(data::kld::SOCR), code);
 
   for (Parent parent : p.parents) {
     int part = parent == kRegion ? kAdrRegion : parent == kDistrict ? kAdrDistrict : kAdrTown;
@@ -75,7 +75,6 @@ int KLADRO(std::string_view name) {
     }
     place(part, f.rec().text(data::kld::NAME), f.rec().text(data::kld::SOCR), pcode);
   }
-  f.rec().copy_from(object);
   return p.level;
 }
 
