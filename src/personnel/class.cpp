@@ -8,6 +8,7 @@
 #include "core/date.h"
 #include "core/text.h"
 #include "data/catalogue.h"
+#include "personnel/code_list.h"
 #include "personnel/z3.h"
 #include "screen/form.h"
 #include "screen/screen.h"
@@ -103,36 +104,11 @@ void CLASS(int16_t cls, int title) {
   const bool choose = entry_mode == 4;
   const Text shown_title = title ? fixed(centre(class_title(cls), 30), 40) : Text(40, ' ');
 
-  auto editor = [cls] {
+  CodeListKeys actions = code_list_keys(cls, choose, [cls] {
     if (cls == kClassTariffs) SPR_ILL1(cls);
     else SPR_ILL(cls);
-  };
-  auto preset = [&f, cls] {
-    f.rec().clear();
-    f.rec().field(data::clz::CLASS).set(cls);
-  };
-  ListAction open_entry = [&](RecordList& l) {
-    if (choose) return ListStep::Choose;
-    l.edit(2, editor);
-    return ListStep::Next;
-  };
-  ListAction add_entry = [&](RecordList& l) {
-    preset();
-    l.edit(1, editor);
-    return ListStep::Next;
-  };
-  std::map<key::Code, ListAction> keys = {
-      {key::Enter, open_entry},
-      {key::CtrlEnter, open_entry},
-      {key::Ins, add_entry},
-      {key::Del,
-       [&](RecordList& l) {
-         // Read again from the first row also when the entry was gone and
-         // nothing was deleted.
-         if (!l.edit(3, editor)) l.refresh();
-         return ListStep::Next;
-       }},
-  };
+  });
+  std::map<key::Code, ListAction> keys = std::move(actions.keys);
   for (key::Code k = kFirstJumpKey; k <= kLastJumpKey; ++k)
     keys[k] = [cls, k](RecordList& l) {
       jump(l, cls, k);
@@ -158,15 +134,13 @@ void CLASS(int16_t cls, int title) {
       .locator = false,
       .keys = std::move(keys),
       .before_input = [entry_mode](RecordList&) { G_EDITMODE = entry_mode; },
-      .on_empty = add_entry,
+      .on_empty = actions.add,
   });
   list.open();
   if (choose) {
     if (int64_t start = starting_entry(cls)) list.rebuild(start);
   }
-  ListResult r = list.run();
-  list.close();
-  G_EDITMODE = r.chosen ? int16_t{0} : entry_mode;
+  run_code_list(list, entry_mode);
 }
 
 // ---------------------------------------------------------------------------

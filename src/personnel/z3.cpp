@@ -8,6 +8,7 @@
 #include "core/money.h"
 #include "core/text.h"
 #include "data/catalogue.h"
+#include "personnel/code_list.h"
 #include "screen/draw.h"
 #include "screen/form.h"
 #include "screen/screen.h"
@@ -86,19 +87,10 @@ void HL_OTDEL(int16_t cls) {
   const int64_t start_code = f.rec().num(data::clz::CODE);
   const Text title = class_title(cls);
 
-  auto editor = [cls] {
+  CodeListKeys actions = code_list_keys(cls, choose, [cls] {
     if (cls == kClassPositions) FRM_OBR(cls);
     else FRM_OTDEL(cls);
-  };
-  auto preset = [&f, cls] {
-    f.rec().clear();
-    f.rec().field(data::clz::CLASS).set(cls);
-  };
-  ListAction open_entry = [&](RecordList& l) {
-    if (choose) return ListStep::Choose;
-    l.edit(2, editor);
-    return ListStep::Next;
-  };
+  });
 
   RecordList list({
       .window = {.rows = 18, .cols = 36, .row = 3, .col = 14, .attr = kListAttr, .shadow = true,
@@ -117,29 +109,9 @@ void HL_OTDEL(int16_t cls) {
       .prefix = {cls},
       .row = [cls](store::Record& r) { return Row{Value::of_number(r.num(data::clz::CODE)), Value::of_text(name_cell(cls, r))}; },
       .locator = false,
-      .keys = {{key::Enter, open_entry},
-               {key::CtrlEnter, open_entry},
-               {key::Ins,
-                [&](RecordList& l) {
-                  preset();
-                  l.edit(1, editor);
-                  return ListStep::Next;
-                }},
-               {key::Del,
-                [&](RecordList& l) {
-                  // Read again from the first row also when the entry was
-                  // gone and nothing was deleted.
-                  if (!l.edit(3, editor)) l.refresh();
-                  return ListStep::Next;
-                }}},
+      .keys = std::move(actions.keys),
       .before_input = [entry_mode](RecordList&) { G_EDITMODE = entry_mode; },
-      .on_empty =
-          [&](RecordList& l) {
-            // The first entry of an empty list, added at once.
-            preset();
-            l.edit(1, editor);
-            return ListStep::Next;
-          },
+      .on_empty = actions.add,  // the first entry of an empty list, added at once
   });
   list.open();
   if (choose) {
@@ -148,9 +120,7 @@ void HL_OTDEL(int16_t cls) {
     f.rec().field(data::clz::CODE).set(start_code);
     list.rebuild(list.find());
   }
-  ListResult r = list.run();
-  list.close();
-  G_EDITMODE = r.chosen ? int16_t{0} : entry_mode;
+  run_code_list(list, entry_mode);
 }
 
 // ---------------------------------------------------------------------------
