@@ -346,22 +346,16 @@ void FORM_WRK() {
 
   Form form;
   form.keep_on_cancel = true;
-  for (int f : {kCFio1, kCFio2, kCFio3}) {
-    data::FieldId id = f == kCFio1 ? data::wrk::FIO1 : f == kCFio2 ? data::wrk::FIO2 : data::wrk::FIO3;
-    form.fields[f] = [&e, id] {
-      upper(e, id);
-      return Step::Next;
-    };
-  }
-  const std::pair<int, data::FieldId> ank_uppers[] = {
-      {kCGragd, data::ank::GRAGD}, {kCCity, data::ank::CITY},         {kCRegion, data::ank::REGION}, {kCDepart, data::ank::DEPART},
-      {kCCountry, data::ank::COUNTRY}, {kCPhone, data::ank::TELEPHON}, {kCSeria, data::ank::SERIA},   {kCPutdoc, data::ank::PUTDOC},
-  };
-  for (const auto& [f, id] : ank_uppers)
-    form.fields[f] = [&a, id] {
-      upper(a, id);
-      return Step::Next;
-    };
+  upper_on_leaving(form, e, {{kCFio1, data::wrk::FIO1}, {kCFio2, data::wrk::FIO2}, {kCFio3, data::wrk::FIO3}});
+  upper_on_leaving(form, a,
+                   {{kCGragd, data::ank::GRAGD},
+                    {kCCity, data::ank::CITY},
+                    {kCRegion, data::ank::REGION},
+                    {kCDepart, data::ank::DEPART},
+                    {kCCountry, data::ank::COUNTRY},
+                    {kCPhone, data::ank::TELEPHON},
+                    {kCSeria, data::ank::SERIA},
+                    {kCPutdoc, data::ank::PUTDOC}});
   form.fields[kCOtdel] = [&] { return code_rule(data::wrk::OTDEL, 1, dept_name); };
   form.fields[kCPost] = [&] { return code_rule(data::wrk::POST, 2, post_name); };
   // A refused field says why on the message line; passed, the line shows the

@@ -143,13 +143,7 @@ void FORM_NEW() {
   Form form;
   form.keep_on_cancel = true;
   form.fields[kNewReg] = [&] { return screen::check(reg_ok()); };
-  for (int f : {kNewFio1, kNewFio2, kNewFio3}) {
-    data::FieldId id = f == kNewFio1 ? data::wrk::FIO1 : f == kNewFio2 ? data::wrk::FIO2 : data::wrk::FIO3;
-    form.fields[f] = [&e, id] {
-      upper(e, id);
-      return Step::Next;
-    };
-  }
+  upper_on_leaving(form, e, {{kNewFio1, data::wrk::FIO1}, {kNewFio2, data::wrk::FIO2}, {kNewFio3, data::wrk::FIO3}});
   form.fields[kNewOtdel] = [&] {
     if (!take_code(e, data::wrk::OTDEL, 1, dept_name)) return Step::Stay;
     department_taken();

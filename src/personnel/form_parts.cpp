@@ -29,6 +29,14 @@ Binding message_binding(int width) {
 
 void upper(Record& r, data::FieldId id) { put(r, id, UPPERS(data::field(r, id).text())); }
 
+void upper_on_leaving(screen::Form& form, Record& r, std::initializer_list<UpperField> fields) {
+  for (const UpperField& f : fields)
+    form.fields[f.field] = [&r, id = f.id] {
+      upper(r, id);
+      return screen::Step::Next;
+    };
+}
+
 namespace {
 // The code that a code list chose, in the CLZ buffer.
 int64_t chosen_code() { return num(data_file(data::CLZ).rec(), data::clz::CODE); }

@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 
 #include "core/cp866.h"
 #include "data/catalogue.h"
 #include "screen/binding.h"
+#include "screen/form.h"
 #include "screen/picture.h"
 #include "store/record.h"
 
@@ -23,6 +25,13 @@ screen::Binding message_binding(int width);
 
 // Field `id` of `r` in upper case.
 void upper(store::Record& r, data::FieldId id);
+// The fields of a form that store their text in capitals when they are left:
+// window field number and record field.
+struct UpperField {
+  int field;
+  data::FieldId id;
+};
+void upper_on_leaving(screen::Form& form, store::Record& r, std::initializer_list<UpperField> fields);
 
 // The picture of an insurance number: "000-000-000 00".
 screen::Picture reg_picture();
