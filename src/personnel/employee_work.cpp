@@ -95,26 +95,24 @@ WriteResult write_card(const CardWrite& w, Text* error) {
   wrk.rec().copy_from(edited);
   if (wrk.put()) return failed(error, wrk.error_text());
 
+  // A file's records of the old personnel number carried over to the new one.
+  auto carry = [&](std::string_view text, File& f, data::KeyId key, data::FieldId tab_id,
+                   const std::function<void(Record&)>& also) {
+    tell(text);
+    return for_each_of(f, key, tab_id, w.old_tab, [&](Record& r) {
+      if (also) also(r);
+      put(r, tab_id, new_tab);
+      return f.put();
+    });
+  };
   if (moved) {
-    tell(form_text::kCarryForms);
-    int rc = for_each_of(szw, data::szw::KEY3, data::szw::TAB_NUM, w.old_tab, [&](Record& r) {
-      put(r, data::szw::OTDEL, new_otdel);
-      put(r, data::szw::TAB_NUM, new_tab);
-      return szw.put();
-    });
-    if (rc) return failed(error, szw.error_text());
-    tell(form_text::kCarryPeriods);
-    rc = for_each_of(szs, data::szs::KEY, data::szs::TAB_NUM, w.old_tab, [&](Record& r) {
-      put(r, data::szs::TAB_NUM, new_tab);
-      return szs.put();
-    });
-    if (rc) return failed(error, szs.error_text());
-    tell(form_text::kCarryEntries);
-    rc = for_each_of(szl, data::szl::KEY, data::szl::TAB_NUM, w.old_tab, [&](Record& r) {
-      put(r, data::szl::TAB_NUM, new_tab);
-      return szl.put();
-    });
-    if (rc) return failed(error, szl.error_text());
+    if (carry(form_text::kCarryForms, szw, data::szw::KEY3, data::szw::TAB_NUM,
+              [&](Record& r) { put(r, data::szw::OTDEL, new_otdel); }))
+      return failed(error, szw.error_text());
+    if (carry(form_text::kCarryPeriods, szs, data::szs::KEY, data::szs::TAB_NUM, {}))
+      return failed(error, szs.error_text());
+    if (carry(form_text::kCarryEntries, szl, data::szl::KEY, data::szl::TAB_NUM, {}))
+      return failed(error, szl.error_text());
   }
 
   // The questionnaire: over the one read at opening, or over the one that
