@@ -11,20 +11,9 @@
 #include <string_view>
 
 #include "core/cp866.h"
-#include "shell/classifier.h"
 #include "shell/dialogs.h"
-#include "shell/locks.h"
-#include "shell/today.h"
-#include <string>
 
 namespace tq::personnel {
-
-// Kept until the other folders use the shell's own names.
-using tq::class_has;
-using tq::class_name;
-using tq::lock_file_name;
-using tq::today;
-std::string lock_path(std::string_view file_name);
 
 // --- texts ----------------------------------------------------------------------
 namespace form_text {
