@@ -154,10 +154,9 @@ void EntryEditor::warn(std::string_view text, int n_beeps) {
 
 int EntryEditor::class_rule(int n, int16_t cls, data::FieldId name) {
   Text code = e_.field(name).text();
-  if (is_blank(code) || class_has(cls, code)) return 0;
-  std::optional<Text> chosen = choose_class(cls, code);
-  if (!chosen) return n;
-  e_.field(name).set(std::string_view(*chosen));
+  if (is_blank(code) || find_exact_code(cls, code)) return 0;
+  if (!choose_short_code(cls, code)) return n;
+  e_.field(name).set(std::string_view(chosen_code()));
   return 0;
 }
 
@@ -182,7 +181,7 @@ int EntryEditor::field_rule(int n) {
     case kEUt: {
       // Only a code of the class stays.
       Text code;
-      if (class_has(kClassConditions, e_.field(data::szl::UT).text()))
+      if (find_exact_code(kClassConditions, e_.field(data::szl::UT).text()))
         code = clz().rec().field(data::clz::SHNAME).text();
       e_.field(data::szl::UT).set(std::string_view(code));
       return kEVo;
@@ -223,8 +222,7 @@ void EntryEditor::on_f2(int n) {
                                      {kEVi, kClassLongBasis, data::szl::VI}};
   for (const Coded& c : kCoded) {
     if (c.field != n) continue;
-    if (std::optional<Text> chosen = choose_class(c.cls, e_.field(c.name).text()))
-      e_.field(c.name).set(std::string_view(*chosen));
+    if (choose_short_code(c.cls, e_.field(c.name).text())) e_.field(c.name).set(std::string_view(chosen_code()));
     return;
   }
   if (n == kECode)

@@ -311,10 +311,9 @@ bool PeriodEditor::duplicate() {
 
 int PeriodEditor::class_rule(int n, int16_t cls, data::FieldId name) {
   Text code = p_.field(name).text();
-  if (is_blank(code) || class_has(cls, code)) return 0;
-  std::optional<Text> chosen = choose_class(cls, code);
-  if (!chosen) return n;
-  p_.field(name).set(std::string_view(*chosen));
+  if (is_blank(code) || find_exact_code(cls, code)) return 0;
+  if (!choose_short_code(cls, code)) return n;
+  p_.field(name).set(std::string_view(chosen_code()));
   return 0;
 }
 
@@ -403,8 +402,7 @@ void PeriodEditor::on_f2(int n) {
                                      {kVo, kClassLongBasis, data::szs::VO}};
   for (const Coded& c : kCoded) {
     if (c.field != n) continue;
-    if (std::optional<Text> chosen = choose_class(c.cls, p_.field(c.name).text()))
-      p_.field(c.name).set(std::string_view(*chosen));
+    if (choose_short_code(c.cls, p_.field(c.name).text())) p_.field(c.name).set(std::string_view(chosen_code()));
     return;
   }
   if (n == kVo3) {

@@ -50,28 +50,7 @@ bool of_form(Record& r, int32_t tab, int16_t year, int order) {
   return r.num(k.tab) == tab && r.num(k.year) == year && r.num(k.order) == order;
 }
 
-bool class_has(int16_t cls, std::string_view code) {
-  if (is_blank(code)) return false;
-  Record& r = clz().rec();
-  r.clear();
-  r.field(data::clz::CLASS).set(int64_t{cls});
-  r.field(data::clz::SHNAME).set(code);
-  return clz().get(data::clz::KEY1) == store::kOk;
-}
-
-std::optional<Text> choose_class(int16_t cls, std::string_view code) {
-  if (!class_has(cls, code)) {
-    clz().rec().clear();
-    clz().rec().field(data::clz::CLASS).set(int64_t{cls});
-  }
-  const int16_t mode = G_EDITMODE;
-  G_EDITMODE = 4;
-  procedures().CLASS(cls, 0);
-  const bool chosen = G_EDITMODE == 0;
-  G_EDITMODE = mode;
-  if (!chosen) return std::nullopt;
-  return clz().rec().field(data::clz::SHNAME).text();
-}
+Text chosen_code() { return clz().rec().field(data::clz::SHNAME).text(); }
 
 bool kps_has(std::string_view code) {
   if (is_blank(code)) return false;

@@ -8,8 +8,8 @@
 // ORDERP); a period owns its entries SZL (the same four and ORDERN), at most
 // kMaxEntries of them.
 //
-// The codes of the classes 25 to 29 are chosen in the classifier list
-// (procedures().CLASS in choose mode), the position codes of the special
+// The codes of the classes 25 to 29 are checked as exact short codes and
+// chosen in the classifier list (shell/classifier.h), the position codes of the special
 // lists in the position picker (procedures().KPS_PICK); both leave
 // G_EDITMODE as they found it.
 #pragma once
@@ -21,6 +21,7 @@
 #include "core/cp866.h"
 #include "data/catalogue.h"
 #include "screen/binding.h"
+#include "shell/classifier.h"
 #include "store/file.h"
 
 namespace tq::earnings {
@@ -59,12 +60,9 @@ void beeps(int n);
 void set_form_keys(store::Record& r, int32_t tab, int16_t year, int order);
 bool of_form(store::Record& r, int32_t tab, int16_t year, int order);
 
-// Whether class `cls` holds the short code (start date and bound 0); the
-// entry is then in the CLZ buffer.
-bool class_has(int16_t cls, std::string_view code);
-// The class list in choose mode, starting on the entry of the current code:
-// the chosen short code, or nothing when it was left without a choice.
-std::optional<Text> choose_class(int16_t cls, std::string_view code);
+// The short code of the classifier entry a code list left in the CLZ buffer
+// (after choose_short_code).
+Text chosen_code();
 // Whether the code is one of the special lists' position codes.
 bool kps_has(std::string_view code);
 // The position picker: the chosen code in capitals, or nothing.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <optional>
@@ -16,11 +17,12 @@
 #include "data/catalogue.h"
 #include "data/periods.h"
 #include "earnings/tariff.h"
-#include "personnel/forms.h"
 #include "shell/dialogs.h"
 #include "shell/globals.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
+#include "shell/locks.h"
+#include "shell/today.h"
 #include "store/work.h"
 
 namespace tq {
@@ -34,7 +36,10 @@ Text statement_lock_name(int period, int year) {
 }
 
 std::string statement_lock_path(int period, int year) {
-  return personnel::lock_path(statement_lock_name(period, year));
+  if (!place_locks()) return {};
+  std::error_code ec;
+  std::filesystem::create_directories(store::lock_place(), ec);
+  return store::lock_place() + "/" + std::string(statement_lock_name(period, year));
 }
 
 }  // namespace earnings
@@ -132,7 +137,7 @@ class Calculation {
         form_(szw_.rec()),
         year_(G_YEAR),
         period_(G_PERIOD),
-        today_(personnel::today()) {
+        today_(today()) {
     for (int m = 1; m <= 12; ++m) month_starts_[m] = date::from_civil(1, m, year_).value_or(0);
   }
 
@@ -176,6 +181,7 @@ class Calculation {
   const DayNumber today_;
   std::array<DayNumber, 13> month_starts_{};  // the 1st of every month of the year
 
+  RecordLock lock_;  // the period's statements, taken before the unit of work
   store::Work work_;
   TariffTable tariffs_;
   std::array<Text, 13> flags_;  // RSV:TARIF of statement 1 as the run found it
@@ -217,16 +223,15 @@ bool Calculation::write_failed(File& f, std::string_view suffix) {
 }
 
 bool Calculation::begin() {
-  std::string lock = statement_lock_path(period_, year_);
-  if (lock.empty()) {
-    STOP(store::error_text(store::kPathNotFound));
-    return false;
-  }
-  if (int rc = work_.begin({&szw_, &rsv_}, lock)) {
+  if (int rc = lock_.take(statement_lock_name(period_, year_))) {
     if (rc == store::kAccessDenied)
       WARNIN(kBusy);
     else
-      STOP(work_.error_text());
+      STOP(store::error_text(rc));
+    return false;
+  }
+  if (work_.begin({&szw_, &rsv_}) != 0) {
+    STOP(work_.error_text());
     return false;
   }
   if (tariffs_.load(clz_) != 0) return read_failed(clz_);

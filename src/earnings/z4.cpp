@@ -14,17 +14,19 @@
 #include "core/text.h"
 #include "data/catalogue.h"
 #include "data/periods.h"
-#include "personnel/forms.h"
 #include "screen/form.h"
 #include "screen/screen.h"
 #include "screen/window.h"
+#include "shell/classifier.h"
 #include "shell/dialogs.h"
 #include "shell/globals.h"
+#include "shell/locks.h"
 #include "shell/procedures.h"
 #include "shell/record_binding.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
-#include "store/lock.h"
+#include "shell/today.h"
+#include "store/errors.h"
 #include "store/work.h"
 
 namespace tq::earnings {
@@ -68,77 +70,6 @@ Text date_text(int64_t day) { return Text(date::format(static_cast<DayNumber>(da
 
 // The first two letters of a category, as the classifier's keys compare them.
 Text first_two(std::string_view category) { return cp866::fold(fixed(category, 2)); }
-
-// --- the classifier -----------------------------------------------------------------
-
-// Whether the class has an entry with this short code (any start date and
-// bound).  Leaves the CLZ record buffer as it was.
-bool class_has_code(int16_t cls, std::string_view code) {
-  File& clz = data_file(data::CLZ);
-  if (!clz.is_open()) return false;
-  Record saved = clz.rec();
-  Record& r = clz.rec();
-  r.clear();
-  put(r, data::clz::CLASS, cls);
-  put(r, data::clz::SHNAME, code);
-  bool found = clz.set_key(data::clz::KEY1) == 0 && clz.next() == 0 && num(r, data::clz::CLASS) == cls &&
-               cp866::fold(data::trimmed(r, data::clz::SHNAME)) == cp866::fold(rtrim(code));
-  clz.rec().copy_from(saved);
-  return found;
-}
-
-// The code list of a class in choose mode, starting on the entry of `code`
-// (for the categories the one of `date`); the chosen entry, or nothing.
-std::optional<Record> choose(int16_t cls, std::string_view code, DayNumber date, int16_t mode) {
-  File& clz = data_file(data::CLZ);
-  Record& r = clz.rec();
-  r.clear();
-  put(r, data::clz::CLASS, cls);
-  put(r, data::clz::SHNAME, code);
-  put(r, data::clz::DATE_RED, date);
-  bool there = clz.set_key(data::clz::KEY1) == 0 && clz.next() == 0 && num(r, data::clz::CLASS) == cls &&
-               cp866::fold(data::trimmed(r, data::clz::SHNAME)) == cp866::fold(rtrim(code));
-  if (!there) r.clear();
-  G_EDITMODE = 4;
-  procedures().CLASS(cls, 0);
-  bool chosen = G_EDITMODE == 0 && num(r, data::clz::CLASS) == cls;
-  G_EDITMODE = mode;
-  if (!chosen) return std::nullopt;
-  return r;
-}
-
-// --- the employee's lock --------------------------------------------------------------
-
-class EmployeeLock {
- public:
-  EmployeeLock() = default;
-  ~EmployeeLock() { release(); }
-  EmployeeLock(const EmployeeLock&) = delete;
-  EmployeeLock& operator=(const EmployeeLock&) = delete;
-
-  // False when another holder has it.  A lock file that cannot be named or
-  // made leaves the editor without a lock rather than without a form.
-  bool take(int32_t tab) {
-    path_ = personnel::lock_path(personnel::lock_file_name(std::to_string(tab)));
-    if (path_.empty()) return true;
-    int rc = store::detail::lock_named(path_, fd_);
-    if (rc == store::kAccessDenied) {
-      path_.clear();
-      return false;
-    }
-    if (rc != 0) path_.clear();
-    return true;
-  }
-  void release() {
-    if (!path_.empty() && fd_ >= 0) store::detail::unlock_named(path_, fd_);
-    path_.clear();
-    fd_ = -1;
-  }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-};
 
 // --- the records of a form's work periods ------------------------------------------------
 
@@ -280,7 +211,7 @@ class Editor {
   std::set<int64_t> szs_before_, szl_before_;  // a new form: what was there before it
   bool saved_ = false, deleted_ = false;
   Text cat_name_, heading_, message_;
-  EmployeeLock lock_;
+  RecordLock lock_;  // the employee's, while his form is edited
   std::unique_ptr<Window> w_;
 };
 
@@ -395,7 +326,7 @@ void Editor::rate_row() {
   put(form_, data::szw::TPRD, t->category);
   put(form_, data::szw::TPAYPRD, t->rate);
   put(form_, data::szw::TPAYSTR, t->fixed);
-  cat_name_ = personnel::class_name(kClassCategory, t->code);
+  cat_name_ = class_name(kClassCategory, t->code);
 }
 
 void Editor::recalc() {
@@ -539,7 +470,7 @@ Step Editor::code_field(data::FieldId id, int16_t cls, bool pick) {
   Text code = data::trimmed(form_, id);
   // A payment without a kind (employment rather than a contract) is left so.
   if (!pick && same(id, data::szw::TPAY) && code.empty()) return Step::Next;
-  bool known = class_has_code(cls, code);
+  bool known = has_any_code(cls, code);
   if (!pick && known) {
     if (same(id, data::szw::TPRD)) {
       rate_row();
@@ -548,8 +479,8 @@ Step Editor::code_field(data::FieldId id, int16_t cls, bool pick) {
     return Step::Next;
   }
   DayNumber date = same(id, data::szw::TPRD) ? static_cast<DayNumber>(num(form_, data::szw::TPAY_DATE)) : 0;
-  std::optional<Record> c = choose(cls, code, date, mode_);
-  if (!c) return pick ? Step::Next : Step::Stay;
+  if (!choose_short_code(cls, code, date)) return pick ? Step::Next : Step::Stay;
+  Record* c = &data_file(data::CLZ).rec();  // the chosen entry
   put(form_, id, data::trimmed(*c, data::clz::SHNAME));
   if (same(id, data::szw::TPRD)) {
     put(form_, data::szw::TPAY_DATE, num(*c, data::clz::DATE_RED));
@@ -621,7 +552,7 @@ Step Editor::finish() {
   if (answer < 0) return Step::Leave;
   recalc();
   if (mode_ == 2 && form_.same_as(original_)) return Step::Leave;
-  put(form_, data::szw::DATERED, personnel::today());
+  put(form_, data::szw::DATERED, today());
   put(form_, data::szw::OTDEL, num(emp_, data::wrk::OTDEL));
   put(form_, data::szw::TAB_NUM, tab_);
   put(form_, data::szw::YEAR, G_YEAR);
@@ -792,8 +723,9 @@ void Editor::run() {
   w_ = std::make_unique<Window>(decl());
   w_->open();
   G_EDITMODE = mode_;
-  // 5. The employee's lock.
-  if (!lock_.take(tab_)) {
+  // 5. The employee's lock.  A lock that cannot be placed or made leaves the
+  // editor without a lock rather than without a form.
+  if (lock_.take(lock_file_name(tab_)) == store::kAccessDenied) {
     message_ = Text(z4_text::kBusy);
     w_->display();
     s.wait_key();
