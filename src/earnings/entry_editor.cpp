@@ -14,6 +14,7 @@
 #include "shell/globals.h"
 #include "shell/inc_src.h"
 #include "shell/procedures.h"
+#include "shell/record_binding.h"
 #include "shell/startup.h"
 #include "store/errors.h"
 #include "store/work.h"
@@ -120,19 +121,19 @@ WindowDecl EntryEditor::declaration() {
               text(14, L + 2, zt::kEntryExtra),
               text(15, L, zt::kEntryPosition),
               centred(16, 2, 36, zt::kEntryKeys),
-              entry(2, E, Picture::number(2, blank0), byte_of(e, data::szl::ORDERN)),
-              entry(3, E, Picture::decimal(4, 2), number_of(e, data::szl::KOEF, -99999, 99999, 2)),
-              entry(4, E, Picture::text(3), text_of(e, data::szl::RKS, 3), opt::kUpper),
-              entry(5, E, Picture::text(6), text_of(e, data::szl::UT, 6), opt::kUpper),
-              entry(6, E, Picture::text(7), text_of(e, data::szl::VO, 7), opt::kUpper),
-              entry(7, E, Picture::number(2, blank0), short_of(e, data::szl::VO1)),
-              entry(8, E, Picture::number(2, blank0), short_of(e, data::szl::VO2)),
-              entry(9, E, Picture::text(9), text_of(e, data::szl::VO3S, 9), opt::kUpper),
-              entry(11, E, Picture::text(8), text_of(e, data::szl::VI, 8), opt::kUpper),
-              entry(12, E, Picture::number(5), short_of(e, data::szl::VI1)),
-              entry(13, E, Picture::number(4), short_of(e, data::szl::VI2)),
-              entry(14, E, Picture::decimal(7, 2), number_of(e, data::szl::VI3, -9999999, 9999999, 2)),
-              entry(15, 16, Picture::text(20), text_of(e, data::szl::VO3, 20), opt::kUpper),
+              entry(2, E, Picture::number(2, blank0), field_of(e, data::szl::ORDERN)),
+              entry(3, E, Picture::decimal(4, 2), field_of(e, data::szl::KOEF)),
+              entry(4, E, Picture::text(3), field_of(e, data::szl::RKS), opt::kUpper),
+              entry(5, E, Picture::text(6), field_of(e, data::szl::UT), opt::kUpper),
+              entry(6, E, Picture::text(7), field_of(e, data::szl::VO), opt::kUpper),
+              entry(7, E, Picture::number(2, blank0), field_of(e, data::szl::VO1)),
+              entry(8, E, Picture::number(2, blank0), field_of(e, data::szl::VO2)),
+              entry(9, E, Picture::text(9), field_of(e, data::szl::VO3S), opt::kUpper),
+              entry(11, E, Picture::text(8), field_of(e, data::szl::VI), opt::kUpper),
+              entry(12, E, Picture::number(5), field_of(e, data::szl::VI1)),
+              entry(13, E, Picture::number(4), field_of(e, data::szl::VI2)),
+              entry(14, E, Picture::decimal(7, 2), field_of(e, data::szl::VI3)),
+              entry(15, 16, Picture::text(20), field_of(e, data::szl::VO3), opt::kUpper),
           }};
 }
 

@@ -20,6 +20,7 @@
 #include "shell/globals.h"
 #include "shell/inc_src.h"
 #include "shell/procedures.h"
+#include "shell/record_binding.h"
 #include "shell/startup.h"
 #include "store/errors.h"
 #include "store/work.h"
@@ -239,21 +240,21 @@ WindowDecl PeriodEditor::declaration() {
   for (int row = 2; row <= 18; ++row) els.push_back(text(row, 42, Text(1, static_cast<char>(glyph::kVLine))));
   // Fields 1 to 15, in input order.
   const std::vector<Element> fields = {
-      entry(3, E, Picture::number(3), byte_of(p, data::szs::ORDERP)),
+      entry(3, E, Picture::number(3), field_of(p, data::szs::ORDERP)),
       entry(4, E, Picture::date(), date_of(p, data::szs::DATE_FROM)),
       entry(5, E, Picture::date(), date_of(p, data::szs::DATE_TO)),
-      entry(6, E, Picture::decimal(4, 2, Picture::kBlankIfZero), number_of(p, data::szs::KOEF, -99999, 99999, 2)),
-      entry(7, E, Picture::text(3), text_of(p, data::szs::RKS, 3), opt::kUpper),
-      entry(8, E, Picture::text(6), text_of(p, data::szs::UT, 6), opt::kUpper),
-      entry(10, E, Picture::text(7), text_of(p, data::szs::SO, 7), opt::kUpper),
-      entry(11, E, Picture::number(5), short_of(p, data::szs::SD1)),
-      entry(12, E, Picture::number(2), short_of(p, data::szs::SD2)),
-      entry(13, E, Picture::text(9), text_of(p, data::szs::SD3, 9), opt::kUpper),
-      entry(15, E, Picture::text(8), text_of(p, data::szs::VO, 8), opt::kUpper),
-      entry(16, E, Picture::number(5), short_of(p, data::szs::VO1)),
-      entry(17, E, Picture::number(2), short_of(p, data::szs::VO2)),
-      entry(18, E, Picture::decimal(7, 2), number_of(p, data::szs::VO3S, -9999999, 9999999, 2)),
-      entry(19, 22, Picture::text(20), text_of(p, data::szs::VO3, 20), opt::kUpper),
+      entry(6, E, Picture::decimal(4, 2, Picture::kBlankIfZero), field_of(p, data::szs::KOEF)),
+      entry(7, E, Picture::text(3), field_of(p, data::szs::RKS), opt::kUpper),
+      entry(8, E, Picture::text(6), field_of(p, data::szs::UT), opt::kUpper),
+      entry(10, E, Picture::text(7), field_of(p, data::szs::SO), opt::kUpper),
+      entry(11, E, Picture::number(5), field_of(p, data::szs::SD1)),
+      entry(12, E, Picture::number(2), field_of(p, data::szs::SD2)),
+      entry(13, E, Picture::text(9), field_of(p, data::szs::SD3), opt::kUpper),
+      entry(15, E, Picture::text(8), field_of(p, data::szs::VO), opt::kUpper),
+      entry(16, E, Picture::number(5), field_of(p, data::szs::VO1)),
+      entry(17, E, Picture::number(2), field_of(p, data::szs::VO2)),
+      entry(18, E, Picture::decimal(7, 2), field_of(p, data::szs::VO3S)),
+      entry(19, 22, Picture::text(20), field_of(p, data::szs::VO3), opt::kUpper),
   };
   els.insert(els.end(), fields.begin(), fields.end());
   // Field 16: the additional entries, three lines each.

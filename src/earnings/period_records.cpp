@@ -10,7 +10,6 @@
 
 namespace tq::earnings::periods {
 
-using screen::Binding;
 using store::File;
 using store::Record;
 
@@ -66,32 +65,6 @@ std::optional<Text> choose_position(std::string_view code) {
   G_EDITMODE = mode;
   if (is_blank(chosen)) return std::nullopt;
   return UPPERS(chosen);
-}
-
-Binding text_of(Record& r, data::FieldId id, int width) {
-  return Binding::text([&r, id] { return r.field(id).text(); },
-                       [&r, id](const Text& t) {
-                         r.field(id).set(std::string_view(t));
-                         return true;
-                       },
-                       width);
-}
-Binding number_of(Record& r, data::FieldId id, int64_t min, int64_t max, int scale) {
-  return Binding::number([&r, id] { return r.num(id); },
-                         [&r, id](int64_t v) {
-                           r.field(id).set(v);
-                           return true;
-                         },
-                         min, max, scale);
-}
-Binding byte_of(Record& r, data::FieldId id) { return number_of(r, id, 0, 255); }
-Binding short_of(Record& r, data::FieldId id) { return number_of(r, id, -32768, 32767); }
-Binding date_of(Record& r, data::FieldId id) {
-  return Binding::date([&r, id] { return static_cast<DayNumber>(r.num(id)); },
-                       [&r, id](DayNumber d) {
-                         r.field(id).set(int64_t{d});
-                         return true;
-                       });
 }
 
 Text doc_of(int year, std::string_view before, std::string_view from) { return Text(year < 2001 ? before : from); }

@@ -1,8 +1,8 @@
 // The records of a form's work periods and their additional entries, as the
 // period editor (FORM_STAG) and the entry editor (FORM_LGOT) share them: the
 // files, the key of the form in both record kinds, the classifier codes and
-// the position codes the two editors check and choose, the bindings of their
-// fields and their texts.
+// the position codes the two editors check and choose, and their texts (their
+// fields are bound through shell/record_binding.h).
 //
 // A form SZW (TAB_NUM, YEAR, ORDER) owns its periods SZS (the same three and
 // ORDERP); a period owns its entries SZL (the same four and ORDERN), at most
@@ -20,7 +20,6 @@
 
 #include "core/cp866.h"
 #include "data/catalogue.h"
-#include "screen/binding.h"
 #include "shell/classifier.h"
 #include "store/file.h"
 
@@ -67,13 +66,6 @@ Text chosen_code();
 bool kps_has(std::string_view code);
 // The position picker: the chosen code in capitals, or nothing.
 std::optional<Text> choose_position(std::string_view code);
-
-// Bindings of the fields of a record kept by an editor.
-screen::Binding text_of(store::Record& r, data::FieldId id, int width);
-screen::Binding number_of(store::Record& r, data::FieldId id, int64_t min, int64_t max, int scale = 0);
-screen::Binding byte_of(store::Record& r, data::FieldId id);
-screen::Binding short_of(store::Record& r, data::FieldId id);
-screen::Binding date_of(store::Record& r, data::FieldId id);
 
 // The instruction document (Ctrl-F1) of a form of `year`: `before` for a
 // year before 2001, else `from`.
