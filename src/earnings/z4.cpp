@@ -157,11 +157,6 @@ Text period_line(Record& p) {
 
 // --- the editor ---------------------------------------------------------------------------------
 
-// Fields of the editor's window.
-enum Z4Field : int {
-  kFCancel = 1, kFTpf, kFKwart, kFTprd, kFTmoney, kFNumdog, kFDatedog, kFTpay, kFComplete, kFList,
-};
-
 class Editor {
  public:
   explicit Editor(int mode) : mode_arg_(mode) {}
@@ -397,7 +392,7 @@ bool Editor::month_allowed(int m) {
 Step Editor::enter_line() {
   screen::ListRows l = w_->list();
   int bar = l.bar();
-  w_->select(kFList);
+  w_->select("list");
   if (bar == 0) return Step::Next;
   if (list_mode_ == 1) {
     period(2);
@@ -415,7 +410,7 @@ Step Editor::enter_line() {
 Step Editor::delete_line() {
   screen::ListRows l = w_->list();
   int bar = l.bar();
-  w_->select(kFList);
+  w_->select("list");
   if (bar == 0) return Step::Next;
   if (list_mode_ == 1) {
     period(3);
@@ -431,7 +426,7 @@ Step Editor::delete_line() {
 }
 
 Step Editor::add_period() {
-  w_->select(kFList);
+  w_->select("list");
   load_periods();
   if (static_cast<int>(periods_.size()) >= kPeriodLimit) {
     warn(z4_text::kPeriodLimit, 2);
@@ -617,6 +612,7 @@ screen::WindowDecl Editor::decl() {
       .attr = kAttr,
       .help = "Z4",
       .elements = {
+          cancel_catcher(2, 1),
           // Row 1.
           text(1, 2, "N~"_cp),
           display(1, 5, Picture::number(2), number([&f] { return num(f, data::szw::ORDER); })),
@@ -638,13 +634,22 @@ screen::WindowDecl Editor::decl() {
           text(4, 37, "Таб.N~"_cp),
           display(4, 48, Picture::number(7), number([&e] { return num(e, data::wrk::TAB_NUMB); })),
           text(2, 62, z4_text::kFormType),
+          entry(2, 72, Picture::text(4), text_of(data::szw::TPF), screen::opt::kUpper).named("tpf"),
           text(3, 63, z4_text::kPeriod),
           display(4, 63, Picture::number(4), number([&f] { return num(f, data::szw::YEAR); })),
           text(4, 68, "год"_cp),
+          entry(4, 72, Picture::number(1),
+                Binding::number([&f] { return num(f, data::szw::KWART); },
+                                [&f](int64_t v) {
+                                  put(f, data::szw::KWART, v);
+                                  return true;
+                                },
+                                0, data::kLastEnteredPeriod)).named("kwart"),
           text(4, 74, "кв."_cp),
           fill(5, 1, 0xC4, 80),
           // Row 6: the category.
           text(6, 2, z4_text::kCategory),
+          entry(6, 40, Picture::text(4), text_of(data::szw::TPRD), screen::opt::kUpper).named("tprd"),
           display(6, 45, Picture::text(35), shown([this] { return cat_name_; })),
           // Row 7: the sums.
           text(7, 2, z4_text::kSums),
@@ -655,10 +660,20 @@ screen::WindowDecl Editor::decl() {
                   })),
           display(7, 59, amount14(),
                   number([this, &f, early] { return early ? num(f, data::szw::SUMMASTR) : totals_.base; }, 2)),
+          entry(7, 76, Picture::text(3), text_of(data::szw::TMONEY), screen::opt::kUpper).named("tmoney"),
           // Row 8: the contract.
           text(8, 2, z4_text::kContract),
+          entry(8, 18, Picture::text(20), text_of(data::szw::NUMDOG)).named("numdog"),
           text(8, 39, z4_text::kContractDate),
+          entry(8, 44, Picture::date(),
+                Binding::date([&f] { return static_cast<DayNumber>(num(f, data::szw::DATEDOG)); },
+                              [&f](DayNumber d) {
+                                put(f, data::szw::DATEDOG, d);
+                                return true;
+                              })).named("datedog"),
           text(8, 56, z4_text::kPayKind),
+          entry(8, 68, Picture::text(6), text_of(data::szw::TPAY), screen::opt::kUpper).named("tpay"),
+          complete_catcher(8, 75),
           fill(9, 1, 0xC4, 80),
           // Rows 10 to 24: the lower list, the totals, the message line.
           display(10, 2, Picture::text(78), shown([this] { return heading_; })),
@@ -669,28 +684,8 @@ screen::WindowDecl Editor::decl() {
           display(kMessageRow, 1, Picture::text(80), shown([this] { return screen::centre(rtrim(message_), 80); }),
                   kAttr),
           text(25, 1, fixed(z4_text::kLegend, 80), kLegendAttr),
-          // The fields.
-          cancel_catcher(2, 1),
-          entry(2, 72, Picture::text(4), text_of(data::szw::TPF), screen::opt::kUpper),
-          entry(4, 72, Picture::number(1),
-                Binding::number([&f] { return num(f, data::szw::KWART); },
-                                [&f](int64_t v) {
-                                  put(f, data::szw::KWART, v);
-                                  return true;
-                                },
-                                0, data::kLastEnteredPeriod)),
-          entry(6, 40, Picture::text(4), text_of(data::szw::TPRD), screen::opt::kUpper),
-          entry(7, 76, Picture::text(3), text_of(data::szw::TMONEY), screen::opt::kUpper),
-          entry(8, 18, Picture::text(20), text_of(data::szw::NUMDOG)),
-          entry(8, 44, Picture::date(),
-                Binding::date([&f] { return static_cast<DayNumber>(num(f, data::szw::DATEDOG)); },
-                              [&f](DayNumber d) {
-                                put(f, data::szw::DATEDOG, d);
-                                return true;
-                              })),
-          entry(8, 68, Picture::text(6), text_of(data::szw::TPAY), screen::opt::kUpper),
-          complete_catcher(8, 75),
-          repeat(kMonths, 1, {point(11, 2, 78, kBarAttr), display(11, 3, Picture::text(76), {})}),
+          // The lower list.
+          repeat(kMonths, 1, {point(11, 2, 78, kBarAttr), display(11, 3, Picture::text(76), {})}).named("list"),
       }};
 }
 
@@ -760,23 +755,22 @@ void Editor::run() {
 
   Form form;
   form.keep_on_cancel = true;
-  form.fields[kFTpf] = [this] { return code_field(data::szw::TPF, kClassFormType, false); };
-  form.fields[kFKwart] = [this] {
+  form.named["tpf"] = [this] { return code_field(data::szw::TPF, kClassFormType, false); };
+  form.named["kwart"] = [this] {
     G_PERIOD = static_cast<uint8_t>(num(form_, data::szw::KWART));
     return Step::Next;
   };
-  form.fields[kFTprd] = [this] { return code_field(data::szw::TPRD, kClassCategory, false); };
-  form.fields[kFTmoney] = [this] { return code_field(data::szw::TMONEY, kClassCurrency, false); };
-  form.fields[kFTpay] = [this] { return code_field(data::szw::TPAY, kClassPayKind, false); };
-  form.fields[kFList] = [this] { return enter_line(); };
+  form.named["tprd"] = [this] { return code_field(data::szw::TPRD, kClassCategory, false); };
+  form.named["tmoney"] = [this] { return code_field(data::szw::TMONEY, kClassCurrency, false); };
+  form.named["tpay"] = [this] { return code_field(data::szw::TPAY, kClassPayKind, false); };
+  form.named["list"] = [this] { return enter_line(); };
   form.keys[key::F(2)] = [this] {
-    switch (w_->field()) {
-      case kFTpf: return code_field(data::szw::TPF, kClassFormType, true);
-      case kFTprd: return code_field(data::szw::TPRD, kClassCategory, true);
-      case kFTmoney: return code_field(data::szw::TMONEY, kClassCurrency, true);
-      case kFTpay: return code_field(data::szw::TPAY, kClassPayKind, true);
-      default: return Step::Next;
-    }
+    const std::string& field = w_->name(w_->field());
+    if (field == "tpf") return code_field(data::szw::TPF, kClassFormType, true);
+    if (field == "tprd") return code_field(data::szw::TPRD, kClassCategory, true);
+    if (field == "tmoney") return code_field(data::szw::TMONEY, kClassCurrency, true);
+    if (field == "tpay") return code_field(data::szw::TPAY, kClassPayKind, true);
+    return Step::Next;
   };
   form.keys[key::Tab] = [this] {
     list_mode_ = 1 - list_mode_;
@@ -789,7 +783,7 @@ void Editor::run() {
     list_mode_ = 0;
     recalc();
     message_ = mode_text();
-    w_->select(kFList);
+    w_->select("list");
     return Step::Next;
   };
   form.keys[key::F(7)] = [this] {
@@ -798,15 +792,15 @@ void Editor::run() {
     recalc();
     if (periods_.empty()) say(z4_text::kNoPeriods);
     else message_ = mode_text();
-    w_->select(kFList);
+    w_->select("list");
     return Step::Next;
   };
   form.keys[key::Ins] = [this] {
-    if (w_->field() != kFList || list_mode_ != 1) return Step::Stay;
+    if (w_->field() != w_->number("list") || list_mode_ != 1) return Step::Stay;
     return add_period();
   };
   form.keys[key::Del] = [this] {
-    if (w_->field() == kFList) return delete_line();
+    if (w_->field() == w_->number("list")) return delete_line();
     return delete_question(false);
   };
   form.keys[key::F(4)] = [this] {
@@ -831,16 +825,16 @@ void Editor::run() {
   form.keys[key::F(10)] = [this] { return finish(); };
   form.on_cancel = [this](key::Code k) {
     if (k == key::Esc || k == key::Interrupt) return finish();
-    w_->select(kFTpf);
+    w_->select("tpf");
     return Step::Next;
   };
   form.on_complete = [this](key::Code k) {
     if (k == key::CtrlEnter) return finish();
-    w_->select(kFList);
+    w_->select("list");
     return Step::Next;
   };
 
-  w_->select(kFTpf);
+  w_->select("tpf");
   run_form(*w_, form);
   w_->close();
   cleanup_unsaved();
@@ -896,8 +890,8 @@ void form_pays(Record& szw, int m) {
                         Binding::text([&message] { return screen::centre(message, 44); }, nullptr), kPaysAttr),
                 centred(6, 2, 46, z4_text::kPaysLegend),
                 cancel_catcher(4, 1),
-                entry(4, 15, amount14(), screen::bind_decimal(all, 2, 15)),
-                entry(4, 32, amount14(), screen::bind_decimal(sick, 2, 15)),
+                entry(4, 15, amount14(), screen::bind_decimal(all, 2, 15)).named("all"),
+                entry(4, 32, amount14(), screen::bind_decimal(sick, 2, 15)).named("sick"),
             }});
   w.open();
   if (mode == 3) {
@@ -915,7 +909,7 @@ void form_pays(Record& szw, int m) {
     return;
   }
   Form form;
-  form.fields[3] = [] { return Step::Done; };
+  form.named["sick"] = [] { return Step::Done; };
   form.keys[key::CtrlF(1)] = [early] {
     procedures().SHOWFILE(base_dir() + Text(early ? z4_text::kPaysDocBefore2001 : z4_text::kPaysDocFrom2001));
     return Step::Stay;
