@@ -181,7 +181,9 @@ class Calculation {
   const DayNumber today_;
   std::array<DayNumber, 13> month_starts_{};  // the 1st of every month of the year
 
-  RecordLock lock_;  // the period's statements, taken before the unit of work
+  // The period's statements: taken before the unit of work, given back when
+  // it ends (work_ is declared after it, so it ends first on an exception).
+  RecordLock lock_;
   store::Work work_;
   TariffTable tariffs_;
   std::array<Text, 13> flags_;  // RSV:TARIF of statement 1 as the run found it
@@ -210,6 +212,7 @@ void Calculation::run() {
 bool Calculation::read_failed(File& f) {
   Text message = f.error_text();
   work_.cancel();
+  lock_.release();
   STOP(message);
   return false;
 }
@@ -218,6 +221,7 @@ bool Calculation::write_failed(File& f, std::string_view suffix) {
   // The store has rolled the unit back already: nothing of the run is left.
   Text message = f.error_text() + Text(suffix);
   work_.cancel();
+  lock_.release();
   STOP(message);
   return false;
 }
@@ -231,6 +235,7 @@ bool Calculation::begin() {
     return false;
   }
   if (work_.begin({&szw_, &rsv_}) != 0) {
+    lock_.release();
     STOP(work_.error_text());
     return false;
   }
@@ -287,6 +292,7 @@ bool Calculation::find_first(Text& category, Text& currency) {
   }
   if (rc < 0) return false;
   work_.cancel();
+  lock_.release();
   WARNIN(kNoData);
   return false;
 }
@@ -527,7 +533,9 @@ bool Calculation::write_all() {
       if (rsv_.add() != 0) return write_failed(rsv_, kOnAdd);
     }
   }
-  if (work_.commit() != 0) {
+  const int committed = work_.commit();
+  lock_.release();
+  if (committed != 0) {
     Text message = work_.error_text();
     STOP(message);
     return false;
