@@ -9,9 +9,9 @@
 // kMaxEntries of them.
 //
 // The codes of the classes 25 to 29 are checked as exact short codes and
-// chosen in the classifier list (shell/classifier.h), the position codes of the special
-// lists in the position picker (procedures().KPS_PICK); both leave
-// G_EDITMODE as they found it.
+// chosen in the classifier list (shell/classifier.h), the position codes of
+// the special lists in the position picker (procedures().KPS_PICK); both
+// leave G_EDITMODE as they found it.
 #pragma once
 
 #include <cstdint>
