@@ -15,9 +15,6 @@ namespace {
 
 constexpr uint8_t kAttr = 0x1F;  // white on blue
 
-// Field numbers, in input order.
-enum : int { kPeriodField = 1, kYearField, kMonthField };
-
 }  // namespace
 
 void ADB_PERIOD(std::string_view label) {
@@ -27,24 +24,24 @@ void ADB_PERIOD(std::string_view label) {
             .elements = {
                 box(1, 1, 9, 32, BoxStyle::Block),
                 centred(3, 2, 30, adb_period_text::kTitle),
+                entry(4, 13, Picture::number(1, Picture::kBlankIfZero), bind(G_PERIOD)).named("period"),
                 text(4, 15, adb_period_text::kQuarter),
+                entry(5, 10, Picture::number(4), bind(G_YEAR)).named("year"),
                 text(5, 15, adb_period_text::kYear),
+                entry(7, 12, Picture::number(2), bind(G_MONTH)).named("month"),
                 text(7, 15, shown),
-                entry(4, 13, Picture::number(1, Picture::kBlankIfZero), bind(G_PERIOD)),
-                entry(5, 10, Picture::number(4), bind(G_YEAR)),
-                entry(7, 12, Picture::number(2), bind(G_MONTH)),
             }});
   Form form;
   form.no_f10 = true;
   form.keep_on_cancel = true;
   form.keys[key::CtrlEnter] = [] { return G_YEAR != 0 ? Step::Done : Step::Stay; };
-  form.fields[kYearField] = [&] {
+  form.named["year"] = [&] {
     if (G_YEAR == 0) return Step::Stay;
     if (!ask_month) return Step::Done;
-    w.select(kMonthField);
+    w.select("month");
     return Step::Next;
   };
-  form.fields[kMonthField] = [&] {
+  form.named["month"] = [&] {
     if (G_MONTH > 12) {
       w.screen().beep();
       w.screen().beep();

@@ -14,6 +14,7 @@
 #include "shell/globals.h"
 #include "shell/inc_src.h"
 #include "shell/procedures.h"
+#include "shell/record_binding.h"
 #include "shell/startup.h"
 #include "store/errors.h"
 #include "store/work.h"
@@ -33,8 +34,6 @@ constexpr uint8_t kEntryAttr = 0x7F;  // white on grey
 constexpr int kTitleRow = 1;
 constexpr int kTitleCol = 2;
 constexpr int kTitleWidth = 36;
-
-enum EntryField : int { kNum = 1, kEKoef, kERks, kEUt, kEVo, kEVo1, kEVo2, kEVo3s, kEVi, kEVi1, kEVi2, kEVi3, kECode };
 
 class EntryEditor {
  public:
@@ -106,33 +105,33 @@ WindowDecl EntryEditor::declaration() {
           .elements = {
               box(1, 1, 17, 38),
               text(2, L, zt::kEntryNumber),
+              entry(2, E, Picture::number(2, blank0), field_of(e, data::szl::ORDERN)).named("num"),
               text(3, L, zt::kEntryKoef),
+              entry(3, E, Picture::decimal(4, 2), field_of(e, data::szl::KOEF)).named("koef"),
               text(4, L, zt::kEntryRks),
+              entry(4, E, Picture::text(3), field_of(e, data::szl::RKS), opt::kUpper).named("rks"),
               text(5, L, zt::kEntryUt),
+              entry(5, E, Picture::text(6), field_of(e, data::szl::UT), opt::kUpper).named("ut"),
               text(6, L, zt::kEntryService),
+              entry(6, E, Picture::text(7), field_of(e, data::szl::VO), opt::kUpper).named("vo"),
               text(7, L + 2, zt::kEntryMonths),
+              entry(7, E, Picture::number(2, blank0), field_of(e, data::szl::VO1)).named("vo1"),
               text(8, L + 2, zt::kEntryDays),
+              entry(8, E, Picture::number(2, blank0), field_of(e, data::szl::VO2)).named("vo2"),
               text(9, L + 2, zt::kEntryExtra),
+              entry(9, E, Picture::text(9), field_of(e, data::szl::VO3S), opt::kUpper).named("vo3s"),
               text(10, L, zt::kLongService),
               text(11, L + 2, zt::kEntryBasis),
+              entry(11, E, Picture::text(8), field_of(e, data::szl::VI), opt::kUpper).named("vi"),
               text(12, L + 2, zt::kEntryMonths),
+              entry(12, E, Picture::number(5), field_of(e, data::szl::VI1)).named("vi1"),
               text(13, L + 2, zt::kEntryDays),
+              entry(13, E, Picture::number(4), field_of(e, data::szl::VI2)).named("vi2"),
               text(14, L + 2, zt::kEntryExtra),
+              entry(14, E, Picture::decimal(7, 2), field_of(e, data::szl::VI3)).named("vi3"),
               text(15, L, zt::kEntryPosition),
+              entry(15, 16, Picture::text(20), field_of(e, data::szl::VO3), opt::kUpper).named("code"),
               centred(16, 2, 36, zt::kEntryKeys),
-              entry(2, E, Picture::number(2, blank0), byte_of(e, data::szl::ORDERN)),
-              entry(3, E, Picture::decimal(4, 2), number_of(e, data::szl::KOEF, -99999, 99999, 2)),
-              entry(4, E, Picture::text(3), text_of(e, data::szl::RKS, 3), opt::kUpper),
-              entry(5, E, Picture::text(6), text_of(e, data::szl::UT, 6), opt::kUpper),
-              entry(6, E, Picture::text(7), text_of(e, data::szl::VO, 7), opt::kUpper),
-              entry(7, E, Picture::number(2, blank0), short_of(e, data::szl::VO1)),
-              entry(8, E, Picture::number(2, blank0), short_of(e, data::szl::VO2)),
-              entry(9, E, Picture::text(9), text_of(e, data::szl::VO3S, 9), opt::kUpper),
-              entry(11, E, Picture::text(8), text_of(e, data::szl::VI, 8), opt::kUpper),
-              entry(12, E, Picture::number(5), short_of(e, data::szl::VI1)),
-              entry(13, E, Picture::number(4), short_of(e, data::szl::VI2)),
-              entry(14, E, Picture::decimal(7, 2), number_of(e, data::szl::VI3, -9999999, 9999999, 2)),
-              entry(15, 16, Picture::text(20), text_of(e, data::szl::VO3, 20), opt::kUpper),
           }};
 }
 
@@ -154,80 +153,81 @@ void EntryEditor::warn(std::string_view text, int n_beeps) {
 
 int EntryEditor::class_rule(int n, int16_t cls, data::FieldId name) {
   Text code = e_.field(name).text();
-  if (is_blank(code) || class_has(cls, code)) return 0;
-  std::optional<Text> chosen = choose_class(cls, code);
-  if (!chosen) return n;
-  e_.field(name).set(std::string_view(*chosen));
+  if (is_blank(code) || find_exact_code(cls, code)) return 0;
+  if (!choose_short_code(cls, code)) return n;
+  e_.field(name).set(std::string_view(chosen_code()));
   return 0;
 }
 
 int EntryEditor::field_rule(int n) {
-  switch (n) {
-    case kNum: {
-      Record& r = szl().rec();
-      r.copy_from(e_);
-      if (szl().exists(data::szl::KEY, recno_)) {
-        warn(periods_text::kEntryDuplicate, 1);
-        return kNum;
-      }
-      return 0;
+  const std::string& field = w_->name(n);
+  auto at = [this](std::string_view name) { return w_->number(name); };
+  if (field == "num") {
+    Record& r = szl().rec();
+    r.copy_from(e_);
+    if (szl().exists(data::szl::KEY, recno_)) {
+      warn(periods_text::kEntryDuplicate, 1);
+      return n;
     }
-    case kEKoef:
-      if (!koef_ok(e_.num(data::szl::KOEF))) {
-        warn(periods_text::kEntryBadKoef, 3);
-        return kEKoef;
-      }
-      return 0;
-    case kERks: return class_rule(n, kClassTerritory, data::szl::RKS);
-    case kEUt: {
-      // Only a code of the class stays.
-      Text code;
-      if (class_has(kClassConditions, e_.field(data::szl::UT).text()))
-        code = clz().rec().field(data::clz::SHNAME).text();
-      e_.field(data::szl::UT).set(std::string_view(code));
-      return kEVo;
-    }
-    case kEVo: return class_rule(n, kClassServiceBasis, data::szl::VO);
-    case kEVo2: return kEVi;
-    case kEVo3s: return class_rule(n, kClassServiceExtra, data::szl::VO3S);
-    case kEVi: return class_rule(n, kClassLongBasis, data::szl::VI);
-    case kEVi3:
-      if (!share_ok(e_.num(data::szl::VI3))) {
-        warn(periods_text::kEntryBadShare, 3);
-        return kEVi3;
-      }
-      return 0;
-    case kECode: {
-      Text code = e_.field(data::szl::VO3).text();
-      if (kps_has(code)) {
-        e_.field(data::szl::VO3).set(std::string_view(UPPERS(code)));
-        return write() ? -1 : kECode;
-      }
-      if (std::optional<Text> chosen = choose_position(code)) e_.field(data::szl::VO3).set(std::string_view(*chosen));
-      return kECode;
-    }
-    default: return 0;
+    return 0;
   }
+  if (field == "koef") {
+    if (!koef_ok(e_.num(data::szl::KOEF))) {
+      warn(periods_text::kEntryBadKoef, 3);
+      return n;
+    }
+    return 0;
+  }
+  if (field == "rks") return class_rule(n, kClassTerritory, data::szl::RKS);
+  if (field == "ut") {
+    // Only a code of the class stays.
+    Text code;
+    if (find_exact_code(kClassConditions, e_.field(data::szl::UT).text()))
+      code = clz().rec().field(data::clz::SHNAME).text();
+    e_.field(data::szl::UT).set(std::string_view(code));
+    return at("vo");
+  }
+  if (field == "vo") return class_rule(n, kClassServiceBasis, data::szl::VO);
+  if (field == "vo2") return at("vi");
+  if (field == "vo3s") return class_rule(n, kClassServiceExtra, data::szl::VO3S);
+  if (field == "vi") return class_rule(n, kClassLongBasis, data::szl::VI);
+  if (field == "vi3") {
+    if (!share_ok(e_.num(data::szl::VI3))) {
+      warn(periods_text::kEntryBadShare, 3);
+      return n;
+    }
+    return 0;
+  }
+  if (field == "code") {
+    Text code = e_.field(data::szl::VO3).text();
+    if (kps_has(code)) {
+      e_.field(data::szl::VO3).set(std::string_view(UPPERS(code)));
+      return write() ? -1 : n;
+    }
+    if (std::optional<Text> chosen = choose_position(code)) e_.field(data::szl::VO3).set(std::string_view(*chosen));
+    return n;
+  }
+  return 0;
 }
 
 void EntryEditor::on_f2(int n) {
   struct Coded {
-    int field;
+    std::string_view field;
     int16_t cls;
     data::FieldId name;
   };
-  static constexpr Coded kCoded[] = {{kERks, kClassTerritory, data::szl::RKS},
-                                     {kEUt, kClassConditions, data::szl::UT},
-                                     {kEVo, kClassServiceBasis, data::szl::VO},
-                                     {kEVo3s, kClassServiceExtra, data::szl::VO3S},
-                                     {kEVi, kClassLongBasis, data::szl::VI}};
+  static constexpr Coded kCoded[] = {{"rks", kClassTerritory, data::szl::RKS},
+                                     {"ut", kClassConditions, data::szl::UT},
+                                     {"vo", kClassServiceBasis, data::szl::VO},
+                                     {"vo3s", kClassServiceExtra, data::szl::VO3S},
+                                     {"vi", kClassLongBasis, data::szl::VI}};
+  const std::string& field = w_->name(n);
   for (const Coded& c : kCoded) {
-    if (c.field != n) continue;
-    if (std::optional<Text> chosen = choose_class(c.cls, e_.field(c.name).text()))
-      e_.field(c.name).set(std::string_view(*chosen));
+    if (c.field != field) continue;
+    if (choose_short_code(c.cls, e_.field(c.name).text())) e_.field(c.name).set(std::string_view(chosen_code()));
     return;
   }
-  if (n == kECode)
+  if (field == "code")
     if (std::optional<Text> chosen = choose_position(e_.field(data::szl::VO3).text()))
       e_.field(data::szl::VO3).set(std::string_view(*chosen));
 }
@@ -238,12 +238,12 @@ bool EntryEditor::write() {
   e_.field(data::szl::ORDERP).set(int64_t{orderp_});
   if (!koef_ok(e_.num(data::szl::KOEF))) {
     warn(periods_text::kEntryBadKoef, 3);
-    w_->select(kEKoef);
+    w_->select("koef");
     return false;
   }
   if (!share_ok(e_.num(data::szl::VI3))) {
     warn(periods_text::kEntryBadShare, 3);
-    w_->select(kEVi3);
+    w_->select("vi3");
     return false;
   }
   File& f = szl();
@@ -260,7 +260,7 @@ bool EntryEditor::write() {
   }
   if (rc == store::kDuplicateKey && !store::Work::running()) {
     warn(periods_text::kEntryDuplicate, 1);
-    w_->select(kNum);
+    w_->select("num");
     return false;
   }
   if (rc != store::kOk) {

@@ -20,6 +20,7 @@
 #include "shell/globals.h"
 #include "shell/inc_src.h"
 #include "shell/procedures.h"
+#include "shell/record_binding.h"
 #include "shell/startup.h"
 #include "store/errors.h"
 #include "store/work.h"
@@ -98,11 +99,6 @@ int64_t position_workload(int64_t post) {
 }
 
 Text date_text(DayNumber d) { return Text(date::format(d)); }
-
-enum StageField : int {
-  kOrderp = 1, kDateFrom, kDateTo, kKoef, kRks, kUt, kSo, kSd1, kSd2, kSd3, kVo, kVo1, kVo2, kVo3s, kVo3,
-  kList,
-};
 
 class PeriodEditor {
  public:
@@ -219,44 +215,40 @@ WindowDecl PeriodEditor::declaration() {
       text(21, 3, zt::kF2),
       text(21, 69, zt::kF10),
       text(3, L, zt::kNumber),
+      entry(3, E, Picture::number(3), field_of(p, data::szs::ORDERP)).named("number"),
       text(4, L, zt::kFrom),
+      entry(4, E, Picture::date(), date_of(p, data::szs::DATE_FROM)).named("from"),
       text(5, L, zt::kTo),
+      entry(5, E, Picture::date(), date_of(p, data::szs::DATE_TO)).named("to"),
       text(6, L, zt::kKoef),
+      entry(6, E, Picture::decimal(4, 2, Picture::kBlankIfZero), field_of(p, data::szs::KOEF)).named("koef"),
       text(7, L, zt::kRks),
+      entry(7, E, Picture::text(3), field_of(p, data::szs::RKS), opt::kUpper).named("rks"),
       text(8, L, zt::kUt),
+      entry(8, E, Picture::text(6), field_of(p, data::szs::UT), opt::kUpper).named("ut"),
       text(9, L, zt::kService),
       text(10, L + 2, zt::kCode),
+      entry(10, E, Picture::text(7), field_of(p, data::szs::SO), opt::kUpper).named("so"),
       text(11, L + 2, zt::kMonths),
+      entry(11, E, Picture::number(5), field_of(p, data::szs::SD1)).named("sd1"),
       text(12, L + 2, zt::kDays),
+      entry(12, E, Picture::number(2), field_of(p, data::szs::SD2)).named("sd2"),
       text(13, L + 2, zt::kExtra),
+      entry(13, E, Picture::text(9), field_of(p, data::szs::SD3), opt::kUpper).named("sd3"),
       text(14, L, zt::kLongService),
       text(15, L + 2, zt::kBasis),
+      entry(15, E, Picture::text(8), field_of(p, data::szs::VO), opt::kUpper).named("vo"),
       text(16, L + 2, zt::kMonths),
+      entry(16, E, Picture::number(5), field_of(p, data::szs::VO1)).named("vo1"),
       text(17, L + 2, zt::kDays),
+      entry(17, E, Picture::number(2), field_of(p, data::szs::VO2)).named("vo2"),
       text(18, L + 2, zt::kExtra),
+      entry(18, E, Picture::decimal(7, 2), field_of(p, data::szs::VO3S)).named("vo3s"),
       text(19, L, zt::kPosition),
+      entry(19, 22, Picture::text(20), field_of(p, data::szs::VO3), opt::kUpper).named("vo3"),
   };
   for (int row = 2; row <= 18; ++row) els.push_back(text(row, 42, Text(1, static_cast<char>(glyph::kVLine))));
-  // Fields 1 to 15, in input order.
-  const std::vector<Element> fields = {
-      entry(3, E, Picture::number(3), byte_of(p, data::szs::ORDERP)),
-      entry(4, E, Picture::date(), date_of(p, data::szs::DATE_FROM)),
-      entry(5, E, Picture::date(), date_of(p, data::szs::DATE_TO)),
-      entry(6, E, Picture::decimal(4, 2, Picture::kBlankIfZero), number_of(p, data::szs::KOEF, -99999, 99999, 2)),
-      entry(7, E, Picture::text(3), text_of(p, data::szs::RKS, 3), opt::kUpper),
-      entry(8, E, Picture::text(6), text_of(p, data::szs::UT, 6), opt::kUpper),
-      entry(10, E, Picture::text(7), text_of(p, data::szs::SO, 7), opt::kUpper),
-      entry(11, E, Picture::number(5), short_of(p, data::szs::SD1)),
-      entry(12, E, Picture::number(2), short_of(p, data::szs::SD2)),
-      entry(13, E, Picture::text(9), text_of(p, data::szs::SD3, 9), opt::kUpper),
-      entry(15, E, Picture::text(8), text_of(p, data::szs::VO, 8), opt::kUpper),
-      entry(16, E, Picture::number(5), short_of(p, data::szs::VO1)),
-      entry(17, E, Picture::number(2), short_of(p, data::szs::VO2)),
-      entry(18, E, Picture::decimal(7, 2), number_of(p, data::szs::VO3S, -9999999, 9999999, 2)),
-      entry(19, 22, Picture::text(20), text_of(p, data::szs::VO3, 20), opt::kUpper),
-  };
-  els.insert(els.end(), fields.begin(), fields.end());
-  // Field 16: the additional entries, three lines each.
+  // The additional entries, three lines each.
   const auto blank0 = Picture::kBlankIfZero;
   els.push_back(repeat(kShownEntries, 3,
                        {point(6, 43, 37),
@@ -273,7 +265,8 @@ WindowDecl PeriodEditor::declaration() {
                         display(7, 66, Picture::number(4), {}),
                         display(7, 71, Picture::decimal(7, 2), {}),
                         display(8, 46, Picture::text(5), {}),
-                        display(8, 51, Picture::text(20), {})}));
+                        display(8, 51, Picture::text(20), {})})
+                    .named("entries"));
   return {.rows = 21, .cols = 80, .row = 5, .col = 1, .attr = kStageAttr, .help = "FORM_STA",
           .doc = doc_of(year_, zt::kDocBefore2001, zt::kDocFrom2001), .elements = std::move(els)};
 }
@@ -311,10 +304,9 @@ bool PeriodEditor::duplicate() {
 
 int PeriodEditor::class_rule(int n, int16_t cls, data::FieldId name) {
   Text code = p_.field(name).text();
-  if (is_blank(code) || class_has(cls, code)) return 0;
-  std::optional<Text> chosen = choose_class(cls, code);
-  if (!chosen) return n;
-  p_.field(name).set(std::string_view(*chosen));
+  if (is_blank(code) || find_exact_code(cls, code)) return 0;
+  if (!choose_short_code(cls, code)) return n;
+  p_.field(name).set(std::string_view(chosen_code()));
   return 0;
 }
 
@@ -348,66 +340,71 @@ int PeriodEditor::position_rule() {
 int PeriodEditor::field_rule(int n) {
   const auto from = static_cast<DayNumber>(p_.num(data::szs::DATE_FROM));
   const auto to = static_cast<DayNumber>(p_.num(data::szs::DATE_TO));
-  switch (n) {
-    case kOrderp:
-      if (duplicate()) {
-        warn(periods_text::kDuplicate, 2);
-        return kOrderp;
-      }
-      return 0;
-    case kDateFrom:
-      if (from < range_from_ || from > range_to_) {
-        beeps(1);
-        message(periods_text::kOutOfPeriod, true);
-        ASKS();
-      }
-      return 0;
-    case kDateTo:
-      if (to < from || to > range_to_) beeps(2);
-      return 0;
-    case kKoef:
-      if (!koef_ok(p_.num(data::szs::KOEF))) {
-        warn(periods_text::kBadKoef, 3);
-        return kKoef;
-      }
-      return 0;
-    case kRks: return class_rule(n, kClassTerritory, data::szs::RKS);
-    case kUt: return class_rule(n, kClassConditions, data::szs::UT);
-    case kSo: return class_rule(n, kClassServiceBasis, data::szs::SO);
-    case kSd3: return class_rule(n, kClassServiceExtra, data::szs::SD3);
-    case kVo: return class_rule(n, kClassLongBasis, data::szs::VO);
-    case kVo1:
-      share_rule();
-      return 0;
-    case kVo3s:
-      if (!share_ok(p_.num(data::szs::VO3S))) {
-        warn(periods_text::kBadShare, 3);
-        return kVo3s;
-      }
-      return 0;
-    case kVo3: return position_rule();
-    default: return 0;
+  const std::string& field = w_->name(n);
+  if (field == "number") {
+    if (duplicate()) {
+      warn(periods_text::kDuplicate, 2);
+      return n;
+    }
+    return 0;
   }
+  if (field == "from") {
+    if (from < range_from_ || from > range_to_) {
+      beeps(1);
+      message(periods_text::kOutOfPeriod, true);
+      ASKS();
+    }
+    return 0;
+  }
+  if (field == "to") {
+    if (to < from || to > range_to_) beeps(2);
+    return 0;
+  }
+  if (field == "koef") {
+    if (!koef_ok(p_.num(data::szs::KOEF))) {
+      warn(periods_text::kBadKoef, 3);
+      return n;
+    }
+    return 0;
+  }
+  if (field == "rks") return class_rule(n, kClassTerritory, data::szs::RKS);
+  if (field == "ut") return class_rule(n, kClassConditions, data::szs::UT);
+  if (field == "so") return class_rule(n, kClassServiceBasis, data::szs::SO);
+  if (field == "sd3") return class_rule(n, kClassServiceExtra, data::szs::SD3);
+  if (field == "vo") return class_rule(n, kClassLongBasis, data::szs::VO);
+  if (field == "vo1") {
+    share_rule();
+    return 0;
+  }
+  if (field == "vo3s") {
+    if (!share_ok(p_.num(data::szs::VO3S))) {
+      warn(periods_text::kBadShare, 3);
+      return n;
+    }
+    return 0;
+  }
+  if (field == "vo3") return position_rule();
+  return 0;
 }
 
 void PeriodEditor::on_f2(int n) {
   struct Coded {
-    int field;
+    std::string_view field;
     int16_t cls;
     data::FieldId name;
   };
-  static constexpr Coded kCoded[] = {{kRks, kClassTerritory, data::szs::RKS},
-                                     {kUt, kClassConditions, data::szs::UT},
-                                     {kSo, kClassServiceBasis, data::szs::SO},
-                                     {kSd3, kClassServiceExtra, data::szs::SD3},
-                                     {kVo, kClassLongBasis, data::szs::VO}};
+  static constexpr Coded kCoded[] = {{"rks", kClassTerritory, data::szs::RKS},
+                                     {"ut", kClassConditions, data::szs::UT},
+                                     {"so", kClassServiceBasis, data::szs::SO},
+                                     {"sd3", kClassServiceExtra, data::szs::SD3},
+                                     {"vo", kClassLongBasis, data::szs::VO}};
+  const std::string& field = w_->name(n);
   for (const Coded& c : kCoded) {
-    if (c.field != n) continue;
-    if (std::optional<Text> chosen = choose_class(c.cls, p_.field(c.name).text()))
-      p_.field(c.name).set(std::string_view(*chosen));
+    if (c.field != field) continue;
+    if (choose_short_code(c.cls, p_.field(c.name).text())) p_.field(c.name).set(std::string_view(chosen_code()));
     return;
   }
-  if (n == kVo3) {
+  if (field == "vo3") {
     if (std::optional<Text> chosen = choose_position(p_.field(data::szs::VO3).text())) {
       p_.field(data::szs::VO3).set(std::string_view(*chosen));
     } else {
@@ -441,7 +438,7 @@ void PeriodEditor::load_entries() {
   const int n = static_cast<int>(entries_.size());
   first_ = std::clamp(first_, 0, std::max(0, n - kShownEntries));
   bar_ = std::clamp(bar_, 1, std::max(1, std::min(kShownEntries, n - first_)));
-  w_->enable(kList, n > 0);
+  w_->enable("entries", n > 0);
   show_entries();
 }
 
@@ -511,7 +508,7 @@ void PeriodEditor::list_key(key::Code k, bool& in_list, int remembered) {
     default: return;
   }
   in_list = !entries_.empty();
-  w_->select(in_list ? static_cast<int>(kList) : remembered);
+  w_->select(in_list ? w_->number("entries") : remembered);
 }
 
 // --- saving ---------------------------------------------------------------
@@ -562,28 +559,28 @@ bool PeriodEditor::finish() {
   // What the fields refuse is refused on saving too.
   if (p_.num(data::szs::DATE_TO) < p_.num(data::szs::DATE_FROM)) {
     warn(periods_text::kEndBeforeStart, 2);
-    w_->select(kDateTo);
+    w_->select("to");
     return false;
   }
   if (!koef_ok(p_.num(data::szs::KOEF))) {
     warn(periods_text::kBadKoef, 3);
-    w_->select(kKoef);
+    w_->select("koef");
     return false;
   }
   if (!share_ok(p_.num(data::szs::VO3S))) {
     warn(periods_text::kBadShare, 3);
-    w_->select(kVo3s);
+    w_->select("vo3s");
     return false;
   }
   if (duplicate()) {
     warn(periods_text::kDuplicate, 2);
-    w_->select(kOrderp);
+    w_->select("number");
     return false;
   }
   Failure f = save();
   if (f.code == store::kDuplicateKey && !store::Work::running()) {
     warn(periods_text::kDuplicate, 2);
-    w_->select(kOrderp);
+    w_->select("number");
     return false;
   }
   if (f) {
@@ -632,7 +629,8 @@ void PeriodEditor::run() {
   }
   load_entries();
   bool in_list = false;
-  int remembered = kOrderp;
+  int remembered = w.number("number");
+  const int list = w.number("entries");
   for (;;) {
     before_input();
     w.display();
@@ -649,7 +647,7 @@ void PeriodEditor::run() {
         in_list = false;
         break;
       case Event::Key:
-        in_list = in.field == kList;
+        in_list = in.field == list;
         if (in.key == key::F(10)) {
           done = finish();
         } else if (in_list) {
@@ -659,23 +657,23 @@ void PeriodEditor::run() {
           load_entries();
           if (entries_.empty()) add_entry();
           in_list = !entries_.empty();
-          w.select(in_list ? static_cast<int>(kList) : remembered);
+          w.select(in_list ? list : remembered);
         } else if (in.key == key::F(2)) {
           on_f2(in.field);
         }
         break;
       case Event::Field:
-        if (in.field == kList) {  // a Ctrl-Enter pass arrived at the list
-          w.select(kList);
+        if (in.field == list) {  // a Ctrl-Enter pass arrived at the list
+          w.select(list);
           in_list = true;
           break;
         }
         remembered = in.field;
         if (int target = field_rule(in.field)) {
           w.select(target);
-          in_list = target == kList;
+          in_list = target == list;
         } else {
-          in_list = in.field == kVo3 && w.enabled(kList);
+          in_list = w.name(in.field) == "vo3" && w.enabled(list);
         }
         break;
     }

@@ -10,7 +10,6 @@
 
 namespace tq::earnings::periods {
 
-using screen::Binding;
 using store::File;
 using store::Record;
 
@@ -50,28 +49,7 @@ bool of_form(Record& r, int32_t tab, int16_t year, int order) {
   return r.num(k.tab) == tab && r.num(k.year) == year && r.num(k.order) == order;
 }
 
-bool class_has(int16_t cls, std::string_view code) {
-  if (is_blank(code)) return false;
-  Record& r = clz().rec();
-  r.clear();
-  r.field(data::clz::CLASS).set(int64_t{cls});
-  r.field(data::clz::SHNAME).set(code);
-  return clz().get(data::clz::KEY1) == store::kOk;
-}
-
-std::optional<Text> choose_class(int16_t cls, std::string_view code) {
-  if (!class_has(cls, code)) {
-    clz().rec().clear();
-    clz().rec().field(data::clz::CLASS).set(int64_t{cls});
-  }
-  const int16_t mode = G_EDITMODE;
-  G_EDITMODE = 4;
-  procedures().CLASS(cls, 0);
-  const bool chosen = G_EDITMODE == 0;
-  G_EDITMODE = mode;
-  if (!chosen) return std::nullopt;
-  return clz().rec().field(data::clz::SHNAME).text();
-}
+Text chosen_code() { return clz().rec().field(data::clz::SHNAME).text(); }
 
 bool kps_has(std::string_view code) {
   if (is_blank(code)) return false;
@@ -87,32 +65,6 @@ std::optional<Text> choose_position(std::string_view code) {
   G_EDITMODE = mode;
   if (is_blank(chosen)) return std::nullopt;
   return UPPERS(chosen);
-}
-
-Binding text_of(Record& r, data::FieldId id, int width) {
-  return Binding::text([&r, id] { return r.field(id).text(); },
-                       [&r, id](const Text& t) {
-                         r.field(id).set(std::string_view(t));
-                         return true;
-                       },
-                       width);
-}
-Binding number_of(Record& r, data::FieldId id, int64_t min, int64_t max, int scale) {
-  return Binding::number([&r, id] { return r.num(id); },
-                         [&r, id](int64_t v) {
-                           r.field(id).set(v);
-                           return true;
-                         },
-                         min, max, scale);
-}
-Binding byte_of(Record& r, data::FieldId id) { return number_of(r, id, 0, 255); }
-Binding short_of(Record& r, data::FieldId id) { return number_of(r, id, -32768, 32767); }
-Binding date_of(Record& r, data::FieldId id) {
-  return Binding::date([&r, id] { return static_cast<DayNumber>(r.num(id)); },
-                       [&r, id](DayNumber d) {
-                         r.field(id).set(int64_t{d});
-                         return true;
-                       });
 }
 
 Text doc_of(int year, std::string_view before, std::string_view from) { return Text(year < 2001 ? before : from); }

@@ -1,17 +1,17 @@
 // The records of a form's work periods and their additional entries, as the
 // period editor (FORM_STAG) and the entry editor (FORM_LGOT) share them: the
 // files, the key of the form in both record kinds, the classifier codes and
-// the position codes the two editors check and choose, the bindings of their
-// fields and their texts.
+// the position codes the two editors check and choose, and their texts (their
+// fields are bound through shell/record_binding.h).
 //
 // A form SZW (TAB_NUM, YEAR, ORDER) owns its periods SZS (the same three and
 // ORDERP); a period owns its entries SZL (the same four and ORDERN), at most
 // kMaxEntries of them.
 //
-// The codes of the classes 25 to 29 are chosen in the classifier list
-// (procedures().CLASS in choose mode), the position codes of the special
-// lists in the position picker (procedures().KPS_PICK); both leave
-// G_EDITMODE as they found it.
+// The codes of the classes 25 to 29 are checked as exact short codes and
+// chosen in the classifier list (shell/classifier.h), the position codes of
+// the special lists in the position picker (procedures().KPS_PICK); both
+// leave G_EDITMODE as they found it.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +20,7 @@
 
 #include "core/cp866.h"
 #include "data/catalogue.h"
-#include "screen/binding.h"
+#include "shell/classifier.h"
 #include "store/file.h"
 
 namespace tq::earnings {
@@ -59,23 +59,13 @@ void beeps(int n);
 void set_form_keys(store::Record& r, int32_t tab, int16_t year, int order);
 bool of_form(store::Record& r, int32_t tab, int16_t year, int order);
 
-// Whether class `cls` holds the short code (start date and bound 0); the
-// entry is then in the CLZ buffer.
-bool class_has(int16_t cls, std::string_view code);
-// The class list in choose mode, starting on the entry of the current code:
-// the chosen short code, or nothing when it was left without a choice.
-std::optional<Text> choose_class(int16_t cls, std::string_view code);
+// The short code of the classifier entry a code list left in the CLZ buffer
+// (after choose_short_code).
+Text chosen_code();
 // Whether the code is one of the special lists' position codes.
 bool kps_has(std::string_view code);
 // The position picker: the chosen code in capitals, or nothing.
 std::optional<Text> choose_position(std::string_view code);
-
-// Bindings of the fields of a record kept by an editor.
-screen::Binding text_of(store::Record& r, data::FieldId id, int width);
-screen::Binding number_of(store::Record& r, data::FieldId id, int64_t min, int64_t max, int scale = 0);
-screen::Binding byte_of(store::Record& r, data::FieldId id);
-screen::Binding short_of(store::Record& r, data::FieldId id);
-screen::Binding date_of(store::Record& r, data::FieldId id);
 
 // The instruction document (Ctrl-F1) of a form of `year`: `before` for a
 // year before 2001, else `from`.

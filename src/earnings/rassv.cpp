@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <optional>
@@ -16,11 +17,12 @@
 #include "data/catalogue.h"
 #include "data/periods.h"
 #include "earnings/tariff.h"
-#include "personnel/forms.h"
 #include "shell/dialogs.h"
 #include "shell/globals.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
+#include "shell/locks.h"
+#include "shell/today.h"
 #include "store/work.h"
 
 namespace tq {
@@ -34,7 +36,10 @@ Text statement_lock_name(int period, int year) {
 }
 
 std::string statement_lock_path(int period, int year) {
-  return personnel::lock_path(statement_lock_name(period, year));
+  if (!place_locks()) return {};
+  std::error_code ec;
+  std::filesystem::create_directories(store::lock_place(), ec);
+  return store::lock_place() + "/" + std::string(statement_lock_name(period, year));
 }
 
 }  // namespace earnings
@@ -132,7 +137,7 @@ class Calculation {
         form_(szw_.rec()),
         year_(G_YEAR),
         period_(G_PERIOD),
-        today_(personnel::today()) {
+        today_(today()) {
     for (int m = 1; m <= 12; ++m) month_starts_[m] = date::from_civil(1, m, year_).value_or(0);
   }
 
@@ -176,6 +181,9 @@ class Calculation {
   const DayNumber today_;
   std::array<DayNumber, 13> month_starts_{};  // the 1st of every month of the year
 
+  // The period's statements: taken before the unit of work, given back when
+  // it ends (work_ is declared after it, so it ends first on an exception).
+  RecordLock lock_;
   store::Work work_;
   TariffTable tariffs_;
   std::array<Text, 13> flags_;  // RSV:TARIF of statement 1 as the run found it
@@ -204,6 +212,7 @@ void Calculation::run() {
 bool Calculation::read_failed(File& f) {
   Text message = f.error_text();
   work_.cancel();
+  lock_.release();
   STOP(message);
   return false;
 }
@@ -212,21 +221,22 @@ bool Calculation::write_failed(File& f, std::string_view suffix) {
   // The store has rolled the unit back already: nothing of the run is left.
   Text message = f.error_text() + Text(suffix);
   work_.cancel();
+  lock_.release();
   STOP(message);
   return false;
 }
 
 bool Calculation::begin() {
-  std::string lock = statement_lock_path(period_, year_);
-  if (lock.empty()) {
-    STOP(store::error_text(store::kPathNotFound));
-    return false;
-  }
-  if (int rc = work_.begin({&szw_, &rsv_}, lock)) {
+  if (int rc = lock_.take(statement_lock_name(period_, year_))) {
     if (rc == store::kAccessDenied)
       WARNIN(kBusy);
     else
-      STOP(work_.error_text());
+      STOP(store::error_text(rc));
+    return false;
+  }
+  if (work_.begin({&szw_, &rsv_}) != 0) {
+    lock_.release();
+    STOP(work_.error_text());
     return false;
   }
   if (tariffs_.load(clz_) != 0) return read_failed(clz_);
@@ -282,6 +292,7 @@ bool Calculation::find_first(Text& category, Text& currency) {
   }
   if (rc < 0) return false;
   work_.cancel();
+  lock_.release();
   WARNIN(kNoData);
   return false;
 }
@@ -522,7 +533,9 @@ bool Calculation::write_all() {
       if (rsv_.add() != 0) return write_failed(rsv_, kOnAdd);
     }
   }
-  if (work_.commit() != 0) {
+  const int committed = work_.commit();
+  lock_.release();
+  if (committed != 0) {
     Text message = work_.error_text();
     STOP(message);
     return false;

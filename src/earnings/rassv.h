@@ -13,7 +13,7 @@
 // age-cohort suffix.
 //
 // The whole calculation is one unit of work under the lock of the period's
-// statements (the statement editor's lock, statement_lock_path): another
+// statements (the statement editor's lock, statement_lock_name): another
 // workstation cannot edit a statement of the period while it runs, and it
 // cannot run while one is edited ("Запись занята, нажмите любую клавишу").
 // The statements of the period are held in memory while the forms are read;
@@ -48,11 +48,13 @@ void RASSV();
 
 namespace earnings {
 
-// The lock of the statements of a period: "rsv" + the period code (1 digit) +
-// the year (4 digits) + ".txt" under "\report\" of the base directory, as a
-// native path (the directory is made when missing); empty when the name
-// cannot be mapped.
+// The lock name of the statements of a period, taken with a RecordLock
+// (shell/locks.h): "rsv" + the period code (1 digit) + the year (4 digits) +
+// ".txt".
 Text statement_lock_name(int period, int year);
+// Where that lock lies under "\report\" of the base directory, as a native
+// path (the directory is made when missing); empty when the base directory
+// cannot be mapped.
 std::string statement_lock_path(int period, int year);
 
 namespace rassv_text {

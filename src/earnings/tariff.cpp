@@ -10,6 +10,7 @@
 #include "core/text.h"
 #include "data/catalogue.h"
 #include "data/periods.h"
+#include "store/keep_record.h"
 
 namespace tq::earnings {
 namespace {
@@ -56,7 +57,7 @@ void TariffTable::sort() {
 
 int TariffTable::load(store::File& clz) {
   rows_.clear();
-  store::Record saved = clz.rec();
+  store::KeepRecord keep(clz.rec());
   store::Record& r = clz.rec();
   r.clear();
   data::field(r, data::clz::CLASS).set(kClassOfTariffs);
@@ -76,7 +77,7 @@ int TariffTable::load(store::File& clz) {
     rows_.push_back(std::move(t));
   }
   if (rc == store::kRecordNotAvailable) rc = 0;
-  clz.rec().copy_from(saved);
+  keep.restore();
   sort();
   return rc;
 }
@@ -188,7 +189,7 @@ bool period_regress(std::string_view regress_setting, store::File& rsv, int year
   if (rtrim(regress_setting) != "Р"_cp) return false;
   int month = data::last_month(period);
   if (month == 0) return true;
-  store::Record saved = rsv.rec();
+  store::KeepRecord keep(rsv.rec());
   store::Record& r = rsv.rec();
   r.clear();
   data::field(r, data::rsv::YEAR).set(year);
@@ -196,7 +197,7 @@ bool period_regress(std::string_view regress_setting, store::File& rsv, int year
   data::field(r, data::rsv::NV).set(1);
   Text flag;
   if (rsv.get(data::rsv::K2) == 0) flag = data::field(r, data::rsv::TARIF, month).trimmed();
-  rsv.rec().copy_from(saved);
+  keep.restore();
   return period_regress(regress_setting, flag);
 }
 

@@ -14,17 +14,19 @@
 #include "core/text.h"
 #include "data/catalogue.h"
 #include "data/periods.h"
-#include "personnel/forms.h"
 #include "screen/form.h"
 #include "screen/screen.h"
 #include "screen/window.h"
+#include "shell/classifier.h"
 #include "shell/dialogs.h"
 #include "shell/globals.h"
+#include "shell/locks.h"
 #include "shell/procedures.h"
 #include "shell/record_binding.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
-#include "store/lock.h"
+#include "shell/today.h"
+#include "store/errors.h"
 #include "store/work.h"
 
 namespace tq::earnings {
@@ -68,77 +70,6 @@ Text date_text(int64_t day) { return Text(date::format(static_cast<DayNumber>(da
 
 // The first two letters of a category, as the classifier's keys compare them.
 Text first_two(std::string_view category) { return cp866::fold(fixed(category, 2)); }
-
-// --- the classifier -----------------------------------------------------------------
-
-// Whether the class has an entry with this short code (any start date and
-// bound).  Leaves the CLZ record buffer as it was.
-bool class_has_code(int16_t cls, std::string_view code) {
-  File& clz = data_file(data::CLZ);
-  if (!clz.is_open()) return false;
-  Record saved = clz.rec();
-  Record& r = clz.rec();
-  r.clear();
-  put(r, data::clz::CLASS, cls);
-  put(r, data::clz::SHNAME, code);
-  bool found = clz.set_key(data::clz::KEY1) == 0 && clz.next() == 0 && num(r, data::clz::CLASS) == cls &&
-               cp866::fold(data::trimmed(r, data::clz::SHNAME)) == cp866::fold(rtrim(code));
-  clz.rec().copy_from(saved);
-  return found;
-}
-
-// The code list of a class in choose mode, starting on the entry of `code`
-// (for the categories the one of `date`); the chosen entry, or nothing.
-std::optional<Record> choose(int16_t cls, std::string_view code, DayNumber date, int16_t mode) {
-  File& clz = data_file(data::CLZ);
-  Record& r = clz.rec();
-  r.clear();
-  put(r, data::clz::CLASS, cls);
-  put(r, data::clz::SHNAME, code);
-  put(r, data::clz::DATE_RED, date);
-  bool there = clz.set_key(data::clz::KEY1) == 0 && clz.next() == 0 && num(r, data::clz::CLASS) == cls &&
-               cp866::fold(data::trimmed(r, data::clz::SHNAME)) == cp866::fold(rtrim(code));
-  if (!there) r.clear();
-  G_EDITMODE = 4;
-  procedures().CLASS(cls, 0);
-  bool chosen = G_EDITMODE == 0 && num(r, data::clz::CLASS) == cls;
-  G_EDITMODE = mode;
-  if (!chosen) return std::nullopt;
-  return r;
-}
-
-// --- the employee's lock --------------------------------------------------------------
-
-class EmployeeLock {
- public:
-  EmployeeLock() = default;
-  ~EmployeeLock() { release(); }
-  EmployeeLock(const EmployeeLock&) = delete;
-  EmployeeLock& operator=(const EmployeeLock&) = delete;
-
-  // False when another holder has it.  A lock file that cannot be named or
-  // made leaves the editor without a lock rather than without a form.
-  bool take(int32_t tab) {
-    path_ = personnel::lock_path(personnel::lock_file_name(std::to_string(tab)));
-    if (path_.empty()) return true;
-    int rc = store::detail::lock_named(path_, fd_);
-    if (rc == store::kAccessDenied) {
-      path_.clear();
-      return false;
-    }
-    if (rc != 0) path_.clear();
-    return true;
-  }
-  void release() {
-    if (!path_.empty() && fd_ >= 0) store::detail::unlock_named(path_, fd_);
-    path_.clear();
-    fd_ = -1;
-  }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-};
 
 // --- the records of a form's work periods ------------------------------------------------
 
@@ -226,11 +157,6 @@ Text period_line(Record& p) {
 
 // --- the editor ---------------------------------------------------------------------------------
 
-// Fields of the editor's window.
-enum Z4Field : int {
-  kFCancel = 1, kFTpf, kFKwart, kFTprd, kFTmoney, kFNumdog, kFDatedog, kFTpay, kFComplete, kFList,
-};
-
 class Editor {
  public:
   explicit Editor(int mode) : mode_arg_(mode) {}
@@ -280,7 +206,7 @@ class Editor {
   std::set<int64_t> szs_before_, szl_before_;  // a new form: what was there before it
   bool saved_ = false, deleted_ = false;
   Text cat_name_, heading_, message_;
-  EmployeeLock lock_;
+  RecordLock lock_;  // the employee's, while his form is edited
   std::unique_ptr<Window> w_;
 };
 
@@ -395,7 +321,7 @@ void Editor::rate_row() {
   put(form_, data::szw::TPRD, t->category);
   put(form_, data::szw::TPAYPRD, t->rate);
   put(form_, data::szw::TPAYSTR, t->fixed);
-  cat_name_ = personnel::class_name(kClassCategory, t->code);
+  cat_name_ = class_name(kClassCategory, t->code);
 }
 
 void Editor::recalc() {
@@ -466,7 +392,7 @@ bool Editor::month_allowed(int m) {
 Step Editor::enter_line() {
   screen::ListRows l = w_->list();
   int bar = l.bar();
-  w_->select(kFList);
+  w_->select("list");
   if (bar == 0) return Step::Next;
   if (list_mode_ == 1) {
     period(2);
@@ -484,7 +410,7 @@ Step Editor::enter_line() {
 Step Editor::delete_line() {
   screen::ListRows l = w_->list();
   int bar = l.bar();
-  w_->select(kFList);
+  w_->select("list");
   if (bar == 0) return Step::Next;
   if (list_mode_ == 1) {
     period(3);
@@ -500,7 +426,7 @@ Step Editor::delete_line() {
 }
 
 Step Editor::add_period() {
-  w_->select(kFList);
+  w_->select("list");
   load_periods();
   if (static_cast<int>(periods_.size()) >= kPeriodLimit) {
     warn(z4_text::kPeriodLimit, 2);
@@ -539,7 +465,7 @@ Step Editor::code_field(data::FieldId id, int16_t cls, bool pick) {
   Text code = data::trimmed(form_, id);
   // A payment without a kind (employment rather than a contract) is left so.
   if (!pick && same(id, data::szw::TPAY) && code.empty()) return Step::Next;
-  bool known = class_has_code(cls, code);
+  bool known = has_any_code(cls, code);
   if (!pick && known) {
     if (same(id, data::szw::TPRD)) {
       rate_row();
@@ -548,8 +474,8 @@ Step Editor::code_field(data::FieldId id, int16_t cls, bool pick) {
     return Step::Next;
   }
   DayNumber date = same(id, data::szw::TPRD) ? static_cast<DayNumber>(num(form_, data::szw::TPAY_DATE)) : 0;
-  std::optional<Record> c = choose(cls, code, date, mode_);
-  if (!c) return pick ? Step::Next : Step::Stay;
+  if (!choose_short_code(cls, code, date)) return pick ? Step::Next : Step::Stay;
+  Record* c = &data_file(data::CLZ).rec();  // the chosen entry
   put(form_, id, data::trimmed(*c, data::clz::SHNAME));
   if (same(id, data::szw::TPRD)) {
     put(form_, data::szw::TPAY_DATE, num(*c, data::clz::DATE_RED));
@@ -621,7 +547,7 @@ Step Editor::finish() {
   if (answer < 0) return Step::Leave;
   recalc();
   if (mode_ == 2 && form_.same_as(original_)) return Step::Leave;
-  put(form_, data::szw::DATERED, personnel::today());
+  put(form_, data::szw::DATERED, today());
   put(form_, data::szw::OTDEL, num(emp_, data::wrk::OTDEL));
   put(form_, data::szw::TAB_NUM, tab_);
   put(form_, data::szw::YEAR, G_YEAR);
@@ -686,6 +612,7 @@ screen::WindowDecl Editor::decl() {
       .attr = kAttr,
       .help = "Z4",
       .elements = {
+          cancel_catcher(2, 1),
           // Row 1.
           text(1, 2, "N~"_cp),
           display(1, 5, Picture::number(2), number([&f] { return num(f, data::szw::ORDER); })),
@@ -707,13 +634,22 @@ screen::WindowDecl Editor::decl() {
           text(4, 37, "Таб.N~"_cp),
           display(4, 48, Picture::number(7), number([&e] { return num(e, data::wrk::TAB_NUMB); })),
           text(2, 62, z4_text::kFormType),
+          entry(2, 72, Picture::text(4), text_of(data::szw::TPF), screen::opt::kUpper).named("tpf"),
           text(3, 63, z4_text::kPeriod),
           display(4, 63, Picture::number(4), number([&f] { return num(f, data::szw::YEAR); })),
           text(4, 68, "год"_cp),
+          entry(4, 72, Picture::number(1),
+                Binding::number([&f] { return num(f, data::szw::KWART); },
+                                [&f](int64_t v) {
+                                  put(f, data::szw::KWART, v);
+                                  return true;
+                                },
+                                0, data::kLastEnteredPeriod)).named("kwart"),
           text(4, 74, "кв."_cp),
           fill(5, 1, 0xC4, 80),
           // Row 6: the category.
           text(6, 2, z4_text::kCategory),
+          entry(6, 40, Picture::text(4), text_of(data::szw::TPRD), screen::opt::kUpper).named("tprd"),
           display(6, 45, Picture::text(35), shown([this] { return cat_name_; })),
           // Row 7: the sums.
           text(7, 2, z4_text::kSums),
@@ -724,10 +660,20 @@ screen::WindowDecl Editor::decl() {
                   })),
           display(7, 59, amount14(),
                   number([this, &f, early] { return early ? num(f, data::szw::SUMMASTR) : totals_.base; }, 2)),
+          entry(7, 76, Picture::text(3), text_of(data::szw::TMONEY), screen::opt::kUpper).named("tmoney"),
           // Row 8: the contract.
           text(8, 2, z4_text::kContract),
+          entry(8, 18, Picture::text(20), text_of(data::szw::NUMDOG)).named("numdog"),
           text(8, 39, z4_text::kContractDate),
+          entry(8, 44, Picture::date(),
+                Binding::date([&f] { return static_cast<DayNumber>(num(f, data::szw::DATEDOG)); },
+                              [&f](DayNumber d) {
+                                put(f, data::szw::DATEDOG, d);
+                                return true;
+                              })).named("datedog"),
           text(8, 56, z4_text::kPayKind),
+          entry(8, 68, Picture::text(6), text_of(data::szw::TPAY), screen::opt::kUpper).named("tpay"),
+          complete_catcher(8, 75),
           fill(9, 1, 0xC4, 80),
           // Rows 10 to 24: the lower list, the totals, the message line.
           display(10, 2, Picture::text(78), shown([this] { return heading_; })),
@@ -738,28 +684,8 @@ screen::WindowDecl Editor::decl() {
           display(kMessageRow, 1, Picture::text(80), shown([this] { return screen::centre(rtrim(message_), 80); }),
                   kAttr),
           text(25, 1, fixed(z4_text::kLegend, 80), kLegendAttr),
-          // The fields.
-          cancel_catcher(2, 1),
-          entry(2, 72, Picture::text(4), text_of(data::szw::TPF), screen::opt::kUpper),
-          entry(4, 72, Picture::number(1),
-                Binding::number([&f] { return num(f, data::szw::KWART); },
-                                [&f](int64_t v) {
-                                  put(f, data::szw::KWART, v);
-                                  return true;
-                                },
-                                0, data::kLastEnteredPeriod)),
-          entry(6, 40, Picture::text(4), text_of(data::szw::TPRD), screen::opt::kUpper),
-          entry(7, 76, Picture::text(3), text_of(data::szw::TMONEY), screen::opt::kUpper),
-          entry(8, 18, Picture::text(20), text_of(data::szw::NUMDOG)),
-          entry(8, 44, Picture::date(),
-                Binding::date([&f] { return static_cast<DayNumber>(num(f, data::szw::DATEDOG)); },
-                              [&f](DayNumber d) {
-                                put(f, data::szw::DATEDOG, d);
-                                return true;
-                              })),
-          entry(8, 68, Picture::text(6), text_of(data::szw::TPAY), screen::opt::kUpper),
-          complete_catcher(8, 75),
-          repeat(kMonths, 1, {point(11, 2, 78, kBarAttr), display(11, 3, Picture::text(76), {})}),
+          // The lower list.
+          repeat(kMonths, 1, {point(11, 2, 78, kBarAttr), display(11, 3, Picture::text(76), {})}).named("list"),
       }};
 }
 
@@ -792,8 +718,9 @@ void Editor::run() {
   w_ = std::make_unique<Window>(decl());
   w_->open();
   G_EDITMODE = mode_;
-  // 5. The employee's lock.
-  if (!lock_.take(tab_)) {
+  // 5. The employee's lock.  A lock that cannot be placed or made leaves the
+  // editor without a lock rather than without a form.
+  if (lock_.take(lock_file_name(tab_)) == store::kAccessDenied) {
     message_ = Text(z4_text::kBusy);
     w_->display();
     s.wait_key();
@@ -828,23 +755,22 @@ void Editor::run() {
 
   Form form;
   form.keep_on_cancel = true;
-  form.fields[kFTpf] = [this] { return code_field(data::szw::TPF, kClassFormType, false); };
-  form.fields[kFKwart] = [this] {
+  form.named["tpf"] = [this] { return code_field(data::szw::TPF, kClassFormType, false); };
+  form.named["kwart"] = [this] {
     G_PERIOD = static_cast<uint8_t>(num(form_, data::szw::KWART));
     return Step::Next;
   };
-  form.fields[kFTprd] = [this] { return code_field(data::szw::TPRD, kClassCategory, false); };
-  form.fields[kFTmoney] = [this] { return code_field(data::szw::TMONEY, kClassCurrency, false); };
-  form.fields[kFTpay] = [this] { return code_field(data::szw::TPAY, kClassPayKind, false); };
-  form.fields[kFList] = [this] { return enter_line(); };
+  form.named["tprd"] = [this] { return code_field(data::szw::TPRD, kClassCategory, false); };
+  form.named["tmoney"] = [this] { return code_field(data::szw::TMONEY, kClassCurrency, false); };
+  form.named["tpay"] = [this] { return code_field(data::szw::TPAY, kClassPayKind, false); };
+  form.named["list"] = [this] { return enter_line(); };
   form.keys[key::F(2)] = [this] {
-    switch (w_->field()) {
-      case kFTpf: return code_field(data::szw::TPF, kClassFormType, true);
-      case kFTprd: return code_field(data::szw::TPRD, kClassCategory, true);
-      case kFTmoney: return code_field(data::szw::TMONEY, kClassCurrency, true);
-      case kFTpay: return code_field(data::szw::TPAY, kClassPayKind, true);
-      default: return Step::Next;
-    }
+    const std::string& field = w_->name(w_->field());
+    if (field == "tpf") return code_field(data::szw::TPF, kClassFormType, true);
+    if (field == "tprd") return code_field(data::szw::TPRD, kClassCategory, true);
+    if (field == "tmoney") return code_field(data::szw::TMONEY, kClassCurrency, true);
+    if (field == "tpay") return code_field(data::szw::TPAY, kClassPayKind, true);
+    return Step::Next;
   };
   form.keys[key::Tab] = [this] {
     list_mode_ = 1 - list_mode_;
@@ -857,7 +783,7 @@ void Editor::run() {
     list_mode_ = 0;
     recalc();
     message_ = mode_text();
-    w_->select(kFList);
+    w_->select("list");
     return Step::Next;
   };
   form.keys[key::F(7)] = [this] {
@@ -866,15 +792,15 @@ void Editor::run() {
     recalc();
     if (periods_.empty()) say(z4_text::kNoPeriods);
     else message_ = mode_text();
-    w_->select(kFList);
+    w_->select("list");
     return Step::Next;
   };
   form.keys[key::Ins] = [this] {
-    if (w_->field() != kFList || list_mode_ != 1) return Step::Stay;
+    if (w_->field() != w_->number("list") || list_mode_ != 1) return Step::Stay;
     return add_period();
   };
   form.keys[key::Del] = [this] {
-    if (w_->field() == kFList) return delete_line();
+    if (w_->field() == w_->number("list")) return delete_line();
     return delete_question(false);
   };
   form.keys[key::F(4)] = [this] {
@@ -899,16 +825,16 @@ void Editor::run() {
   form.keys[key::F(10)] = [this] { return finish(); };
   form.on_cancel = [this](key::Code k) {
     if (k == key::Esc || k == key::Interrupt) return finish();
-    w_->select(kFTpf);
+    w_->select("tpf");
     return Step::Next;
   };
   form.on_complete = [this](key::Code k) {
     if (k == key::CtrlEnter) return finish();
-    w_->select(kFList);
+    w_->select("list");
     return Step::Next;
   };
 
-  w_->select(kFTpf);
+  w_->select("tpf");
   run_form(*w_, form);
   w_->close();
   cleanup_unsaved();
@@ -964,8 +890,8 @@ void form_pays(Record& szw, int m) {
                         Binding::text([&message] { return screen::centre(message, 44); }, nullptr), kPaysAttr),
                 centred(6, 2, 46, z4_text::kPaysLegend),
                 cancel_catcher(4, 1),
-                entry(4, 15, amount14(), screen::bind_decimal(all, 2, 15)),
-                entry(4, 32, amount14(), screen::bind_decimal(sick, 2, 15)),
+                entry(4, 15, amount14(), screen::bind_decimal(all, 2, 15)).named("all"),
+                entry(4, 32, amount14(), screen::bind_decimal(sick, 2, 15)).named("sick"),
             }});
   w.open();
   if (mode == 3) {
@@ -983,7 +909,7 @@ void form_pays(Record& szw, int m) {
     return;
   }
   Form form;
-  form.fields[3] = [] { return Step::Done; };
+  form.named["sick"] = [] { return Step::Done; };
   form.keys[key::CtrlF(1)] = [early] {
     procedures().SHOWFILE(base_dir() + Text(early ? z4_text::kPaysDocBefore2001 : z4_text::kPaysDocFrom2001));
     return Step::Stay;

@@ -8,7 +8,6 @@
 #include "core/text.h"
 #include "data/catalogue.h"
 #include "earnings/z4.h"
-#include "personnel/forms.h"
 #include "screen/picture.h"
 #include "screen/screen.h"
 #include "shell/browse.h"
@@ -16,6 +15,7 @@
 #include "shell/globals.h"
 #include "shell/procedures.h"
 #include "shell/startup.h"
+#include "shell/today.h"
 
 namespace tq::earnings {
 
@@ -140,7 +140,7 @@ void Forms::order(RecordList& l) {
 
 void Forms::draw(RecordList& l) {
   Screen& s = l.window().screen();
-  s.show(1, 1, date::format(personnel::today()));
+  s.show(1, 1, date::format(today()));
   s.show(1, 32, screen::picture::format_number(Picture::pattern("000-000-000 00"), num(emp_, data::wrk::REGNOMER)));
   s.show(1, 77, G_YEAR > 0 ? screen::picture::format_number(Picture::number(4), G_YEAR) : Text(4, ' '));
   s.blank(2, 21, 2, 60);

@@ -22,7 +22,7 @@
 #include "shell/paths.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
-#include "store/lock.h"
+#include "shell/locks.h"
 #include "store/work.h"
 #include "support/process.h"
 
@@ -685,11 +685,11 @@ TEST_F(Rassv, BusyPeriodLockStopsTheCalculation) {
   form({1, "НР"_cp, kTenThousandAMonth, 840000});
   std::string lock = earnings::statement_lock_path(5, 2001);
   EXPECT_EQ(std::filesystem::path(lock).filename().string(), "rsv52001.txt");
-  int fd = -1;
-  ASSERT_EQ(store::detail::lock_named(lock, fd), 0);
+  RecordLock held;
+  ASSERT_EQ(held.take(earnings::statement_lock_name(5, 2001)), 0);
   answer({key::Enter});
   RASSV();
-  store::detail::unlock_named(lock, fd);
+  held.release();
   EXPECT_EQ(dialogs(), std::vector<std::string>{"Запись занята, нажмите любую клавишу"});
   EXPECT_TRUE(statements().empty());
   RASSV();

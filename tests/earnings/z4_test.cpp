@@ -11,10 +11,9 @@
 
 #include "data/builtin_classifier.h"
 #include "earnings/z4.h"
-#include "personnel/forms.h"
+#include "shell/locks.h"
 #include "personnel/personnel_fixture.h"
 #include "shell/settings.h"
-#include "store/lock.h"
 
 using namespace tq;
 using namespace tq::screen;
@@ -282,8 +281,7 @@ TEST_F(Z4Test, RefusalsStoreNoForm) {
     const char* message;  // on the screen when the editor gives up; nullptr: none
     std::size_t beeps;
   };
-  int lock_fd = -1;
-  std::string lock;
+  RecordLock lock;
   const Case cases[] = {
       {"no working year: nothing is saved", [] { G_YEAR = 0; }, nullptr, 1},
       {"no address", [this] { set_address(kTab, ""); },
@@ -304,8 +302,7 @@ TEST_F(Z4Test, RefusalsStoreNoForm) {
        "В анкетных данных нет даты рождения, пола или адреса нажмите клавишу !!!", 3},
       {"the employee's lock held elsewhere",
        [&] {
-         lock = personnel::lock_path(personnel::lock_file_name(std::to_string(kTab)));
-         ASSERT_EQ(store::detail::lock_named(lock, lock_fd), 0);
+         ASSERT_EQ(lock.take(lock_file_name(kTab)), 0);
        },
        "Запись занята, нажмите любую клавишу", 0},
   };
@@ -334,7 +331,7 @@ TEST_F(Z4Test, RefusalsStoreNoForm) {
       EXPECT_EQ(message(shots[0]), c.message) << c.what;
     }
   }
-  store::detail::unlock_named(lock, lock_fd);
+  lock.release();
 }
 
 TEST_F(Z4Test, SecondFormOfTheSameCategoryIsRefusedUnlessByContract) {
