@@ -12,17 +12,20 @@
 #include "earnings/z4.h"
 #include "forms/svrep.h"
 #include "personnel/class.h"
-#include "personnel/forms.h"
 #include "screen/form.h"
 #include "screen/screen.h"
 #include "screen/window.h"
+#include "shell/classifier.h"
 #include "shell/dialogs.h"
 #include "shell/globals.h"
 #include "shell/inc_src.h"
+#include "shell/locks.h"
 #include "shell/procedures.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
+#include "shell/today.h"
 #include "store/errors.h"
+#include "store/keep_record.h"
 #include "store/work.h"
 
 namespace tq {
@@ -70,33 +73,6 @@ void warn(int row, std::string_view text, int col, int width) {
 
 bool is_aviation(store::Record& r) { return r.text(rsv::TPF) == kAviation; }
 
-// The RSV record buffer put back when the scope ends: the procedures called
-// from the editor may read statements of their own.
-class KeepRecord {
- public:
-  explicit KeepRecord(Record& r) : r_(r), saved_(r) {}
-  ~KeepRecord() { r_.copy_from(saved_); }
-  KeepRecord(const KeepRecord&) = delete;
-  KeepRecord& operator=(const KeepRecord&) = delete;
-
- private:
-  Record& r_;
-  Record saved_;
-};
-
-// A code list in choose mode from an entry of the classifier: the chosen
-// short code, or nothing when it was left with Esc.  The classifier buffer
-// holds the entry to start from.
-std::optional<Text> choose_code(int16_t cls) {
-  const int16_t mode = G_EDITMODE;
-  G_EDITMODE = 4;
-  CLASS(cls, 0);
-  const bool chosen = G_EDITMODE == 0;
-  G_EDITMODE = mode;
-  if (!chosen) return std::nullopt;
-  return data_file(data::CLZ).rec().text(clz::SHNAME);
-}
-
 // The tariff of a category valid on 31 December of the year: its latest
 // class-24 entry on or before that day, left in the classifier buffer.
 bool valid_category(std::string_view category, int year) {
@@ -115,15 +91,6 @@ bool valid_category(std::string_view category, int year) {
   c.field(clz::CLASS).set(kClassTariffs);
   c.field(clz::SHNAME).set(std::string_view(cat));
   return false;
-}
-
-bool currency_exists(std::string_view currency) {
-  File& f = data_file(data::CLZ);
-  Record& c = f.rec();
-  c.clear();
-  c.field(clz::CLASS).set(kClassCurrencies);
-  c.field(clz::SHNAME).set(UPPERS(currency));
-  return !is_blank(currency) && f.get(clz::KEY1) == store::kOk;
 }
 
 // A number field of the record buffer.
@@ -213,6 +180,7 @@ class StatementEditor {
   Record& r_;
   const int16_t mode_;
   int64_t recno_ = 0;
+  RecordLock lock_;  // the statements of the period, held while the editor is open
   store::Work work_;
   std::unique_ptr<Window> w_;
 };
@@ -286,14 +254,16 @@ WindowDecl StatementEditor::declaration() {
 }
 
 bool StatementEditor::lock() {
-  std::string path = earnings::statement_lock_path(G_PERIOD, G_YEAR);
-  if (path.empty()) {
-    STOP(store::error_text(store::kPathNotFound));
-    return false;
+  if (!lock_.held()) {
+    if (int rc = lock_.take(earnings::statement_lock_name(G_PERIOD, G_YEAR))) {
+      if (rc == store::kAccessDenied) warn_line(kBusy);
+      else STOP(store::error_text(rc));
+      return false;
+    }
   }
-  if (int rc = work_.begin({&rsv_}, path)) {
-    if (rc == store::kAccessDenied) warn_line(kBusy);
-    else STOP(work_.error_text());
+  if (work_.begin({&rsv_}) != store::kOk) {
+    STOP(work_.error_text());
+    lock_.release();
     return false;
   }
   return true;
@@ -322,9 +292,9 @@ bool StatementEditor::check_category(bool by_f2) {
   // category as typed.
   const bool valid = valid_category(category, G_YEAR);
   if (by_f2 || !valid) {
-    std::optional<Text> chosen = choose_code(kClassTariffs);
-    if (!chosen) return false;
-    r_.field(rsv::TPF).set(std::string_view(*chosen));
+    const DayNumber from = valid ? static_cast<DayNumber>(data_file(data::CLZ).rec().num(clz::DATE_RED)) : 0;
+    if (!choose_short_code(kClassTariffs, category, from)) return false;
+    r_.field(rsv::TPF).set(std::string_view(data_file(data::CLZ).rec().text(clz::SHNAME)));
   }
   refresh();
   if (other_with_category()) {
@@ -337,16 +307,11 @@ bool StatementEditor::check_category(bool by_f2) {
 
 bool StatementEditor::check_currency(bool by_f2) {
   if (by_f2) {
-    File& clz = data_file(data::CLZ);
-    clz.rec().clear();
-    clz.rec().field(clz::CLASS).set(kClassCurrencies);
-    clz.rec().field(clz::SHNAME).set(std::string_view(r_.text(rsv::VAL)));
-    std::optional<Text> chosen = choose_code(kClassCurrencies);
-    if (!chosen) return false;
-    r_.field(rsv::VAL).set(std::string_view(*chosen));
+    if (!choose_short_code(kClassCurrencies, r_.text(rsv::VAL))) return false;
+    r_.field(rsv::VAL).set(std::string_view(data_file(data::CLZ).rec().text(clz::SHNAME)));
     return true;
   }
-  return currency_exists(r_.text(rsv::VAL));
+  return find_exact_code(kClassCurrencies, UPPERS(r_.text(rsv::VAL)));
 }
 
 // The check of a field left (Enter on it, Esc, F2); false: the cursor stays.
@@ -400,7 +365,7 @@ bool StatementEditor::save() {
     show_mode();
     return false;
   }
-  r_.field(rsv::D_RED).set(int64_t{personnel::today()});
+  r_.field(rsv::D_RED).set(int64_t{today()});
   int rc = 0;
   if (mode_ == 1) {
     rc = rsv_.add();
@@ -493,19 +458,19 @@ void StatementEditor::run() {
         else w_->select(n);
         break;
       case key::F(4): {
-        KeepRecord keep(r_);
+        store::KeepRecord keep(r_);
         procedures().CALC();
         w_->select(kMonths);
         break;
       }
       case key::F(5): {
-        KeepRecord keep(r_);
+        store::KeepRecord keep(r_);
         print_statement();
         w_->select(n);
         break;
       }
       case key::F(8): {
-        KeepRecord keep(r_);
+        store::KeepRecord keep(r_);
         procedures().SHOW_ERRSV(recno_, 1);
         w_->select(n);
         break;
