@@ -21,6 +21,7 @@
 #include "shell/inc_src.h"
 #include "shell/locks.h"
 #include "shell/procedures.h"
+#include "shell/record_binding.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "shell/today.h"
@@ -49,8 +50,6 @@ constexpr int kMessageRow = 24;
 constexpr int kFirstMonthRow = 9;
 constexpr std::string_view kBar = "│"_cp;
 
-// Amounts are kept in kopecks and shown and edited in whole units.
-Kopecks whole(Kopecks v) { return money::div_round(v, money::kRouble); }
 Text amount(Kopecks v) { return picture::format_number(Picture::number(13), v, 2); }
 
 void two_beeps() {
@@ -93,41 +92,7 @@ bool valid_category(std::string_view category, int year) {
   return false;
 }
 
-// A number field of the record buffer.
-Binding field_number(Record& r, data::FieldId id, int64_t max) {
-  return Binding::number([&r, id] { return r.num(id); },
-                         [&r, id](int64_t v) {
-                           r.field(id).set(v);
-                           return true;
-                         },
-                         0, max);
-}
-Binding field_text(Record& r, data::FieldId id, int width) {
-  return Binding::text([&r, id, width] { return fixed(r.text(id), static_cast<std::size_t>(width)); },
-                       [&r, id](const Text& t) {
-                         r.field(id).set(std::string_view(UPPERS(t)));
-                         return true;
-                       },
-                       width);
-}
-// An amount edited in whole units: `edited` gives the amount being edited,
-// `kept` the amount as stored.  The whole units of the stored amount typed
-// again keep its kopecks; other units replace it.
-Binding whole_units(std::function<Kopecks()> edited, std::function<Kopecks()> kept,
-                    std::function<void(Kopecks)> set) {
-  return Binding::number([edited] { return whole(edited()); },
-                         [kept, set](int64_t v) {
-                           const Kopecks stored = kept();
-                           set(v == whole(stored) ? stored : v * money::kRouble);
-                           return true;
-                         },
-                         -9999999999999, 9999999999999);
-}
-// An amount of the buffer edited in whole units in place.
-Binding whole_units(Record& r, data::FieldId id) {
-  auto get = [&r, id] { return r.num(id); };
-  return whole_units(get, get, [&r, id](Kopecks v) { r.field(id).set(v); });
-}
+// A figure computed from the statement, shown but not edited.
 Binding derived(std::function<int64_t()> get) {
   return Binding::number(std::move(get), [](int64_t) { return true; }, std::numeric_limits<int64_t>::min(),
                          std::numeric_limits<int64_t>::max(), 2);
@@ -240,12 +205,12 @@ WindowDecl StatementEditor::declaration() {
               display(22, 67, Picture::number(13), derived([sums] { return sums().transferred; })),
               text(25, 1, kLegend),
               // The fields, in input order.
-              entry(1, 66, Picture::number(2), field_number(r_, rsv::NV, 99)),
-              entry(3, 15, Picture::text(4), field_text(r_, rsv::TPF, 4), opt::kUpper),
-              entry(4, 23, Picture::number(3), field_number(r_, rsv::KP, 255)),
-              entry(4, 48, Picture::number(6), field_number(r_, rsv::KSZW, 999999)),
-              entry(4, 72, Picture::text(4), field_text(r_, rsv::VAL, 4), opt::kUpper),
-              entry(5, 43, Picture::number(13), whole_units(r_, rsv::ZAD)),
+              entry(1, 66, Picture::number(2), number_of(r_, rsv::NV, 0, 99)),
+              entry(3, 15, Picture::text(4), upper_text_of(r_, rsv::TPF), opt::kUpper),
+              entry(4, 23, Picture::number(3), number_of(r_, rsv::KP, 0, 255)),
+              entry(4, 48, Picture::number(6), number_of(r_, rsv::KSZW, 0, 999999)),
+              entry(4, 72, Picture::text(4), upper_text_of(r_, rsv::VAL), opt::kUpper),
+              entry(5, 43, Picture::number(13), whole_units_of(r_, rsv::ZAD)),
               repeat(12, 1,
                      {point(kFirstMonthRow, 2, 78, kLineAttr),
                       display(kFirstMonthRow, 3, Picture::text(8), {}),
@@ -519,19 +484,15 @@ void FORM_VED(uint8_t month) {
   Record& r = data_file(data::RSV).rec();
   const int m = std::clamp<int>(month, 1, 12);
   const int16_t mode = G_EDITMODE;
-  // The amounts of the line as they will be stored: edited in whole units,
-  // they keep the kopecks of the amounts that were not changed.
-  struct Line {
-    Kopecks zarp, bol, nach, perech;
-  };
-  Line line{r.num(rsv::ZARP, m), r.num(rsv::BOL, m), r.num(rsv::NACH, m), r.num(rsv::PERECH, m)};
+  // The amounts of the line as they will be stored, edited in a copy of the
+  // statement so that the record holds them only when the line is stored: in
+  // whole units, they keep the kopecks of the amounts that were not changed.
+  Record line = r;
   int16_t quant = static_cast<int16_t>(r.num(rsv::QUANT, m));
   Text tarif = fixed(r.text(rsv::TARIF, m), 1);
   Text msg = Text(mode == 3 ? fv::kConfirmDelete : fv::kChange);
-  // An amount of the line, the record's month still holding it as stored.
-  auto amount_entry = [&r, m](int col, Kopecks& v, data::FieldId id) {
-    return entry(2, col, Picture::number(13),
-                 whole_units([&v] { return v; }, [&r, id, m] { return r.num(id, m); }, [&v](Kopecks k) { v = k; }));
+  auto amount_entry = [&line, m](int col, data::FieldId id) {
+    return entry(2, col, Picture::number(13), whole_units_of(line, id, m));
   };
   const int row = std::min(kFirstMonthRow + m - 2, 25 - 3);
   Window w({.rows = 4, .cols = 80, .row = row, .col = 1, .attr = kLineAttr, .doc = Text(fv::kDocument),
@@ -541,12 +502,12 @@ void FORM_VED(uint8_t month) {
                                                                           [](const Text&) { return true; })),
                          text(4, 3, fv::kKeys),
                          cancel_catcher(2, 2),
-                         amount_entry(12, line.zarp, rsv::ZARP),
-                         amount_entry(26, line.bol, rsv::BOL),
+                         amount_entry(12, rsv::ZARP),
+                         amount_entry(26, rsv::BOL),
                          entry(2, 41, Picture::number(6), bind(quant)),
                          entry(2, 50, Picture::text(1), bind(tarif, 1), opt::kUpper),
-                         amount_entry(53, line.nach, rsv::NACH),
-                         amount_entry(67, line.perech, rsv::PERECH)}});
+                         amount_entry(53, rsv::NACH),
+                         amount_entry(67, rsv::PERECH)}});
   w.open();
   if (mode == 3) {
     two_beeps();
@@ -578,8 +539,8 @@ void FORM_VED(uint8_t month) {
     return refuse(Text(text) + Text(ltrim(picture::format_number(Picture::decimal(16, 2), previous, 2))) +
                   Text(fv::kExclaim));
   };
-  auto check_nach = [&] { return rising(rsv::NACH, line.nach, fv::kAccruedRising); };
-  auto check_perech = [&] { return rising(rsv::PERECH, line.perech, fv::kTransferredRising); };
+  auto check_nach = [&] { return rising(rsv::NACH, line.num(rsv::NACH, m), fv::kAccruedRising); };
+  auto check_perech = [&] { return rising(rsv::PERECH, line.num(rsv::PERECH, m), fv::kTransferredRising); };
   auto check_tarif = [&] {
     tarif = fixed(UPPERS(tarif), 1);
     const Text letter(rtrim(tarif));
@@ -605,13 +566,13 @@ void FORM_VED(uint8_t month) {
         return Step::Next;
       }
     }
-    r.field(rsv::ZARP, m).set(line.zarp);
-    r.field(rsv::BOL, m).set(line.bol);
+    r.field(rsv::ZARP, m).set(line.num(rsv::ZARP, m));
+    r.field(rsv::BOL, m).set(line.num(rsv::BOL, m));
     if (!short_line) {
       r.field(rsv::QUANT, m).set(int64_t{quant});
       r.field(rsv::TARIF, m).set(std::string_view(tarif));
-      r.field(rsv::NACH, m).set(line.nach);
-      r.field(rsv::PERECH, m).set(line.perech);
+      r.field(rsv::NACH, m).set(line.num(rsv::NACH, m));
+      r.field(rsv::PERECH, m).set(line.num(rsv::PERECH, m));
     }
     r.field(rsv::FL, m).set(int64_t{0});
     G_EDITMODE = 0;
