@@ -115,8 +115,9 @@ std::vector<Row> month_rows(Record& r) {
   return rows;
 }
 
-// The editor's fields in input order.
-enum EditorField { kNv = 1, kCategoryField, kPacksField, kFormsField, kCurrencyField, kArrearsField, kMonths };
+// The editor's fields by name, in input order: "nv", "category", "packs",
+// "forms", "currency", "arrears", then the list of months.
+constexpr std::string_view kMonths = "months";
 
 class StatementEditor {
  public:
@@ -131,7 +132,7 @@ class StatementEditor {
   bool organisation_wide() { return r_.num(rsv::NV) == 1 || is_aviation(r_); }
   void show_mode() { message(kMessageRow, mode_ == 1 ? kNew : kChange, 2, 78); }
   void refresh();
-  bool check(int field, bool by_f2 = false);
+  bool check(std::string_view field, bool by_f2 = false);
   bool check_category(bool by_f2);
   bool check_currency(bool by_f2);
   bool other_with_category() { return rsv_.exists(rsv::K1, recno_); }
@@ -205,16 +206,17 @@ WindowDecl StatementEditor::declaration() {
               display(22, 67, Picture::number(13), derived([sums] { return sums().transferred; })),
               text(25, 1, kLegend),
               // The fields, in input order.
-              entry(1, 66, Picture::number(2), number_of(r_, rsv::NV, 0, 99)),
-              entry(3, 15, Picture::text(4), upper_text_of(r_, rsv::TPF), opt::kUpper),
-              entry(4, 23, Picture::number(3), number_of(r_, rsv::KP, 0, 255)),
-              entry(4, 48, Picture::number(6), number_of(r_, rsv::KSZW, 0, 999999)),
-              entry(4, 72, Picture::text(4), upper_text_of(r_, rsv::VAL), opt::kUpper),
-              entry(5, 43, Picture::number(13), whole_units_of(r_, rsv::ZAD)),
+              entry(1, 66, Picture::number(2), number_of(r_, rsv::NV, 0, 99)).named("nv"),
+              entry(3, 15, Picture::text(4), upper_text_of(r_, rsv::TPF), opt::kUpper).named("category"),
+              entry(4, 23, Picture::number(3), number_of(r_, rsv::KP, 0, 255)).named("packs"),
+              entry(4, 48, Picture::number(6), number_of(r_, rsv::KSZW, 0, 999999)).named("forms"),
+              entry(4, 72, Picture::text(4), upper_text_of(r_, rsv::VAL), opt::kUpper).named("currency"),
+              entry(5, 43, Picture::number(13), whole_units_of(r_, rsv::ZAD)).named("arrears"),
               repeat(12, 1,
                      {point(kFirstMonthRow, 2, 78, kLineAttr),
                       display(kFirstMonthRow, 3, Picture::text(8), {}),
-                      display(kFirstMonthRow, 12, Picture::text(68), {})}),
+                      display(kFirstMonthRow, 12, Picture::text(68), {})})
+                  .named(kMonths),
           }};
 }
 
@@ -244,8 +246,8 @@ void StatementEditor::restart_unit() {
 void StatementEditor::refresh() {
   G_EDITMODE = mode_;
   const bool wide = organisation_wide();
-  w_->enable(kCurrencyField, wide);
-  w_->enable(kArrearsField, wide);
+  w_->enable("currency", wide);
+  w_->enable("arrears", wide);
   w_->list().assign(month_rows(r_));
   w_->display();
 }
@@ -280,24 +282,17 @@ bool StatementEditor::check_currency(bool by_f2) {
 }
 
 // The check of a field left (Enter on it, Esc, F2); false: the cursor stays.
-bool StatementEditor::check(int field, bool by_f2) {
-  switch (field) {
-    case kCategoryField:
-      if (!check_category(by_f2)) {
-        w_->select(kCategoryField);
-        return false;
-      }
-      return true;
-    case kCurrencyField:
-      if (!check_currency(by_f2)) {
-        if (!by_f2) w_->screen().beep();
-        w_->select(kCurrencyField);
-        return false;
-      }
-      return true;
-    default:
-      return true;
+bool StatementEditor::check(std::string_view field, bool by_f2) {
+  if (field == "category" && !check_category(by_f2)) {
+    w_->select("category");
+    return false;
   }
+  if (field == "currency" && !check_currency(by_f2)) {
+    if (!by_f2) w_->screen().beep();
+    w_->select("currency");
+    return false;
+  }
+  return true;
 }
 
 void StatementEditor::edit_month(int mode) {
@@ -387,7 +382,7 @@ void StatementEditor::run() {
   }
   refresh();
   show_mode();
-  w_->select(kCategoryField);
+  w_->select("category");
   if (mode_ == 3) {
     remove();
     w_->close();
@@ -400,13 +395,14 @@ void StatementEditor::run() {
         {key::Esc, key::Interrupt, key::F(2), key::F(4), key::F(5), key::F(8), key::F(10), key::Del});
     Input in = w_->input();
     const int n = in.field;
+    const std::string name = n >= 1 ? w_->name(n) : std::string();
     if (in.event == Event::Field) {
-      if (n == kMonths) {
+      if (name == kMonths) {
         if (in.key == key::Enter) {
           edit_month(2);
           w_->select(kMonths);
         }
-      } else if (check(n) && n == kFormsField && !organisation_wide()) {
+      } else if (check(name) && name == "forms" && !organisation_wide()) {
         w_->select(kMonths);
       }
       continue;
@@ -415,11 +411,13 @@ void StatementEditor::run() {
     switch (in.key) {
       case key::Esc:
       case key::Interrupt:
-        if (n == kMonths) w_->select(kCategoryField);
-        else if (check(n)) w_->select(kPacksField);
+        if (name == kMonths) w_->select("category");
+        else if (check(name)) w_->select("packs");
         break;
       case key::F(2):
-        if ((n == kCategoryField || n == kCurrencyField) && check(n, true)) w_->select(n + 1);
+        // A code chosen from its list: the cursor goes on to the next field.
+        if (name == "category" && check(name, true)) w_->select("packs");
+        else if (name == "currency" && check(name, true)) w_->select("arrears");
         else w_->select(n);
         break;
       case key::F(4): {
@@ -448,7 +446,7 @@ void StatementEditor::run() {
         w_->select(n);
         break;
       case key::Del:
-        if (n == kMonths) {
+        if (name == kMonths) {
           edit_month(3);
           w_->select(kMonths);
           break;
@@ -476,8 +474,6 @@ namespace {
 
 namespace fv = forms::form_ved_text;
 
-enum LineField { kLineCancel = 1, kZarp, kBol, kQuant, kTarif, kNach, kPerech };
-
 }  // namespace
 
 void FORM_VED(uint8_t month) {
@@ -491,8 +487,8 @@ void FORM_VED(uint8_t month) {
   int16_t quant = static_cast<int16_t>(r.num(rsv::QUANT, m));
   Text tarif = fixed(r.text(rsv::TARIF, m), 1);
   Text msg = Text(mode == 3 ? fv::kConfirmDelete : fv::kChange);
-  auto amount_entry = [&line, m](int col, data::FieldId id) {
-    return entry(2, col, Picture::number(13), whole_units_of(line, id, m));
+  auto amount_entry = [&line, m](int col, data::FieldId id, std::string_view name) {
+    return entry(2, col, Picture::number(13), whole_units_of(line, id, m)).named(name);
   };
   const int row = std::min(kFirstMonthRow + m - 2, 25 - 3);
   Window w({.rows = 4, .cols = 80, .row = row, .col = 1, .attr = kLineAttr, .doc = Text(fv::kDocument),
@@ -502,12 +498,12 @@ void FORM_VED(uint8_t month) {
                                                                           [](const Text&) { return true; })),
                          text(4, 3, fv::kKeys),
                          cancel_catcher(2, 2),
-                         amount_entry(12, rsv::ZARP),
-                         amount_entry(26, rsv::BOL),
-                         entry(2, 41, Picture::number(6), bind(quant)),
-                         entry(2, 50, Picture::text(1), bind(tarif, 1), opt::kUpper),
-                         amount_entry(53, rsv::NACH),
-                         amount_entry(67, rsv::PERECH)}});
+                         amount_entry(12, rsv::ZARP, "earnings"),
+                         amount_entry(26, rsv::BOL, "sick"),
+                         entry(2, 41, Picture::number(6), bind(quant)).named("staff"),
+                         entry(2, 50, Picture::text(1), bind(tarif, 1), opt::kUpper).named("scale"),
+                         amount_entry(53, rsv::NACH, "accrued"),
+                         amount_entry(67, rsv::PERECH, "transferred")}});
   w.open();
   if (mode == 3) {
     two_beeps();
@@ -554,15 +550,15 @@ void FORM_VED(uint8_t month) {
   auto store = [&]() -> Step {
     if (!short_line) {
       if (check_tarif() != Step::Next) {
-        w.select(kTarif);
+        w.select("scale");
         return Step::Next;
       }
       if (check_nach() != Step::Next) {
-        w.select(kNach);
+        w.select("accrued");
         return Step::Next;
       }
       if (check_perech() != Step::Next) {
-        w.select(kPerech);
+        w.select("transferred");
         return Step::Next;
       }
     }
@@ -582,13 +578,13 @@ void FORM_VED(uint8_t month) {
 
   // A line that ends after the sick-leave amount keeps the rest as it is.
   if (short_line)
-    for (int n = kQuant; n <= kPerech; ++n) w.enable(n, false);
+    for (std::string_view name : {"staff", "scale", "accrued", "transferred"}) w.enable(name, false);
   Form form;
   form.no_f10 = true;
-  form.fields[kBol] = [&] { return short_line && ends_line() ? store() : Step::Next; };
-  form.fields[kTarif] = check_tarif;
-  form.fields[kNach] = check_nach;
-  form.fields[kPerech] = [&] {
+  form.named["sick"] = [&] { return short_line && ends_line() ? store() : Step::Next; };
+  form.named["scale"] = check_tarif;
+  form.named["accrued"] = check_nach;
+  form.named["transferred"] = [&] {
     Step s = check_perech();
     if (s != Step::Next) return s;
     return ends_line() ? store() : Step::Next;
