@@ -330,14 +330,18 @@ bool StatementEditor::save() {
   if (mode_ == 1) {
     rc = rsv_.add();
   } else {
-    Record edited = r_;
-    if (rsv_.get_record(recno_) != store::kOk) {
-      STOP(rsv_.error_text());
-      r_.copy_from(edited);
+    // The statement is positioned on its record; the edited buffer is then
+    // put back and written over it.
+    bool found = false;
+    {
+      store::KeepRecord edited(r_);
+      found = rsv_.get_record(recno_) == store::kOk;
+      if (!found) STOP(rsv_.error_text());
+    }
+    if (!found) {
       show_mode();
       return false;
     }
-    r_.copy_from(edited);
     rc = rsv_.put();
   }
   if (rc == store::kOk) rc = work_.commit();
