@@ -50,16 +50,6 @@ const Graph& direct_graph() {
   return g;
 }
 
-// Test files that reach above their folder, each with its reason.
-const std::map<std::string, std::set<std::string>>& test_exceptions() {
-  // The startup test runs the start of the program through the application's
-  // wiring of the procedure table.
-  static const std::map<std::string, std::set<std::string>> e = {
-      {"tests/shell/startup_test.cpp", {"app"}},
-  };
-  return e;
-}
-
 std::set<std::string> reachable(const Graph& g, const std::string& from) {
   std::set<std::string> seen;
   std::vector<std::string> todo(g.at(from).begin(), g.at(from).end());
@@ -238,8 +228,6 @@ TEST(Layers, TestsAndBenchmarksIncludeOnlyWhatTheirFolderAllows) {
       allowed = folder_rule(rel, inner, unknown);
     }
     allowed.insert("support");
-    if (auto it = test_exceptions().find(rel); it != test_exceptions().end())
-      allowed.insert(it->second.begin(), it->second.end());
     return allowed;
   }, files);
   auto in_bench = check_tree(

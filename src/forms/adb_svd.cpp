@@ -12,17 +12,21 @@
 #include "earnings/z4.h"
 #include "forms/svrep.h"
 #include "personnel/class.h"
-#include "personnel/forms.h"
 #include "screen/form.h"
 #include "screen/screen.h"
 #include "screen/window.h"
+#include "shell/classifier.h"
 #include "shell/dialogs.h"
 #include "shell/globals.h"
 #include "shell/inc_src.h"
+#include "shell/locks.h"
 #include "shell/procedures.h"
+#include "shell/record_binding.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
+#include "shell/today.h"
 #include "store/errors.h"
+#include "store/keep_record.h"
 #include "store/work.h"
 
 namespace tq {
@@ -46,8 +50,6 @@ constexpr int kMessageRow = 24;
 constexpr int kFirstMonthRow = 9;
 constexpr std::string_view kBar = "│"_cp;
 
-// Amounts are kept in kopecks and shown and edited in whole units.
-Kopecks whole(Kopecks v) { return money::div_round(v, money::kRouble); }
 Text amount(Kopecks v) { return picture::format_number(Picture::number(13), v, 2); }
 
 void two_beeps() {
@@ -70,33 +72,6 @@ void warn(int row, std::string_view text, int col, int width) {
 
 bool is_aviation(store::Record& r) { return r.text(rsv::TPF) == kAviation; }
 
-// The RSV record buffer put back when the scope ends: the procedures called
-// from the editor may read statements of their own.
-class KeepRecord {
- public:
-  explicit KeepRecord(Record& r) : r_(r), saved_(r) {}
-  ~KeepRecord() { r_.copy_from(saved_); }
-  KeepRecord(const KeepRecord&) = delete;
-  KeepRecord& operator=(const KeepRecord&) = delete;
-
- private:
-  Record& r_;
-  Record saved_;
-};
-
-// A code list in choose mode from an entry of the classifier: the chosen
-// short code, or nothing when it was left with Esc.  The classifier buffer
-// holds the entry to start from.
-std::optional<Text> choose_code(int16_t cls) {
-  const int16_t mode = G_EDITMODE;
-  G_EDITMODE = 4;
-  CLASS(cls, 0);
-  const bool chosen = G_EDITMODE == 0;
-  G_EDITMODE = mode;
-  if (!chosen) return std::nullopt;
-  return data_file(data::CLZ).rec().text(clz::SHNAME);
-}
-
 // The tariff of a category valid on 31 December of the year: its latest
 // class-24 entry on or before that day, left in the classifier buffer.
 bool valid_category(std::string_view category, int year) {
@@ -117,50 +92,7 @@ bool valid_category(std::string_view category, int year) {
   return false;
 }
 
-bool currency_exists(std::string_view currency) {
-  File& f = data_file(data::CLZ);
-  Record& c = f.rec();
-  c.clear();
-  c.field(clz::CLASS).set(kClassCurrencies);
-  c.field(clz::SHNAME).set(UPPERS(currency));
-  return !is_blank(currency) && f.get(clz::KEY1) == store::kOk;
-}
-
-// A number field of the record buffer.
-Binding field_number(Record& r, data::FieldId id, int64_t max) {
-  return Binding::number([&r, id] { return r.num(id); },
-                         [&r, id](int64_t v) {
-                           r.field(id).set(v);
-                           return true;
-                         },
-                         0, max);
-}
-Binding field_text(Record& r, data::FieldId id, int width) {
-  return Binding::text([&r, id, width] { return fixed(r.text(id), static_cast<std::size_t>(width)); },
-                       [&r, id](const Text& t) {
-                         r.field(id).set(std::string_view(UPPERS(t)));
-                         return true;
-                       },
-                       width);
-}
-// An amount edited in whole units: `edited` gives the amount being edited,
-// `kept` the amount as stored.  The whole units of the stored amount typed
-// again keep its kopecks; other units replace it.
-Binding whole_units(std::function<Kopecks()> edited, std::function<Kopecks()> kept,
-                    std::function<void(Kopecks)> set) {
-  return Binding::number([edited] { return whole(edited()); },
-                         [kept, set](int64_t v) {
-                           const Kopecks stored = kept();
-                           set(v == whole(stored) ? stored : v * money::kRouble);
-                           return true;
-                         },
-                         -9999999999999, 9999999999999);
-}
-// An amount of the buffer edited in whole units in place.
-Binding whole_units(Record& r, data::FieldId id) {
-  auto get = [&r, id] { return r.num(id); };
-  return whole_units(get, get, [&r, id](Kopecks v) { r.field(id).set(v); });
-}
+// A figure computed from the statement, shown but not edited.
 Binding derived(std::function<int64_t()> get) {
   return Binding::number(std::move(get), [](int64_t) { return true; }, std::numeric_limits<int64_t>::min(),
                          std::numeric_limits<int64_t>::max(), 2);
@@ -183,8 +115,9 @@ std::vector<Row> month_rows(Record& r) {
   return rows;
 }
 
-// The editor's fields in input order.
-enum EditorField { kNv = 1, kCategoryField, kPacksField, kFormsField, kCurrencyField, kArrearsField, kMonths };
+// The editor's fields by name, in input order: "nv", "category", "packs",
+// "forms", "currency", "arrears", then the list of months.
+constexpr std::string_view kMonths = "months";
 
 class StatementEditor {
  public:
@@ -199,7 +132,7 @@ class StatementEditor {
   bool organisation_wide() { return r_.num(rsv::NV) == 1 || is_aviation(r_); }
   void show_mode() { message(kMessageRow, mode_ == 1 ? kNew : kChange, 2, 78); }
   void refresh();
-  bool check(int field, bool by_f2 = false);
+  bool check(std::string_view field, bool by_f2 = false);
   bool check_category(bool by_f2);
   bool check_currency(bool by_f2);
   bool other_with_category() { return rsv_.exists(rsv::K1, recno_); }
@@ -213,6 +146,7 @@ class StatementEditor {
   Record& r_;
   const int16_t mode_;
   int64_t recno_ = 0;
+  RecordLock lock_;  // the statements of the period, held while the editor is open
   store::Work work_;
   std::unique_ptr<Window> w_;
 };
@@ -272,28 +206,31 @@ WindowDecl StatementEditor::declaration() {
               display(22, 67, Picture::number(13), derived([sums] { return sums().transferred; })),
               text(25, 1, kLegend),
               // The fields, in input order.
-              entry(1, 66, Picture::number(2), field_number(r_, rsv::NV, 99)),
-              entry(3, 15, Picture::text(4), field_text(r_, rsv::TPF, 4), opt::kUpper),
-              entry(4, 23, Picture::number(3), field_number(r_, rsv::KP, 255)),
-              entry(4, 48, Picture::number(6), field_number(r_, rsv::KSZW, 999999)),
-              entry(4, 72, Picture::text(4), field_text(r_, rsv::VAL, 4), opt::kUpper),
-              entry(5, 43, Picture::number(13), whole_units(r_, rsv::ZAD)),
+              entry(1, 66, Picture::number(2), number_of(r_, rsv::NV, 0, 99)).named("nv"),
+              entry(3, 15, Picture::text(4), upper_text_of(r_, rsv::TPF), opt::kUpper).named("category"),
+              entry(4, 23, Picture::number(3), number_of(r_, rsv::KP, 0, 255)).named("packs"),
+              entry(4, 48, Picture::number(6), number_of(r_, rsv::KSZW, 0, 999999)).named("forms"),
+              entry(4, 72, Picture::text(4), upper_text_of(r_, rsv::VAL), opt::kUpper).named("currency"),
+              entry(5, 43, Picture::number(13), whole_units_of(r_, rsv::ZAD)).named("arrears"),
               repeat(12, 1,
                      {point(kFirstMonthRow, 2, 78, kLineAttr),
                       display(kFirstMonthRow, 3, Picture::text(8), {}),
-                      display(kFirstMonthRow, 12, Picture::text(68), {})}),
+                      display(kFirstMonthRow, 12, Picture::text(68), {})})
+                  .named(kMonths),
           }};
 }
 
 bool StatementEditor::lock() {
-  std::string path = earnings::statement_lock_path(G_PERIOD, G_YEAR);
-  if (path.empty()) {
-    STOP(store::error_text(store::kPathNotFound));
-    return false;
+  if (!lock_.held()) {
+    if (int rc = lock_.take(earnings::statement_lock_name(G_PERIOD, G_YEAR))) {
+      if (rc == store::kAccessDenied) warn_line(kBusy);
+      else STOP(store::error_text(rc));
+      return false;
+    }
   }
-  if (int rc = work_.begin({&rsv_}, path)) {
-    if (rc == store::kAccessDenied) warn_line(kBusy);
-    else STOP(work_.error_text());
+  if (work_.begin({&rsv_}) != store::kOk) {
+    STOP(work_.error_text());
+    lock_.release();
     return false;
   }
   return true;
@@ -309,8 +246,8 @@ void StatementEditor::restart_unit() {
 void StatementEditor::refresh() {
   G_EDITMODE = mode_;
   const bool wide = organisation_wide();
-  w_->enable(kCurrencyField, wide);
-  w_->enable(kArrearsField, wide);
+  w_->enable("currency", wide);
+  w_->enable("arrears", wide);
   w_->list().assign(month_rows(r_));
   w_->display();
 }
@@ -322,9 +259,9 @@ bool StatementEditor::check_category(bool by_f2) {
   // category as typed.
   const bool valid = valid_category(category, G_YEAR);
   if (by_f2 || !valid) {
-    std::optional<Text> chosen = choose_code(kClassTariffs);
-    if (!chosen) return false;
-    r_.field(rsv::TPF).set(std::string_view(*chosen));
+    const DayNumber from = valid ? static_cast<DayNumber>(data_file(data::CLZ).rec().num(clz::DATE_RED)) : 0;
+    if (!choose_short_code(kClassTariffs, category, from)) return false;
+    r_.field(rsv::TPF).set(std::string_view(data_file(data::CLZ).rec().text(clz::SHNAME)));
   }
   refresh();
   if (other_with_category()) {
@@ -337,37 +274,25 @@ bool StatementEditor::check_category(bool by_f2) {
 
 bool StatementEditor::check_currency(bool by_f2) {
   if (by_f2) {
-    File& clz = data_file(data::CLZ);
-    clz.rec().clear();
-    clz.rec().field(clz::CLASS).set(kClassCurrencies);
-    clz.rec().field(clz::SHNAME).set(std::string_view(r_.text(rsv::VAL)));
-    std::optional<Text> chosen = choose_code(kClassCurrencies);
-    if (!chosen) return false;
-    r_.field(rsv::VAL).set(std::string_view(*chosen));
+    if (!choose_short_code(kClassCurrencies, r_.text(rsv::VAL))) return false;
+    r_.field(rsv::VAL).set(std::string_view(data_file(data::CLZ).rec().text(clz::SHNAME)));
     return true;
   }
-  return currency_exists(r_.text(rsv::VAL));
+  return find_exact_code(kClassCurrencies, UPPERS(r_.text(rsv::VAL)));
 }
 
 // The check of a field left (Enter on it, Esc, F2); false: the cursor stays.
-bool StatementEditor::check(int field, bool by_f2) {
-  switch (field) {
-    case kCategoryField:
-      if (!check_category(by_f2)) {
-        w_->select(kCategoryField);
-        return false;
-      }
-      return true;
-    case kCurrencyField:
-      if (!check_currency(by_f2)) {
-        if (!by_f2) w_->screen().beep();
-        w_->select(kCurrencyField);
-        return false;
-      }
-      return true;
-    default:
-      return true;
+bool StatementEditor::check(std::string_view field, bool by_f2) {
+  if (field == "category" && !check_category(by_f2)) {
+    w_->select("category");
+    return false;
   }
+  if (field == "currency" && !check_currency(by_f2)) {
+    if (!by_f2) w_->screen().beep();
+    w_->select("currency");
+    return false;
+  }
+  return true;
 }
 
 void StatementEditor::edit_month(int mode) {
@@ -400,19 +325,23 @@ bool StatementEditor::save() {
     show_mode();
     return false;
   }
-  r_.field(rsv::D_RED).set(int64_t{personnel::today()});
+  r_.field(rsv::D_RED).set(int64_t{today()});
   int rc = 0;
   if (mode_ == 1) {
     rc = rsv_.add();
   } else {
-    Record edited = r_;
-    if (rsv_.get_record(recno_) != store::kOk) {
-      STOP(rsv_.error_text());
-      r_.copy_from(edited);
+    // The statement is positioned on its record; the edited buffer is then
+    // put back and written over it.
+    bool found = false;
+    {
+      store::KeepRecord edited(r_);
+      found = rsv_.get_record(recno_) == store::kOk;
+      if (!found) STOP(rsv_.error_text());
+    }
+    if (!found) {
       show_mode();
       return false;
     }
-    r_.copy_from(edited);
     rc = rsv_.put();
   }
   if (rc == store::kOk) rc = work_.commit();
@@ -457,7 +386,7 @@ void StatementEditor::run() {
   }
   refresh();
   show_mode();
-  w_->select(kCategoryField);
+  w_->select("category");
   if (mode_ == 3) {
     remove();
     w_->close();
@@ -470,13 +399,14 @@ void StatementEditor::run() {
         {key::Esc, key::Interrupt, key::F(2), key::F(4), key::F(5), key::F(8), key::F(10), key::Del});
     Input in = w_->input();
     const int n = in.field;
+    const std::string name = n >= 1 ? w_->name(n) : std::string();
     if (in.event == Event::Field) {
-      if (n == kMonths) {
+      if (name == kMonths) {
         if (in.key == key::Enter) {
           edit_month(2);
           w_->select(kMonths);
         }
-      } else if (check(n) && n == kFormsField && !organisation_wide()) {
+      } else if (check(name) && name == "forms" && !organisation_wide()) {
         w_->select(kMonths);
       }
       continue;
@@ -485,27 +415,29 @@ void StatementEditor::run() {
     switch (in.key) {
       case key::Esc:
       case key::Interrupt:
-        if (n == kMonths) w_->select(kCategoryField);
-        else if (check(n)) w_->select(kPacksField);
+        if (name == kMonths) w_->select("category");
+        else if (check(name)) w_->select("packs");
         break;
       case key::F(2):
-        if ((n == kCategoryField || n == kCurrencyField) && check(n, true)) w_->select(n + 1);
+        // A code chosen from its list: the cursor goes on to the next field.
+        if (name == "category" && check(name, true)) w_->select("packs");
+        else if (name == "currency" && check(name, true)) w_->select("arrears");
         else w_->select(n);
         break;
       case key::F(4): {
-        KeepRecord keep(r_);
+        store::KeepRecord keep(r_);
         procedures().CALC();
         w_->select(kMonths);
         break;
       }
       case key::F(5): {
-        KeepRecord keep(r_);
+        store::KeepRecord keep(r_);
         print_statement();
         w_->select(n);
         break;
       }
       case key::F(8): {
-        KeepRecord keep(r_);
+        store::KeepRecord keep(r_);
         procedures().SHOW_ERRSV(recno_, 1);
         w_->select(n);
         break;
@@ -518,7 +450,7 @@ void StatementEditor::run() {
         w_->select(n);
         break;
       case key::Del:
-        if (n == kMonths) {
+        if (name == kMonths) {
           edit_month(3);
           w_->select(kMonths);
           break;
@@ -546,27 +478,21 @@ namespace {
 
 namespace fv = forms::form_ved_text;
 
-enum LineField { kLineCancel = 1, kZarp, kBol, kQuant, kTarif, kNach, kPerech };
-
 }  // namespace
 
 void FORM_VED(uint8_t month) {
   Record& r = data_file(data::RSV).rec();
   const int m = std::clamp<int>(month, 1, 12);
   const int16_t mode = G_EDITMODE;
-  // The amounts of the line as they will be stored: edited in whole units,
-  // they keep the kopecks of the amounts that were not changed.
-  struct Line {
-    Kopecks zarp, bol, nach, perech;
-  };
-  Line line{r.num(rsv::ZARP, m), r.num(rsv::BOL, m), r.num(rsv::NACH, m), r.num(rsv::PERECH, m)};
+  // The amounts of the line as they will be stored, edited in a copy of the
+  // statement so that the record holds them only when the line is stored: in
+  // whole units, they keep the kopecks of the amounts that were not changed.
+  Record line = r;
   int16_t quant = static_cast<int16_t>(r.num(rsv::QUANT, m));
   Text tarif = fixed(r.text(rsv::TARIF, m), 1);
   Text msg = Text(mode == 3 ? fv::kConfirmDelete : fv::kChange);
-  // An amount of the line, the record's month still holding it as stored.
-  auto amount_entry = [&r, m](int col, Kopecks& v, data::FieldId id) {
-    return entry(2, col, Picture::number(13),
-                 whole_units([&v] { return v; }, [&r, id, m] { return r.num(id, m); }, [&v](Kopecks k) { v = k; }));
+  auto amount_entry = [&line, m](int col, data::FieldId id, std::string_view name) {
+    return entry(2, col, Picture::number(13), whole_units_of(line, id, m)).named(name);
   };
   const int row = std::min(kFirstMonthRow + m - 2, 25 - 3);
   Window w({.rows = 4, .cols = 80, .row = row, .col = 1, .attr = kLineAttr, .doc = Text(fv::kDocument),
@@ -576,12 +502,12 @@ void FORM_VED(uint8_t month) {
                                                                           [](const Text&) { return true; })),
                          text(4, 3, fv::kKeys),
                          cancel_catcher(2, 2),
-                         amount_entry(12, line.zarp, rsv::ZARP),
-                         amount_entry(26, line.bol, rsv::BOL),
-                         entry(2, 41, Picture::number(6), bind(quant)),
-                         entry(2, 50, Picture::text(1), bind(tarif, 1), opt::kUpper),
-                         amount_entry(53, line.nach, rsv::NACH),
-                         amount_entry(67, line.perech, rsv::PERECH)}});
+                         amount_entry(12, rsv::ZARP, "earnings"),
+                         amount_entry(26, rsv::BOL, "sick"),
+                         entry(2, 41, Picture::number(6), bind(quant)).named("staff"),
+                         entry(2, 50, Picture::text(1), bind(tarif, 1), opt::kUpper).named("scale"),
+                         amount_entry(53, rsv::NACH, "accrued"),
+                         amount_entry(67, rsv::PERECH, "transferred")}});
   w.open();
   if (mode == 3) {
     two_beeps();
@@ -613,8 +539,8 @@ void FORM_VED(uint8_t month) {
     return refuse(Text(text) + Text(ltrim(picture::format_number(Picture::decimal(16, 2), previous, 2))) +
                   Text(fv::kExclaim));
   };
-  auto check_nach = [&] { return rising(rsv::NACH, line.nach, fv::kAccruedRising); };
-  auto check_perech = [&] { return rising(rsv::PERECH, line.perech, fv::kTransferredRising); };
+  auto check_nach = [&] { return rising(rsv::NACH, line.num(rsv::NACH, m), fv::kAccruedRising); };
+  auto check_perech = [&] { return rising(rsv::PERECH, line.num(rsv::PERECH, m), fv::kTransferredRising); };
   auto check_tarif = [&] {
     tarif = fixed(UPPERS(tarif), 1);
     const Text letter(rtrim(tarif));
@@ -628,25 +554,25 @@ void FORM_VED(uint8_t month) {
   auto store = [&]() -> Step {
     if (!short_line) {
       if (check_tarif() != Step::Next) {
-        w.select(kTarif);
+        w.select("scale");
         return Step::Next;
       }
       if (check_nach() != Step::Next) {
-        w.select(kNach);
+        w.select("accrued");
         return Step::Next;
       }
       if (check_perech() != Step::Next) {
-        w.select(kPerech);
+        w.select("transferred");
         return Step::Next;
       }
     }
-    r.field(rsv::ZARP, m).set(line.zarp);
-    r.field(rsv::BOL, m).set(line.bol);
+    r.field(rsv::ZARP, m).set(line.num(rsv::ZARP, m));
+    r.field(rsv::BOL, m).set(line.num(rsv::BOL, m));
     if (!short_line) {
       r.field(rsv::QUANT, m).set(int64_t{quant});
       r.field(rsv::TARIF, m).set(std::string_view(tarif));
-      r.field(rsv::NACH, m).set(line.nach);
-      r.field(rsv::PERECH, m).set(line.perech);
+      r.field(rsv::NACH, m).set(line.num(rsv::NACH, m));
+      r.field(rsv::PERECH, m).set(line.num(rsv::PERECH, m));
     }
     r.field(rsv::FL, m).set(int64_t{0});
     G_EDITMODE = 0;
@@ -656,13 +582,13 @@ void FORM_VED(uint8_t month) {
 
   // A line that ends after the sick-leave amount keeps the rest as it is.
   if (short_line)
-    for (int n = kQuant; n <= kPerech; ++n) w.enable(n, false);
+    for (std::string_view name : {"staff", "scale", "accrued", "transferred"}) w.enable(name, false);
   Form form;
   form.no_f10 = true;
-  form.fields[kBol] = [&] { return short_line && ends_line() ? store() : Step::Next; };
-  form.fields[kTarif] = check_tarif;
-  form.fields[kNach] = check_nach;
-  form.fields[kPerech] = [&] {
+  form.named["sick"] = [&] { return short_line && ends_line() ? store() : Step::Next; };
+  form.named["scale"] = check_tarif;
+  form.named["accrued"] = check_nach;
+  form.named["transferred"] = [&] {
     Step s = check_perech();
     if (s != Step::Next) return s;
     return ends_line() ? store() : Step::Next;

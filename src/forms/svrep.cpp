@@ -7,7 +7,6 @@
 #include "core/text.h"
 #include "data/catalogue.h"
 #include "forms/adb_svd.h"
-#include "personnel/forms.h"
 #include "screen/screen.h"
 #include "screen/window.h"
 #include "shell/browse.h"
@@ -17,6 +16,7 @@
 #include "shell/procedures.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
+#include "shell/today.h"
 #include "shell/viewer.h"
 #include "store/errors.h"
 
@@ -96,7 +96,7 @@ void SVREP() {
   if (!data_file(data::ERS).is_open()) G_OPENFILES2(data::ERS);
 
   const Text regnum = plain(G_REGION) + "-" + plain(G_DISTRICT) + "-" + plain(G_REGNUM);
-  DayNumber today = personnel::today();
+  DayNumber today = tq::today();
   std::vector<Element> els = {
       display(1, 1, Picture::date(), bind_date(today)),
       text(1, 32, regnum),

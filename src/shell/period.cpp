@@ -14,10 +14,6 @@ namespace {
 
 constexpr uint8_t kAttr = 0x70;  // black on light grey
 
-// Field numbers of the window.
-constexpr int kYearField = 2;
-constexpr int kPeriodField = 3;
-
 WindowDecl set_date_window() {
   return {.rows = 9, .cols = 36, .row = 9, .col = 26, .attr = kAttr, .shadow = true, .help = "SET_DATE",
           .elements = {
@@ -26,8 +22,8 @@ WindowDecl set_date_window() {
               text(5, 12, period_text::kQuarter),
               text(7, 11, period_text::kReset),
               cancel_catcher(5, 24),
-              entry(3, 21, Picture::number(4), bind(G_YEAR)),
-              entry(5, 21, Picture::number(1), bind(G_PERIOD)),
+              entry(3, 21, Picture::number(4), bind(G_YEAR)).named("year"),
+              entry(5, 21, Picture::number(1), bind(G_PERIOD)).named("period"),
               complete_catcher(5, 27),
           }};
 }
@@ -51,12 +47,12 @@ void SET_DATE() {
   Form form;
   form.no_f10 = true;
   form.keep_on_cancel = true;
-  form.fields[kYearField] = [&] {
+  form.named["year"] = [&] {
     if (!is_working_year(G_YEAR)) return Step::Refuse;
     good_year = G_YEAR;
     return Step::Next;
   };
-  form.fields[kPeriodField] = [&] {
+  form.named["period"] = [&] {
     if (!is_entered_period(G_PERIOD)) return Step::Refuse;
     good_period = G_PERIOD;
     return Step::Next;
@@ -73,7 +69,7 @@ void SET_DATE() {
       G_PERIOD = good_period;
       return Step::Cancel;
     }
-    w.select(kYearField);  // Up from the year: stay in the window
+    w.select("year");  // Up from the year: stay in the window
     return Step::Next;
   };
   form.on_complete = [](key::Code) {

@@ -365,47 +365,58 @@ WindowDecl enterprise_form() {
   return {.attr = kFormAttr, .help = "RECF2", .elements = std::move(e)};
 }
 
-// Field numbers of the general settings form.
-enum GeneralField : int {
-  kRegressField = 1, kPrinterField, kBaseDirField, kNetField, kIndexField,
-  kRegionField, kDistField, kCityField, kPlaceField,
-  kPtrRegionField, kPtrDistField, kPtrCityField, kPtrPlaceField, kCategoryField,
+// The address levels of the general settings form, each with its place
+// field and its indicator ("+": the level the addresses start from), in the
+// order of the rows.
+struct AddressLevel {
+  std::string_view place, indicator;
+  int level;  // of the address picker: 3 region, 4 district, 5 city, 6 locality
 };
+constexpr std::array<AddressLevel, 4> kAddressLevels = {{
+    {"region", "region+", 3},
+    {"district", "district+", 4},
+    {"city", "city+", 5},
+    {"locality", "locality+", 6},
+}};
 
 WindowDecl general_form() {
   std::vector<Element> e = {
       text(3, 3, "Право на регресс по итогам прошлого года"_cp),
-      entry(3, 44, txt(1), bind(G_REGRESS, 1)),
+      entry(3, 44, txt(1), bind(G_REGRESS, 1)).named("regress"),
       text(3, 46, "( М - максимум, Р - регресс)"_cp),
       text(5, 3, "Порт принтера (LPT1)"_cp),
-      entry(5, 24, txt(40), bind(G_PRINTER, 40)),
+      entry(5, 24, txt(40), bind(G_PRINTER, 40)).named("printer"),
       text(6, 17, "Расположение программы и базы"_cp),
-      entry(7, 17, txt(60), bind(G_BASEDIR_FILE, 60)),
+      entry(7, 17, txt(60), bind(G_BASEDIR_FILE, 60)).named("basedir"),
       text(10, 3, "Сеть:"_cp),
-      entry(10, 9, txt(5), bind(G_NETMODE, 5)),
+      entry(10, 9, txt(5), bind(G_NETMODE, 5)).named("net"),
       text(12, 3, "Для адресной части по умолчанию:"_cp),
       text(14, 66, "Указатель(+/ )"_cp),
       text(14, 7, "Индекс"_cp),
-      entry(14, 19, txt(10), bind(G_ADRINDEX, 10)),
+      entry(14, 19, txt(10), bind(G_ADRINDEX, 10)).named("index"),
       text(15, 7, "Регион"_cp),
-      entry(15, 19, txt(47), bind(G_ADRREGION, 50)),
+      entry(15, 19, txt(47), bind(G_ADRREGION, 50)).named("region"),
+      entry(15, 72, txt(1), bind(G_PTRREGION, 1)).named("region+"),
       text(16, 7, "Район"_cp),
-      entry(16, 19, txt(47), bind(G_ADRDIST, 50)),
+      entry(16, 19, txt(47), bind(G_ADRDIST, 50)).named("district"),
+      entry(16, 72, txt(1), bind(G_PTRDIST, 1)).named("district+"),
       text(17, 7, "Город"_cp),
-      entry(17, 19, txt(47), bind(G_ADRCITY, 50)),
+      entry(17, 19, txt(47), bind(G_ADRCITY, 50)).named("city"),
+      entry(17, 72, txt(1), bind(G_PTRCITY, 1)).named("city+"),
       text(18, 7, "Насел.пункт"_cp),
-      entry(18, 19, txt(47), bind(G_ADRPLACE, 50)),
-      entry(15, 72, txt(1), bind(G_PTRREGION, 1)),
-      entry(16, 72, txt(1), bind(G_PTRDIST, 1)),
-      entry(17, 72, txt(1), bind(G_PTRCITY, 1)),
-      entry(18, 72, txt(1), bind(G_PTRPLACE, 1)),
+      entry(18, 19, txt(47), bind(G_ADRPLACE, 50)).named("locality"),
+      entry(18, 72, txt(1), bind(G_PTRPLACE, 1)).named("locality+"),
       text(20, 3, "Для индивидуальных сведений:"_cp),
       text(21, 6, "Основная категория"_cp),
-      entry(21, 25, txt(4), bind(G_CATEGORY, 4)),
+      entry(21, 25, txt(4), bind(G_CATEGORY, 4)).named("category"),
       text(21, 30, "( НР / СХ / БЕЗР )"_cp),
   };
   frame(e, "ОБЩИЕ  НАСТРОЙКИ"_cp);
-  return {.attr = kFormAttr, .help = "RECF2", .elements = std::move(e)};
+  // The cursor goes down the places first, then down the indicators.
+  std::vector<std::string> order;
+  for (const AddressLevel& l : kAddressLevels) order.emplace_back(l.place);
+  for (const AddressLevel& l : kAddressLevels) order.emplace_back(l.indicator);
+  return {.attr = kFormAttr, .help = "RECF2", .elements = std::move(e), .order = std::move(order)};
 }
 
 const std::array<Text*, 4>& indicators() {
@@ -469,9 +480,9 @@ void pick_region() {
   if (!any) G_PTRDIST = Text("+");
 }
 
-void pick_place(int field) {
-  Text* target = field == kDistField ? &G_ADRDIST : field == kCityField ? &G_ADRCITY : &G_ADRPLACE;
-  int level = field - kDistField + 4;  // 4 district, 5 city, 6 locality
+// level: 4 district, 5 city, 6 locality.
+void pick_place(int level) {
+  Text* target = level == 4 ? &G_ADRDIST : level == 5 ? &G_ADRCITY : &G_ADRPLACE;
   Text code, region;
   if (!is_blank(G_ADRREGION)) {
     std::string_view r = ltrim(G_ADRREGION);
@@ -483,8 +494,9 @@ void pick_place(int field) {
   only_indicator(&G_PTRPLACE);
 }
 
-Step indicator_done(int field) {
-  Text* p = indicators()[static_cast<std::size_t>(field - kPtrRegionField)];
+// The indicator of the k-th address level (0 region .. 3 locality).
+Step indicator_done(std::size_t k) {
+  Text* p = indicators()[k];
   if (holds_plus(*p)) only_indicator(p);
   return Step::Next;
 }
@@ -503,20 +515,24 @@ void run_general_form() {
   Form form;
   form.keys[key::F(10)] = [] { return save() ? Step::Save : Step::Stay; };
   form.keys[key::F(2)] = [&w] {
-    int f = w.field();
-    if (f == kRegionField) pick_region();
-    else if (f >= kDistField && f <= kPlaceField) pick_place(f);
-    else if (f >= kPtrRegionField && f <= kPtrPlaceField) indicator_done(f);
+    if (w.field() < 1) return Step::Next;
+    const std::string& f = w.name(w.field());
+    for (std::size_t k = 0; k < kAddressLevels.size(); ++k) {
+      const AddressLevel& l = kAddressLevels[k];
+      if (f == l.place && l.level == 3) pick_region();
+      else if (f == l.place) pick_place(l.level);
+      else if (f == l.indicator) indicator_done(k);
+    }
     return Step::Next;
   };
-  form.fields[kBaseDirField] = [&w] {
+  form.named["basedir"] = [&w] {
     bool changed = cp866::fold(rtrim(G_BASEDIR_FILE)) != cp866::fold(rtrim(G_BASEDIR));
     if (changed) MESSAGE_LINE(kMessageRow, settings::kBaseDirNextStart);
     else w.screen().blank(kMessageRow, 3, 1, 76);
     return Step::Next;
   };
-  for (int f = kPtrRegionField; f <= kPtrPlaceField; ++f)
-    form.fields[f] = [f] { return indicator_done(f); };
+  for (std::size_t k = 0; k < kAddressLevels.size(); ++k)
+    form.named[std::string(kAddressLevels[k].indicator)] = [k] { return indicator_done(k); };
   form.on_complete = [](key::Code) { return Step::Next; };
   run_form(w, form);
 }

@@ -519,7 +519,7 @@ void Viewer::print_pages() {
   Window range(s_, {.rows = 1, .cols = 23, .row = 25, .col = 42, .attr = kRangeAttr,
                     .elements = {text(1, 1, " страницы с "_cp), text(1, 16, " по "_cp), text(1, 23, " "),
                                  entry(1, 13, Picture::number(3, Picture::kBlankIfZero), page_field(from)),
-                                 entry(1, 20, Picture::number(3, Picture::kBlankIfZero), page_field(to))}});
+                                 entry(1, 20, Picture::number(3, Picture::kBlankIfZero), page_field(to)).named("to")}});
   range.open();
   bool taken = false;
   for (;;) {
@@ -530,7 +530,7 @@ void Viewer::print_pages() {
         s_.beep();
         continue;
       }
-      if (in.field == 2) {
+      if (in.field == range.number("to")) {
         taken = true;
         break;
       }

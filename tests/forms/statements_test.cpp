@@ -19,11 +19,11 @@
 #include "screen/headless.h"
 #include "screen/screen.h"
 #include "shell/globals.h"
+#include "shell/locks.h"
 #include "shell/paths.h"
 #include "shell/procedures.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
-#include "store/lock.h"
 #include "support/process.h"
 
 using namespace tq;
@@ -564,9 +564,9 @@ TEST_F(Statements, DeletingAStatement) {
 TEST_F(Statements, TheLockOfThePeriodHeldByAnotherProcess) {
   add_statement(1, "НР", {{1, 100, 0, 0, 0}});
   ASSERT_TRUE(load("НР"));
-  const std::string lock = earnings::statement_lock_path(kPeriod, kYear);
-  ASSERT_FALSE(lock.empty());
-  EXPECT_EQ(lock.substr(lock.rfind('/') + 1), "rsv52001.txt");
+  const Text lock = earnings::statement_lock_name(kPeriod, kYear);
+  ASSERT_TRUE(place_locks());
+  EXPECT_EQ(lock, "rsv52001.txt");
   int to_child[2], to_parent[2];
   ASSERT_EQ(pipe(to_child), 0);
   ASSERT_EQ(pipe(to_parent), 0);
@@ -574,11 +574,11 @@ TEST_F(Statements, TheLockOfThePeriodHeldByAnotherProcess) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     // The other workstation holds the statements of the period until told.
-    int fd = -1;
+    RecordLock held;
     char b = 1;
-    if (store::detail::lock_named(lock, fd) != 0) _exit(2);
+    if (held.take(lock) != 0) _exit(2);
     if (write(to_parent[1], &b, 1) != 1 || read(to_child[0], &b, 1) != 1) _exit(3);
-    store::detail::unlock_named(lock, fd);
+    held.release();
     _exit(0);
   }
   char b = 0;
