@@ -33,8 +33,10 @@ int64_t div_round(int64_t n, int64_t d) {
 
 Kopecks percent(Kopecks amount, Rate rate) {
   // The rate is in hundredths of a per cent: amount x rate / 100 / 100.
-  return clamp(div_round_wide(Wide{amount} * Wide{rate}, Wide{kPerCent} * 100));
+  return Kopecks{clamp(div_round_wide(Wide{amount.value()} * Wide{rate.value()}, Wide{kPerCent.value()} * 100))};
 }
+
+int64_t whole_roubles(Kopecks v) { return div_round(v.value(), kRouble.value()); }
 
 int64_t rescale(int64_t value, int from, int to) {
   Wide v = value;

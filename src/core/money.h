@@ -23,14 +23,55 @@
 
 namespace tq::money {
 
-using Kopecks = int64_t;  // an amount: 1 rouble = 100
-using Rate = int64_t;     // a rate in hundredths of a per cent: 1 % = 100
+// An amount in kopecks (1 rouble = 100).  Made from a plain integer only on
+// purpose (Kopecks{v}, roubles(r)); amounts add and subtract among
+// themselves, multiply by a count and compare; a product with a rate goes
+// through percent().
+class Kopecks {
+ public:
+  constexpr Kopecks() = default;
+  constexpr explicit Kopecks(int64_t v) : v_(v) {}
+  constexpr int64_t value() const { return v_; }
+  constexpr explicit operator bool() const { return v_ != 0; }
 
-inline constexpr Kopecks kRouble = 100;
-inline constexpr Rate kPerCent = 100;
+  friend constexpr Kopecks operator+(Kopecks a, Kopecks b) { return Kopecks{a.v_ + b.v_}; }
+  friend constexpr Kopecks operator-(Kopecks a, Kopecks b) { return Kopecks{a.v_ - b.v_}; }
+  friend constexpr Kopecks operator-(Kopecks a) { return Kopecks{-a.v_}; }
+  friend constexpr Kopecks operator*(Kopecks a, int64_t n) { return Kopecks{a.v_ * n}; }
+  friend constexpr Kopecks operator*(int64_t n, Kopecks a) { return Kopecks{a.v_ * n}; }
+  constexpr Kopecks& operator+=(Kopecks b) { v_ += b.v_; return *this; }
+  constexpr Kopecks& operator-=(Kopecks b) { v_ -= b.v_; return *this; }
+  friend constexpr auto operator<=>(Kopecks, Kopecks) = default;
+  friend constexpr bool operator==(Kopecks, Kopecks) = default;
+
+ private:
+  int64_t v_ = 0;
+};
+
+// A rate in hundredths of a per cent (1 % = 100), made from a plain integer
+// only on purpose.
+class Rate {
+ public:
+  constexpr Rate() = default;
+  constexpr explicit Rate(int64_t v) : v_(v) {}
+  constexpr int64_t value() const { return v_; }
+  constexpr explicit operator bool() const { return v_ != 0; }
+  friend constexpr Rate operator+(Rate a, Rate b) { return Rate{a.v_ + b.v_}; }
+  friend constexpr Rate operator-(Rate a, Rate b) { return Rate{a.v_ - b.v_}; }
+  friend constexpr auto operator<=>(Rate, Rate) = default;
+  friend constexpr bool operator==(Rate, Rate) = default;
+
+ private:
+  int64_t v_ = 0;
+};
+
+inline constexpr Kopecks kRouble{100};
+inline constexpr Rate kPerCent{100};
 
 // Whole roubles (a bound of a tariff step, LONG roubles) as kopecks.
-constexpr Kopecks roubles(int64_t r) { return r * kRouble; }
+constexpr Kopecks roubles(int64_t r) { return Kopecks{r * kRouble.value()}; }
+// The amount in whole roubles, rounded by the one rule.
+int64_t whole_roubles(Kopecks v);
 
 // n / d rounded half away from zero; d must not be 0 (0 is returned then).
 int64_t div_round(int64_t n, int64_t d);
