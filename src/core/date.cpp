@@ -31,11 +31,11 @@ int days_in_month(int month, int year) {
 
 std::optional<DayNumber> from_civil(int day, int month, int year) {
   if (!is_valid(day, month, year) || year < 1801) return std::nullopt;
-  return static_cast<DayNumber>(days_from_civil(year, month, day) - kEpoch);
+  return DayNumber{static_cast<int32_t>(days_from_civil(year, month, day) - kEpoch)};
 }
 
 CivilDate to_civil(DayNumber n) {
-  int64_t z = n + kEpoch;
+  int64_t z = n.value() + kEpoch;
   const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
   const unsigned doe = static_cast<unsigned>(z - era * 146097);
   const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
@@ -49,11 +49,11 @@ CivilDate to_civil(DayNumber n) {
 
 int weekday(DayNumber n) {
   // 29/12/1800 was a Monday.
-  return static_cast<int>(((n % 7) + 7) % 7);
+  return static_cast<int>(((n.value() % 7) + 7) % 7);
 }
 
 std::string format(DayNumber n) {
-  if (n <= 0) return std::string(10, ' ');
+  if (n.value() <= 0) return std::string(10, ' ');
   CivilDate c = to_civil(n);
   char buf[16];
   std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", c.day, c.month, c.year);
@@ -64,14 +64,14 @@ std::optional<DayNumber> parse(const std::string& text) {
   std::string t;
   for (char ch : text)
     if (ch != ' ') t += ch;
-  if (t.empty()) return 0;
+  if (t.empty()) return DayNumber{};
   int d = 0, m = 0, y = 0;
   char s1 = 0, s2 = 0;
   int used = 0;
   if (std::sscanf(t.c_str(), "%2d%c%2d%c%4d%n", &d, &s1, &m, &s2, &y, &used) != 5 ||
       s1 != '/' || s2 != '/' || used != static_cast<int>(t.size()))
     return std::nullopt;
-  if (d == 0 && m == 0 && y == 0) return 0;
+  if (d == 0 && m == 0 && y == 0) return DayNumber{};
   return from_civil(d, m, y);
 }
 

@@ -9,7 +9,27 @@
 
 namespace tq {
 
-using DayNumber = int32_t;
+// A day number.  Made from a plain integer only on purpose (DayNumber{n});
+// a date moves by a count of days, two dates give the days between them.
+class DayNumber {
+ public:
+  constexpr DayNumber() = default;
+  constexpr explicit DayNumber(int32_t n) : n_(n) {}
+  constexpr int32_t value() const { return n_; }
+  // 0: no date.
+  constexpr bool empty() const { return n_ == 0; }
+
+  friend constexpr DayNumber operator+(DayNumber d, int32_t days) { return DayNumber{d.n_ + days}; }
+  friend constexpr DayNumber operator-(DayNumber d, int32_t days) { return DayNumber{d.n_ - days}; }
+  friend constexpr int32_t operator-(DayNumber a, DayNumber b) { return a.n_ - b.n_; }
+  constexpr DayNumber& operator++() { ++n_; return *this; }
+  constexpr DayNumber& operator--() { --n_; return *this; }
+  friend constexpr auto operator<=>(DayNumber, DayNumber) = default;
+  friend constexpr bool operator==(DayNumber, DayNumber) = default;
+
+ private:
+  int32_t n_ = 0;
+};
 
 struct CivilDate {
   int day = 0, month = 0, year = 0;
