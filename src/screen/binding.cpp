@@ -58,9 +58,9 @@ Binding Binding::date(std::function<DayNumber()> get, std::function<bool(DayNumb
   b.bound_ = true;
   b.type_ = Type::Date;
   b.min_ = 0;
-  b.max_ = std::numeric_limits<DayNumber>::max();
-  b.nget_ = [g = std::move(get)] { return static_cast<int64_t>(g()); };
-  b.nset_ = [s = std::move(set)](int64_t v) { return s(static_cast<DayNumber>(v)); };
+  b.max_ = std::numeric_limits<int32_t>::max();
+  b.nget_ = [g = std::move(get)] { return static_cast<int64_t>(g().value()); };
+  b.nset_ = [s = std::move(set)](int64_t v) { return s(DayNumber{static_cast<int32_t>(v)}); };
   return b;
 }
 
@@ -69,7 +69,7 @@ Value Binding::get() const {
   switch (type_) {
     case Type::Text: return Value::of_text(get_text());
     case Type::Number: return Value::of_number(nget_(), scale_);
-    case Type::Date: return Value::of_date(static_cast<DayNumber>(nget_()));
+    case Type::Date: return Value::of_date(DayNumber{static_cast<int32_t>(nget_())});
   }
   return {};
 }
@@ -81,7 +81,7 @@ Text Binding::get_text() const {
 }
 
 int64_t Binding::get_number() const { return bound_ && type_ != Type::Text ? nget_() : 0; }
-DayNumber Binding::get_date() const { return static_cast<DayNumber>(get_number()); }
+DayNumber Binding::get_date() const { return DayNumber{static_cast<int32_t>(get_number())}; }
 
 bool Binding::set(const Value& v) const {
   if (!bound_) return false;

@@ -41,7 +41,9 @@ struct Value {
 
   static Value of_text(std::string_view t) { return {Type::Text, Text(t), 0, 0}; }
   static Value of_number(int64_t scaled, int scale = 0) { return {Type::Number, {}, scaled, scale}; }
-  static Value of_date(DayNumber d) { return {Type::Date, {}, d, 0}; }
+  static Value of_date(DayNumber d) { return {Type::Date, {}, d.value(), 0}; }
+  // The day number of a date value.
+  DayNumber day() const { return DayNumber{static_cast<int32_t>(num)}; }
   friend bool operator==(const Value&, const Value&) = default;
 };
 

@@ -78,8 +78,8 @@ Text render(const Picture& pic, const Value& v) {
     case Value::Type::Number:
       return picture::format_number(pic, v.num, v.scale);
     case Value::Type::Date:
-      if (pic.kind == Picture::Kind::Date) return picture::format_date(pic, static_cast<DayNumber>(v.num));
-      return fit(date::format(static_cast<DayNumber>(v.num)), pic.width);
+      if (pic.kind == Picture::Kind::Date) return picture::format_date(pic, v.day());
+      return fit(date::format(v.day()), pic.width);
   }
   return Text(static_cast<std::size_t>(pic.width), ' ');
 }
@@ -117,7 +117,7 @@ bool store_field(const Picture& pic, const Binding& b, const Text& shown) {
       return n && b.set(Value::of_number(*n, b.scale()));
     }
     case Value::Type::Date: {
-      if (digit_state(pic, shown) == Digits::Blank) return b.set(Value::of_date(0));
+      if (digit_state(pic, shown) == Digits::Blank) return b.set(Value::of_date(DayNumber{}));
       auto d = picture::parse_date(pic, shown);
       return d && b.set(Value::of_date(*d));
     }

@@ -170,7 +170,7 @@ Text format_number(const Picture& pic, int64_t scaled, int scale) {
       return format_text(pic, s);
     }
     case Picture::Kind::Date:
-      return format_date(pic, static_cast<DayNumber>(scaled));
+      return format_date(pic, DayNumber{static_cast<int32_t>(scaled)});
     case Picture::Kind::Number:
       return format_numeric(pic, to_digits(scaled, scale, 0));
     case Picture::Kind::Decimal:
@@ -184,8 +184,8 @@ Text format_number(const Picture& pic, int64_t scaled, int scale) {
 
 Text format_date(const Picture& pic, DayNumber day) {
   if (pic.width <= 0) return {};
-  if (day == 0) return filled(pic, ' ');
-  if (day < 0 || pic.width < 10) return filled(pic, '#');
+  if (day.empty()) return filled(pic, ' ');
+  if (day < DayNumber{} || pic.width < 10) return filled(pic, '#');
   CivilDate c = date::to_civil(day);
   if (c.year > 9999) return filled(pic, '#');
   return format_text(pic, date::format(day));
@@ -194,7 +194,11 @@ Text format_date(const Picture& pic, DayNumber day) {
 std::optional<int64_t> parse_number(const Picture& pic, std::string_view s, int scale) {
   if (scale < 0 || scale > kMaxScale) return std::nullopt;
   if (s.size() > static_cast<std::size_t>(pic.width > 0 ? pic.width : 0)) return std::nullopt;
-  if (pic.kind == Picture::Kind::Date) return parse_date(pic, s);
+  if (pic.kind == Picture::Kind::Date) {
+    std::optional<DayNumber> d = parse_date(pic, s);
+    if (!d) return std::nullopt;
+    return d->value();
+  }
   if (pic.kind == Picture::Kind::Pattern) return parse_pattern(pic, s, scale);
 
   std::string_view t = trim(s);
@@ -242,7 +246,7 @@ std::optional<DayNumber> parse_date(const Picture& pic, std::string_view s) {
   if (s.size() > static_cast<std::size_t>(pic.width > 0 ? pic.width : 0)) return std::nullopt;
   Text t(s);
   t.resize(10, ' ');
-  if (trim(t).empty()) return 0;
+  if (trim(t).empty()) return DayNumber{};
   if (t[2] != '/' || t[5] != '/') return std::nullopt;
   // Each part: digits, possibly after leading blanks (" 5/ 5/1960").
   auto part = [&](std::size_t at, std::size_t len) -> std::optional<int> {
@@ -258,7 +262,7 @@ std::optional<DayNumber> parse_date(const Picture& pic, std::string_view s) {
   };
   auto d = part(0, 2), m = part(3, 2), y = part(6, 4);
   if (!d || !m || !y) return std::nullopt;
-  if (*d == 0 && *m == 0 && *y == 0) return 0;
+  if (*d == 0 && *m == 0 && *y == 0) return DayNumber{};
   return date::from_civil(*d, *m, *y);
 }
 

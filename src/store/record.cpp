@@ -26,6 +26,39 @@ int64_t FieldRef::num() const {
   }
 }
 
+namespace {
+const Field& exact(const Field& f, bool decimal2) {
+  if (decimal2 ? !(f.type == Type::Decimal && f.scale == 2) : f.type != Type::Long)
+    throw std::logic_error(std::string(f.name) + (decimal2 ? " holds no amount or rate" : " holds no date"));
+  return f;
+}
+}  // namespace
+
+money::Kopecks FieldRef::kopecks() const {
+  exact(decl(), true);
+  return money::Kopecks{num()};
+}
+void FieldRef::set(money::Kopecks v) {
+  exact(decl(), true);
+  set(v.value());
+}
+money::Rate FieldRef::rate() const {
+  exact(decl(), true);
+  return money::Rate{num()};
+}
+void FieldRef::set(money::Rate v) {
+  exact(decl(), true);
+  set(v.value());
+}
+DayNumber FieldRef::day() const {
+  exact(decl(), false);
+  return DayNumber{static_cast<int32_t>(num())};
+}
+void FieldRef::set(DayNumber d) {
+  exact(decl(), false);
+  set(static_cast<int64_t>(d.value()));
+}
+
 void FieldRef::set(int64_t v) {
   const Field& f = decl();
   uint8_t* p = rec_->bytes_.data() + offset_;

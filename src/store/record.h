@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "core/cp866.h"
+#include "core/date.h"
+#include "core/money.h"
 #include "store/layout.h"
 
 namespace tq::store {
@@ -32,6 +34,17 @@ class FieldRef {
   Text trimmed() const;          // without trailing blanks
   void set(std::string_view cp866_text);  // cut or blank-padded to the width
   void set(const char* cp866_text) { set(std::string_view(cp866_text)); }
+
+  // Exact values of the fields that hold them: an amount is a DECIMAL with
+  // two decimals (kopecks), a rate a DECIMAL with two decimals in per cent
+  // (hundredths of a per cent), a date a LONG day number.  Any other field
+  // is a programming error (std::logic_error).
+  money::Kopecks kopecks() const;
+  void set(money::Kopecks v);
+  money::Rate rate() const;
+  void set(money::Rate v);
+  DayNumber day() const;
+  void set(DayNumber d);
 
   const Field& decl() const;
   int offset() const { return offset_; }
@@ -55,7 +68,13 @@ class Record {
   int64_t num(FieldId id, int i = 1, int j = 1) { return field(id, i, j).num(); }
   // The text without trailing blanks.
   Text text(FieldId id, int i = 1, int j = 1) { return field(id, i, j).trimmed(); }
+  money::Kopecks kopecks(FieldId id, int i = 1, int j = 1) { return field(id, i, j).kopecks(); }
+  money::Rate rate(FieldId id, int i = 1, int j = 1) { return field(id, i, j).rate(); }
+  DayNumber day(FieldId id, int i = 1, int j = 1) { return field(id, i, j).day(); }
   void set(FieldId id, int64_t v) { field(id).set(v); }
+  void set(FieldId id, money::Kopecks v) { field(id).set(v); }
+  void set(FieldId id, money::Rate v) { field(id).set(v); }
+  void set(FieldId id, DayNumber d) { field(id).set(d); }
   void set(FieldId id, std::string_view cp866_text) { field(id).set(cp866_text); }
   void set(FieldId id, const char* cp866_text) { field(id).set(cp866_text); }
 

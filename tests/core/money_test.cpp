@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
+#include "core/date.h"
 #include "core/money.h"
 
 using namespace tq::money;
@@ -12,9 +14,9 @@ using namespace tq::money;
 namespace {
 
 struct PercentCase {
-  Kopecks amount;
-  Rate rate;
-  Kopecks expected;
+  int64_t amount;  // kopecks
+  int64_t rate;    // hundredths of a per cent
+  int64_t expected;
   const char* what;
 };
 
@@ -42,7 +44,7 @@ TEST(Money, PercentRoundsHalfAwayFromZero) {
       {999999999999999, 9999999999999, kMax, "beyond int64: held at its end"},
       {-999999999999999, 9999999999999, kMin, "and at the other end"},
   };
-  for (const auto& c : cases) EXPECT_EQ(percent(c.amount, c.rate), c.expected) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(percent(Kopecks{c.amount}, Rate{c.rate}).value(), c.expected) << c.what;
 }
 
 TEST(Money, DivisionRoundsHalfAwayFromZero) {
@@ -81,4 +83,27 @@ TEST(Money, RescaleRoundsToFewerDecimalsAndScalesUpExactly) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(rescale(c.value, c.from, c.to), c.expected) << c.value << " from " << c.from << " to " << c.to;
+}
+
+// An amount, a rate and a day number are made from a plain integer only on
+// purpose, and never stand in for one another.
+static_assert(!std::is_convertible_v<int64_t, Kopecks>);
+static_assert(!std::is_convertible_v<int64_t, Rate>);
+static_assert(!std::is_convertible_v<Kopecks, int64_t>);
+static_assert(!std::is_convertible_v<Rate, Kopecks>);
+static_assert(!std::is_convertible_v<Kopecks, Rate>);
+static_assert(!std::is_convertible_v<int32_t, tq::DayNumber>);
+static_assert(!std::is_convertible_v<tq::DayNumber, int32_t>);
+
+TEST(Money, AmountsAddAndCompareAmongThemselves) {
+  const Kopecks a{1248927}, b{475778};
+  EXPECT_EQ((a + b).value(), 1724705);
+  EXPECT_EQ((a - b).value(), 773149);
+  EXPECT_EQ((-a).value(), -1248927);
+  EXPECT_EQ((b * 3).value(), 1427334);
+  EXPECT_LT(b, a);
+  EXPECT_EQ(roubles(12).value(), 1200);
+  EXPECT_EQ(whole_roubles(Kopecks{1000050}), 10001);  // 10 000.50 -> 10 001
+  EXPECT_EQ(whole_roubles(Kopecks{-1000049}), -10000);
+  EXPECT_FALSE(Kopecks{});
 }

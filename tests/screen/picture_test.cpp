@@ -149,12 +149,12 @@ TEST(PictureFormat, Pattern) {
 
 TEST(PictureFormat, DateAndText) {
   const auto d = Picture::date();
-  EXPECT_EQ(pic::format_date(d, 0), std::string(10, ' '));
+  EXPECT_EQ(pic::format_date(d, DayNumber{}), std::string(10, ' '));
   EXPECT_EQ(pic::format_date(d, *date::from_civil(25, 12, 2002)), "25/12/2002");
   EXPECT_EQ(pic::format_date(d, *date::from_civil(1, 1, 1900)), "01/01/1900");
-  EXPECT_EQ(pic::format_date(d, -1), std::string(10, '#'));
+  EXPECT_EQ(pic::format_date(d, DayNumber{-1}), std::string(10, '#'));
   EXPECT_EQ(pic::format_date(d, *date::from_civil(31, 12, 9999) + 1), std::string(10, '#'));
-  EXPECT_EQ(pic::format_number(d, *date::from_civil(5, 5, 1960)), "05/05/1960");
+  EXPECT_EQ(pic::format_number(d, date::from_civil(5, 5, 1960)->value()), "05/05/1960");
 
   EXPECT_EQ(pic::format_text(Picture::text(5), "abc"), "abc  ");
   EXPECT_EQ(pic::format_text(Picture::text(5), "abcdefg"), "abcde");
@@ -236,9 +236,9 @@ TEST(PictureParse, NumberPatternAndDate) {
       {"25/12/2002", date::from_civil(25, 12, 2002)},
       {"29/02/2000", date::from_civil(29, 2, 2000)},
       {" 5/ 5/1960", date::from_civil(5, 5, 1960)},
-      {"", 0},
-      {"          ", 0},
-      {"00/00/0000", 0},
+      {"", DayNumber{}},
+      {"          ", DayNumber{}},
+      {"00/00/0000", DayNumber{}},
       {"29/02/2001", std::nullopt},
       {"32/01/2002", std::nullopt},
       {"25.12.2002", std::nullopt},
