@@ -270,8 +270,8 @@ static_assert(rows_fit_and_are_unique());
 }  // namespace
 
 DayNumber BuiltinRow::date() const {
-  if (!has_date()) return 0;
-  return date::from_civil(day, month, year).value_or(0);
+  if (!has_date()) return DayNumber{};
+  return date::from_civil(day, month, year).value_or(DayNumber{});
 }
 
 std::span<const BuiltinRow> builtin_rows() { return kRows; }

@@ -28,14 +28,14 @@ static_assert(quarters_match_months());
 
 DayNumber period_first_day(int code, int year) {
   const PeriodCode* p = period(code);
-  if (!p) return 0;
-  return date::from_civil(1, p->first_month, year).value_or(0);
+  if (!p) return DayNumber{};
+  return date::from_civil(1, p->first_month, year).value_or(DayNumber{});
 }
 
 DayNumber period_last_day(int code, int year) {
   const PeriodCode* p = period(code);
-  if (!p) return 0;
-  return date::from_civil(p->last_day_of_month, p->last_month, year).value_or(0);
+  if (!p) return DayNumber{};
+  return date::from_civil(p->last_day_of_month, p->last_month, year).value_or(DayNumber{});
 }
 
 }  // namespace tq::data

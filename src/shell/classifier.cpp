@@ -26,7 +26,7 @@ void look_for(Record& r, int16_t cls, std::string_view code, DayNumber from) {
   r.clear();
   data::put(r, clz::CLASS, cls);
   data::put(r, clz::SHNAME, code);
-  data::put(r, clz::DATE_RED, from);
+  r.set(clz::DATE_RED, from);
 }
 
 bool same_code(Record& r, int16_t cls, std::string_view code) {
@@ -38,7 +38,7 @@ bool same_code(Record& r, int16_t cls, std::string_view code) {
 bool find_exact_code(int16_t cls, std::string_view code) {
   File& f = data_file(data::CLZ);
   if (!f.is_open() || is_blank(code)) return false;
-  look_for(f.rec(), cls, code, 0);
+  look_for(f.rec(), cls, code, DayNumber{});
   return f.get(clz::KEY1) == store::kOk;
 }
 

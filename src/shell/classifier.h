@@ -30,7 +30,7 @@ bool find_exact_code(int16_t cls, std::string_view code);
 // The first entry of the short code (in KEY1 order) from start date `from`
 // on; found: true and the entry in the buffer.  Not found: false, the buffer
 // holds the class and the code as looked for, at date `from` and bound 0.
-bool find_any_code(int16_t cls, std::string_view code, DayNumber from = 0);
+bool find_any_code(int16_t cls, std::string_view code, DayNumber from = DayNumber{});
 // The same questions, the CLZ buffer left as it was.
 bool has_exact_code(int16_t cls, std::string_view code);
 bool has_any_code(int16_t cls, std::string_view code);
@@ -50,7 +50,7 @@ bool choose_from_list(const std::function<void()>& list);
 // starting on the entry of `code` (the first from date `from` on): true and
 // the chosen entry of the class in the CLZ buffer, false when it was left
 // without a choice (the buffer as the list left it).
-bool choose_short_code(int16_t cls, std::string_view code, DayNumber from = 0);
+bool choose_short_code(int16_t cls, std::string_view code, DayNumber from = DayNumber{});
 // The number-code list of a class (procedures().HL_OTDEL), in choose mode,
 // starting on `code`: true and the chosen entry in the CLZ buffer.
 bool choose_code(int16_t cls, int64_t code);

@@ -279,9 +279,9 @@ Text DAT_STR(std::string_view date_text) {
     int64_t n = 0;
     for (char c : t) {
       n = n * 10 + (c - '0');
-      if (n > kLastDay) return Text(20, '#');
+      if (n > kLastDay.value()) return Text(20, '#');
     }
-    if (n > 6000) return DAT_STR(static_cast<DayNumber>(n));
+    if (n > 6000) return DAT_STR(DayNumber{static_cast<int32_t>(n)});
   }
   Text d(a);
   d.resize(10, ' ');
@@ -289,7 +289,7 @@ Text DAT_STR(std::string_view date_text) {
 }
 
 Text DAT_STR(DayNumber day) {
-  if (day <= 0) return date_words(0, 0, 0);
+  if (day <= DayNumber{}) return date_words(0, 0, 0);
   if (day > kLastDay) return Text(20, '#');
   CivilDate c = date::to_civil(day);
   return date_words(c.day, c.month, c.year);

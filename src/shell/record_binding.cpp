@@ -82,9 +82,9 @@ Binding number_of(store::Record& r, data::FieldId id, int64_t min, int64_t max, 
 
 Binding date_of(store::Record& r, data::FieldId id, int i, int j) {
   if (id.decl().type != Type::Long) throw std::logic_error("a date binding of a field that is not a LONG");
-  return Binding::date([&r, id, i, j] { return static_cast<DayNumber>(data::num(r, id, i, j)); },
+  return Binding::date([&r, id, i, j] { return r.day(id, i, j); },
                        [&r, id, i, j](DayNumber d) {
-                         r.field(id, i, j).set(static_cast<int64_t>(d));
+                         r.field(id, i, j).set(d);
                          return true;
                        });
 }
@@ -92,11 +92,10 @@ Binding date_of(store::Record& r, data::FieldId id, int i, int j) {
 Binding whole_units_of(store::Record& r, data::FieldId id, int i, int j) {
   const store::Field& f = id.decl();
   if (f.type != Type::Decimal || f.scale != 2) throw std::logic_error("whole units of a field that is not money");
-  auto whole = [](int64_t kopecks) { return money::div_round(kopecks, money::kRouble); };
-  int64_t top = declared_range(id).max / money::kRouble;
-  return Binding::number([&r, id, i, j, whole] { return whole(data::num(r, id, i, j)); },
-                         [&r, id, i, j, whole](int64_t v) {
-                           if (v != whole(data::num(r, id, i, j))) r.field(id, i, j).set(v * money::kRouble);
+  int64_t top = declared_range(id).max / money::kRouble.value();
+  return Binding::number([&r, id, i, j] { return money::whole_roubles(r.kopecks(id, i, j)); },
+                         [&r, id, i, j](int64_t v) {
+                           if (v != money::whole_roubles(r.kopecks(id, i, j))) r.field(id, i, j).set(money::roubles(v));
                            return true;
                          },
                          -top, top);

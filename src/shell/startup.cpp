@@ -164,14 +164,14 @@ void revise_classifier() {
   r.field(data::clz::CLASS).set(0);
   r.field(data::clz::CODE).set(0);
   bool current = clz.set_key(data::clz::KEYALL) == store::kOk && clz.next() == store::kOk &&
-                 r.num(data::clz::CLASS) == 0 && r.num(data::clz::DATE_RED) >= kRevision;
+                 r.num(data::clz::CLASS) == 0 && r.day(data::clz::DATE_RED) >= kRevision;
   if (current) return;
   r.clear();
   r.field(data::clz::CLASS).set(24);
   r.field(data::clz::CODE).set(0);
   clz.set_key(data::clz::KEYALL);
   while (clz.next() == store::kOk && r.num(data::clz::CLASS) == 24) {
-    if (r.num(data::clz::DATE_RED) == kOldTariffs && clz.remove() != store::kOk) STOP(clz.error_text());
+    if (r.day(data::clz::DATE_RED) == kOldTariffs && clz.remove() != store::kOk) STOP(clz.error_text());
   }
   procedures().HELPE(1);
 }
