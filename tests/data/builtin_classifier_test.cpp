@@ -128,7 +128,7 @@ TEST(BuiltinClassifier, FillsClassifierRecords) {
     EXPECT_EQ(clz.num(data::clz::OKLAD), want.oklad);
     EXPECT_EQ(clz.num(data::clz::DOPLATA), want.doplata);
     EXPECT_EQ(clz.num(data::clz::GRAN), want.gran);
-    EXPECT_EQ(clz.num(data::clz::DATE_RED), want.date.empty() ? 0 : date::parse(want.date).value_or(-1));
+    EXPECT_EQ(clz.day(data::clz::DATE_RED), want.date.empty() ? DayNumber{} : date::parse(want.date).value_or(DayNumber{-1}));
     EXPECT_EQ(cp866::to_utf8(clz.text(data::clz::SHNAME)), want.shname);
     EXPECT_EQ(cp866::to_utf8(clz.text(data::clz::NAME)), want.name);
     EXPECT_EQ(clz.num(data::clz::NAK), 123);

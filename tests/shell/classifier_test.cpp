@@ -25,13 +25,13 @@ class ClassifierServices : public testing::ClassifierScreen {
  protected:
   void SetUp() override {
     ClassifierScreen::SetUp();
-    add(23, "RUR", 0, 0);
-    add(23, "USD", 0, 0);
+    add(23, "RUR", DayNumber{}, 0);
+    add(23, "USD", DayNumber{}, 0);
     // A category: two steps from 2001, one from 2002, none at date 0.
     add(24, "НР01", kJan2001, 0);
     add(24, "НР01", kJan2001, 100000);
     add(24, "НР01", kJan2002, 0);
-    add(24, "НР02", 0, 0);
+    add(24, "НР02", DayNumber{}, 0);
     addn(1, 5, "Бухгалтерия");
     addn(1, 7, "Склад");
   }
@@ -41,7 +41,7 @@ class ClassifierServices : public testing::ClassifierScreen {
     data::put(r, clz::CLASS, cls);
     data::put(r, clz::CODE, ++code_);
     data::put(r, clz::SHNAME, *cp866::from_utf8(utf8));
-    data::put(r, clz::DATE_RED, date);
+    r.set(clz::DATE_RED, date);
     data::put(r, clz::GRAN, gran);
     ASSERT_EQ(clz().add(), 0);
   }
@@ -158,7 +158,7 @@ TEST_F(ClassifierServices, ChooseModeIsKeptAndPutBack) {
 TEST_F(ClassifierServices, ShortCodeListStartsOnTheCodeAndGivesTheChoice) {
   std::vector<int> classes;
   std::string start;
-  DayNumber start_date = -1;
+  DayNumber start_date{-1};
   procedures().CLASS = [&](int16_t cls, int title) {
     classes.push_back(cls);
     EXPECT_EQ(title, 0);

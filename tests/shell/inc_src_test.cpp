@@ -193,7 +193,7 @@ TEST(DatStr, DayNumberAndTextDateAgree) {
                            std::to_string(year) + " г.";
         const Text expected = padded(*cp866::from_utf8(utf8), 20);
         EXPECT_EQ(DAT_STR(n), expected) << utf8;
-        EXPECT_EQ(DAT_STR(std::to_string(n)), expected) << utf8;
+        EXPECT_EQ(DAT_STR(std::to_string(n.value())), expected) << utf8;
         EXPECT_EQ(DAT_STR(date::format(n)), expected) << utf8;
       }
 }
@@ -213,7 +213,7 @@ TEST(DatStr, TextDatesWithUnknownParts) {
       {"          ", "   г."_cp},
       {"0", "   г."_cp},
       {"12/13/2002", "12  2002 г."_cp},  // no such month: as unknown
-      {"  " + std::to_string(*date::from_civil(25, 12, 2002)) + "  ", "25 декабря 2002 г."_cp},
+      {"  " + std::to_string(date::from_civil(25, 12, 2002)->value()) + "  ", "25 декабря 2002 г."_cp},
       {"6001", " 3 июня 1817 г."_cp},  // just above the limit: still a day number
       {"99999999999", "####################"},
   };
@@ -222,7 +222,7 @@ TEST(DatStr, TextDatesWithUnknownParts) {
     EXPECT_EQ(r, padded(c.words, 20)) << '"' << c.arg << "\": " << show(r);
   }
   EXPECT_EQ(DAT_STR(DayNumber{0}), padded("   г."_cp, 20));
-  EXPECT_EQ(DAT_STR(DayNumber{3000}), DAT_STR(date::format(3000)));  // the typed form has no 6000 limit
+  EXPECT_EQ(DAT_STR(DayNumber{3000}), DAT_STR(date::format(DayNumber{3000})));  // the typed form has no 6000 limit
 }
 
 TEST(SplStr, ThreeLines) {

@@ -104,9 +104,9 @@ TEST(RecordBinding, TextsAtTheirWidthAndInCapitals) {
   EXPECT_EQ(data::text(r, rsv::VAL), "rur ") << "the /R switch keeps the case";
 
   Binding day = date_of(r, rsv::D_RED);
-  ASSERT_TRUE(day.set(Value::of_date(731000)));
+  ASSERT_TRUE(day.set(Value::of_date(DayNumber{731000})));
   EXPECT_EQ(data::num(r, rsv::D_RED), 731000);
-  EXPECT_EQ(day.get_date(), 731000);
+  EXPECT_EQ(day.get_date(), DayNumber{731000});
 }
 
 TEST(RecordBinding, WholeUnitsKeepTheKopecksUnlessChanged) {
