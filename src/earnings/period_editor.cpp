@@ -143,7 +143,7 @@ class PeriodEditor {
   Record p_{data::SZS};
   int64_t recno_ = 0;
   int entries_of_ = 0;  // the period number its entries are kept under
-  DayNumber range_from_ = 0, range_to_ = 0;
+  DayNumber range_from_, range_to_;
   std::vector<Entry> entries_;
   int first_ = 0;  // index of the first entry shown
   int bar_ = 1;    // 1..kShownEntries
@@ -156,8 +156,8 @@ PeriodEditor::PeriodEditor()
       tab_(static_cast<int32_t>(szw().rec().num(data::szw::TAB_NUM))),
       year_(static_cast<int16_t>(szw().rec().num(data::szw::YEAR))),
       order_(static_cast<int>(szw().rec().num(data::szw::ORDER))),
-      hired_(static_cast<DayNumber>(wrk().rec().num(data::wrk::DATE_TO))),
-      dismissed_(static_cast<DayNumber>(wrk().rec().num(data::wrk::DATE_OFF))),
+      hired_(wrk().rec().day(data::wrk::DATE_TO)),
+      dismissed_(wrk().rec().day(data::wrk::DATE_OFF)),
       post_(wrk().rec().num(data::wrk::POST)) {
   const int kwart = static_cast<int>(szw().rec().num(data::szw::KWART));
   range_from_ = data::period_first_day(kwart, year_);
@@ -173,23 +173,23 @@ PeriodEditor::PeriodEditor()
     r.field(data::szs::ORDERP).set(int64_t{254});
     f.set_key(data::szs::KEY);
     int last = 0;
-    DayNumber prev_end = 0;
+    DayNumber prev_end;
     if (f.previous() == store::kOk && r.num(data::szs::TAB_NUM) == tab_) {
       p_.copy_from(r);
       if (of_form(r, tab_, year_, order_)) {
         last = static_cast<int>(r.num(data::szs::ORDERP));
-        prev_end = static_cast<DayNumber>(r.num(data::szs::DATE_TO));
+        prev_end = r.day(data::szs::DATE_TO);
       }
     }
     const int number = std::min(last + 1, 255);
     set_form_keys(p_, tab_, year_, order_);
     p_.field(data::szs::ORDERP).set(int64_t{number});
-    p_.field(data::szs::DATE_FROM).set(int64_t{range_from_});
-    p_.field(data::szs::DATE_TO).set(int64_t{range_to_});
+    p_.set(data::szs::DATE_FROM, range_from_);
+    p_.set(data::szs::DATE_TO, range_to_);
     // A start not after the previous period's end moves to the day after it.
-    if (number > 1 && prev_end != 0 && range_from_ <= prev_end) {
+    if (number > 1 && !prev_end.empty() && range_from_ <= prev_end) {
       range_from_ = prev_end + 1;
-      p_.field(data::szs::DATE_FROM).set(int64_t{range_from_});
+      p_.set(data::szs::DATE_FROM, range_from_);
     }
   } else {
     p_.copy_from(szs().rec());
@@ -288,10 +288,10 @@ void PeriodEditor::warn(std::string_view text, int n_beeps) {
 }
 
 void PeriodEditor::before_input() {
-  const auto from = static_cast<DayNumber>(p_.num(data::szs::DATE_FROM));
-  const auto to = static_cast<DayNumber>(p_.num(data::szs::DATE_TO));
-  if (from != 0 && from < hired_) warn(Text(periods_text::kHired) + date_text(hired_), 3);
-  if (dismissed_ != 0 && to > dismissed_) warn(Text(periods_text::kDismissed) + date_text(dismissed_), 3);
+  const auto from = p_.day(data::szs::DATE_FROM);
+  const auto to = p_.day(data::szs::DATE_TO);
+  if (!from.empty() && from < hired_) warn(Text(periods_text::kHired) + date_text(hired_), 3);
+  if (!dismissed_.empty() && to > dismissed_) warn(Text(periods_text::kDismissed) + date_text(dismissed_), 3);
   message(mode_ == 1 ? periods_text::kAdding : periods_text::kChanging, false);
 }
 
@@ -311,15 +311,15 @@ int PeriodEditor::class_rule(int n, int16_t cls, data::FieldId name) {
 }
 
 void PeriodEditor::share_rule() {
-  const auto from = static_cast<DayNumber>(p_.num(data::szs::DATE_FROM));
+  const auto from = p_.day(data::szs::DATE_FROM);
   if (!counts_hours(from, p_.text(data::szs::VO))) return;
   LongServiceShare in;
   in.before_2001 = year_ < 2001;
   in.hours = p_.num(data::szs::VO1);
   in.workload = position_workload(post_);
-  in.days = p_.num(data::szs::DATE_TO) - from + 1;
-  in.range_days = int64_t{range_to_} - range_from_ + 1;
-  if (range_from_ > 0 && range_to_ > 0)
+  in.days = p_.day(data::szs::DATE_TO) - from + 1;
+  in.range_days = range_to_ - range_from_ + 1;
+  if (range_from_ > DayNumber{} && range_to_ > DayNumber{})
     in.range_months = date::to_civil(range_to_).month - date::to_civil(range_from_).month + 1;
   int64_t share = 0;
   if (long_service_share(in, &share)) p_.field(data::szs::VO3S).set(share);
@@ -338,8 +338,8 @@ int PeriodEditor::position_rule() {
 }
 
 int PeriodEditor::field_rule(int n) {
-  const auto from = static_cast<DayNumber>(p_.num(data::szs::DATE_FROM));
-  const auto to = static_cast<DayNumber>(p_.num(data::szs::DATE_TO));
+  const auto from = p_.day(data::szs::DATE_FROM);
+  const auto to = p_.day(data::szs::DATE_TO);
   const std::string& field = w_->name(n);
   if (field == "number") {
     if (duplicate()) {
@@ -557,7 +557,7 @@ bool PeriodEditor::finish() {
   }
   set_form_keys(p_, tab_, year_, order_);
   // What the fields refuse is refused on saving too.
-  if (p_.num(data::szs::DATE_TO) < p_.num(data::szs::DATE_FROM)) {
+  if (p_.day(data::szs::DATE_TO) < p_.day(data::szs::DATE_FROM)) {
     warn(periods_text::kEndBeforeStart, 2);
     w_->select("to");
     return false;

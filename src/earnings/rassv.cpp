@@ -68,8 +68,8 @@ bool skipped_type(std::string_view tpf) {
 }
 bool aviation(std::string_view category) { return rtrim(category) == "АВИА"_cp; }
 
-int month_of(DayNumber d) { return d > 0 ? date::to_civil(d).month : 0; }
-int day_of(DayNumber d) { return d > 0 ? date::to_civil(d).day : 0; }
+int month_of(DayNumber d) { return d > DayNumber{} ? date::to_civil(d).month : 0; }
+int day_of(DayNumber d) { return d > DayNumber{} ? date::to_civil(d).day : 0; }
 
 // The field handles of the form buffer, resolved once: the passes read every
 // form of the period through them.
@@ -105,8 +105,8 @@ struct Statement {
   void add(const FormFields& f) {
     ++forms;
     for (int m = 1; m <= 12; ++m) {
-      earned[m] += f.earned[m - 1].num();
-      sick[m] += f.sick[m - 1].num();
+      earned[m] += f.earned[m - 1].kopecks();
+      sick[m] += f.sick[m - 1].kopecks();
     }
   }
   void finish() {
@@ -138,7 +138,7 @@ class Calculation {
         year_(G_YEAR),
         period_(G_PERIOD),
         today_(today()) {
-    for (int m = 1; m <= 12; ++m) month_starts_[m] = date::from_civil(1, m, year_).value_or(0);
+    for (int m = 1; m <= 12; ++m) month_starts_[m] = date::from_civil(1, m, year_).value_or(DayNumber{});
   }
 
   void run();
@@ -348,10 +348,10 @@ bool Calculation::read_statements(const Text& category, const Text& currency) {
     data::field(s, data::rsv::KP).set(0);
     data::field(s, data::rsv::KSZW).set(0);
     for (int m = 1; m <= 12; ++m) {
-      data::field(s, data::rsv::ZARP, m).set(0);
-      data::field(s, data::rsv::BOL, m).set(0);
+      data::field(s, data::rsv::ZARP, m).set(Kopecks{});
+      data::field(s, data::rsv::BOL, m).set(Kopecks{});
       data::field(s, data::rsv::QUANT, m).set(0);
-      data::field(s, data::rsv::NACH, m).set(0);
+      data::field(s, data::rsv::NACH, m).set(Kopecks{});
       flags_[m] = trimmed(s, data::rsv::TARIF, m);
     }
     data::field(s, data::rsv::D_RED).set(today_);
@@ -396,8 +396,7 @@ bool Calculation::count_leave(PassSums& sums) {
       break;
     Text kind = trimmed(p, data::szs::SD3);
     if (kind != "ДЕТИ"_cp && kind != "ДЕКРЕТ"_cp) continue;
-    DayNumber from = static_cast<DayNumber>(num(p, data::szs::DATE_FROM)),
-              to = static_cast<DayNumber>(num(p, data::szs::DATE_TO));
+    const DayNumber from = p.day(data::szs::DATE_FROM), to = p.day(data::szs::DATE_TO);
     int a = month_of(from), b = month_of(to);
     if (a < 1 || a > 12 || b < 1 || b > 12) {
       G_QUESTION = Text(kLeaveTab) + std::to_string(num(p, data::szs::TAB_NUM)) + Text(kLeaveFor) +
@@ -424,7 +423,7 @@ bool Calculation::check_year_sum(Kopecks base) {
   if (answer_ == kCorrectNone) return true;
   const Kopecks expected =
       year_sums(tariffs_, form_.tprd.text(), static_cast<int>(form_.year.num()), base, regress_).summaprd;
-  if (expected == form_.summaprd.num()) return true;
+  if (expected == form_.summaprd.kopecks()) return true;
   if (answer_ == kAsk) {
     G_QUESTION = Text(kSumFrom) + trimmed(wrk_.rec(), data::wrk::FIO1) + Text(kSumTo);
     int32_t a = CONFIRM();
@@ -446,13 +445,13 @@ bool Calculation::main_pass() {
     if (aviation(tprd) || skipped_type(form_.tpf.text())) continue;
     if (!read_employee(form_.tab.num(), true)) return false;
     if (insurance_number() != 0) statement_for(statement_category(tprd)).add(form_);
-    Kopecks cum = form_.summastr.num();
+    Kopecks cum = form_.summastr.kopecks();
     for (int m = 1; m <= 12; ++m) {
-      cum += form_.earned[m - 1].num() - form_.sick[m - 1].num();
-      DayNumber first = month_starts_[m];
-      if (first == 0) continue;
+      cum += form_.earned[m - 1].kopecks() - form_.sick[m - 1].kopecks();
+      const DayNumber first = month_starts_[m];
+      if (first.empty()) continue;
       // The 30th of the month, carried into the next one when it is shorter.
-      DayNumber end = first + 29;
+      const DayNumber end = first + 29;
       const Tariff* row = tariffs_.find(tprd, first, search_bound(tprd, cum, flags_[m] == "Р"_cp), end);
       sums.accrued[m] += accrued(row, cum);
     }
@@ -493,11 +492,11 @@ bool Calculation::aviation_pass() {
       st = &statement_for(tprd);
       st->add(form_);
     }
-    const Tariff* row = tariffs_.next_by_date(tprd, static_cast<DayNumber>(form_.tpay_date.num()), 0);
+    const Tariff* row = tariffs_.next_by_date(tprd, form_.tpay_date.day(), Kopecks{});
     if (row && cp866::fold(row->category) != cp866::fold(rtrim(tprd))) row = nullptr;
-    Kopecks cum = form_.summastr.num();
+    Kopecks cum = form_.summastr.kopecks();
     for (int m = 1; m <= 12; ++m) {
-      if (insured) cum += form_.earned[m - 1].num() - form_.sick[m - 1].num();
+      if (insured) cum += form_.earned[m - 1].kopecks() - form_.sick[m - 1].kopecks();
       if (row) sums.accrued[m] += money::percent(cum, row->rate);
     }
     if (!count_leave(sums)) return false;

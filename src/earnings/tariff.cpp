@@ -28,12 +28,12 @@ Text key_of(std::string_view category) { return cp866::fold(fixed(category, kCat
 }  // namespace
 
 Kopecks accrued(const Tariff* row, Kopecks base) {
-  if (!row) return 0;
+  if (!row) return Kopecks{};
   return money::percent(base - row->bound, row->rate) + row->fixed;
 }
 
 Kopecks accrued_nak(const Tariff* row, Kopecks base) {
-  if (!row) return 0;
+  if (!row) return Kopecks{};
   return money::percent(base - row->bound, row->nak) + row->s_nak;
 }
 
@@ -68,12 +68,12 @@ int TariffTable::load(store::File& clz) {
     Tariff t;
     t.code = static_cast<int32_t>(data::field(r, data::clz::CODE).num());
     t.category = data::field(r, data::clz::SHNAME).trimmed();
-    t.rate = data::field(r, data::clz::OKLAD).num();
-    t.fixed = data::field(r, data::clz::DOPLATA).num();
-    t.from = static_cast<DayNumber>(data::field(r, data::clz::DATE_RED).num());
-    t.bound = money::roubles(data::field(r, data::clz::GRAN).num());
-    t.nak = data::field(r, data::clz::NAK).num();
-    t.s_nak = data::field(r, data::clz::S_NAK).num();
+    t.rate = r.rate(data::clz::OKLAD);
+    t.fixed = r.kopecks(data::clz::DOPLATA);
+    t.from = r.day(data::clz::DATE_RED);
+    t.bound = money::roubles(r.num(data::clz::GRAN));
+    t.nak = r.rate(data::clz::NAK);
+    t.s_nak = r.kopecks(data::clz::S_NAK);
     rows_.push_back(std::move(t));
   }
   if (rc == store::kRecordNotAvailable) rc = 0;
@@ -104,7 +104,7 @@ const Tariff* TariffTable::find(std::string_view category, DayNumber date, Kopec
   if (pos == 0) return nullptr;
   uint32_t i = by_bound_[pos - 1];
   if (keys_[i] != key) return nullptr;
-  if (end != 0 && rows_[i].from > end) {
+  if (!end.empty() && rows_[i].from > end) {
     if (pos < 2) return nullptr;
     i = by_bound_[pos - 2];
     if (keys_[i] != key) return nullptr;
@@ -127,13 +127,13 @@ const Tariff* TariffTable::before_by_date(std::string_view category, DayNumber d
 Kopecks search_bound(std::string_view category, Kopecks base, bool regress) {
   if (regress) return base;
   if (category.size() >= 4 && category[3] == "В"_cp[0] && base > kDisabledBound) return kDisabledBound;
-  return 0;
+  return Kopecks{};
 }
 
 YearSums year_sums(const TariffTable& table, std::string_view category, int year, Kopecks base, bool regress) {
   YearSums s;
-  DayNumber last = date::from_civil(30, 12, year).value_or(0);
-  if (last == 0) return s;
+  const DayNumber last = date::from_civil(30, 12, year).value_or(DayNumber{});
+  if (last.empty()) return s;
   s.row = table.find(category, last, search_bound(category, base, regress), last);
   s.summaprd = accrued(s.row, base);
   s.s_nak = accrued_nak(s.row, base);
@@ -145,21 +145,21 @@ FormTotals form_sums(store::Record& szw, const TariffTable& tariffs, bool regres
   const int year = static_cast<int>(szw.num(data::szw::YEAR));
   const Text category = szw.text(data::szw::TPRD);
   const bool early = year < kFirstScaleYear;
-  t.summastr = szw.num(data::szw::SUMMASTR);
-  t.s_nak = szw.num(data::szw::S_NAK);
-  Kopecks employer = 0, insured = 0;
+  t.summastr = szw.kopecks(data::szw::SUMMASTR);
+  t.s_nak = szw.kopecks(data::szw::S_NAK);
+  Kopecks employer, insured;
   for (int m = 1; m <= kMonths; ++m) {
-    const Kopecks all = szw.num(data::szw::SUM, m, 1), sick = szw.num(data::szw::SUM, m, 2);
+    const Kopecks all = szw.kopecks(data::szw::SUM, m, 1), sick = szw.kopecks(data::szw::SUM, m, 2);
     t.earnings += all;
     t.sick += sick;
     if (!early) continue;
     // The 30th of the month; in February it falls into March.
     std::optional<DayNumber> first = date::from_civil(1, m, year);
     if (!first) continue;
-    const Tariff* row = tariffs.find(category, *first + 29, 0);
+    const Tariff* row = tariffs.find(category, *first + 29, Kopecks{});
     if (!row) continue;
     employer += money::percent(all - sick, row->rate);
-    insured += money::percent(all - sick, row->fixed);
+    insured += money::percent(all - sick, row->own_rate());
   }
   if (early) {
     t.summaprd = employer;

@@ -45,12 +45,16 @@ using money::Rate;
 struct Tariff {
   int32_t code = 0;    // CLZ:CODE
   Text category;       // CLZ:SHNAME without trailing blanks
-  Rate rate = 0;       // CLZ:OKLAD: the employer's rate
-  Kopecks fixed = 0;   // CLZ:DOPLATA: from 2001 the sum due at the lower bound
-  DayNumber from = 0;  // CLZ:DATE_RED: first day of validity
-  Kopecks bound = 0;   // CLZ:GRAN: lower bound of the earnings step
-  Rate nak = 0;        // CLZ:NAK: rate of the accumulative part
-  Kopecks s_nak = 0;   // CLZ:S_NAK: accumulative sum at the lower bound
+  Rate rate;           // CLZ:OKLAD: the employer's rate
+  Kopecks fixed;       // CLZ:DOPLATA: from 2001 the sum due at the lower bound
+  DayNumber from;      // CLZ:DATE_RED: first day of validity
+  Kopecks bound;       // CLZ:GRAN: lower bound of the earnings step
+  Rate nak;            // CLZ:NAK: rate of the accumulative part
+  Kopecks s_nak;       // CLZ:S_NAK: accumulative sum at the lower bound
+
+  // Before 2001 CLZ:DOPLATA holds the insured person's own rate, in the same
+  // hundredths as the employer's.
+  Rate own_rate() const { return Rate{fixed.value()}; }
 };
 
 // The sum due on `base` by the row: (base - bound) x rate, rounded to the
@@ -69,8 +73,8 @@ class TariffTable {
   // before it are kept).
   int load(store::File& clz);
 
-  // The rate search above; end = 0 for none.
-  const Tariff* find(std::string_view category, DayNumber date, Kopecks bound, DayNumber end = 0) const;
+  // The rate search above; an empty end for none.
+  const Tariff* find(std::string_view category, DayNumber date, Kopecks bound, DayNumber end = DayNumber{}) const;
 
   // In the order by date: the first row at or after (category, date, bound),
   // and the last row before it, whatever their categories; null past the
@@ -107,8 +111,8 @@ Kopecks search_bound(std::string_view category, Kopecks base, bool regress);
 // 30 December; SZW:SUMMAPRD and SZW:S_NAK from it.  `regress` is the period's
 // regress indicator (period_regress).
 struct YearSums {
-  Kopecks summaprd = 0;
-  Kopecks s_nak = 0;
+  Kopecks summaprd;
+  Kopecks s_nak;
   const Tariff* row = nullptr;
 };
 YearSums year_sums(const TariffTable& table, std::string_view category, int year, Kopecks base, bool regress);
@@ -128,12 +132,12 @@ YearSums year_sums(const TariffTable& table, std::string_view category, int year
 // these sums (recompute); the contribution calculation checks the stored
 // SZW:SUMMAPRD against them (form_sums), so the two cannot disagree.
 struct FormTotals {
-  Kopecks earnings = 0;  // T1
-  Kopecks sick = 0;      // T2
-  Kopecks base = 0;      // B (from 2001), else 0
-  Kopecks summaprd = 0;  // SZW:SUMMAPRD
-  Kopecks summastr = 0;  // SZW:SUMMASTR before 2001; from 2001 the field's own value
-  Kopecks s_nak = 0;     // SZW:S_NAK from 2001; before 2001 the field's own value
+  Kopecks earnings;  // T1
+  Kopecks sick;      // T2
+  Kopecks base;      // B (from 2001), else 0
+  Kopecks summaprd;  // SZW:SUMMAPRD
+  Kopecks summastr;  // SZW:SUMMASTR before 2001; from 2001 the field's own value
+  Kopecks s_nak;     // SZW:S_NAK from 2001; before 2001 the field's own value
 };
 // The sums of the form in `szw` (an SZW record), which is left as it is.
 FormTotals form_sums(store::Record& szw, const TariffTable& tariffs, bool regress);

@@ -66,7 +66,18 @@ Picture amount14() { return Picture::decimal(14, 2); }
 
 Text base_dir() { return Text(rtrim(G_BASEDIR)); }
 
-Text date_text(int64_t day) { return Text(date::format(static_cast<DayNumber>(day))); }
+Text date_text(DayNumber day) { return Text(date::format(day)); }
+
+// An amount edited in a window: the 15 digits of an SZW sum, kopecks shown.
+Binding bind_amount(Kopecks& var) {
+  constexpr int64_t kLimit = 999'999'999'999'999;
+  return Binding::number([&var] { return var.value(); },
+                         [&var](int64_t v) {
+                           var = Kopecks{v};
+                           return true;
+                         },
+                         -kLimit, kLimit, 2);
+}
 
 // The first two letters of a category, as the classifier's keys compare them.
 Text first_two(std::string_view category) { return cp866::fold(fixed(category, 2)); }
@@ -147,7 +158,7 @@ Text period_line(Record& p) {
   auto n = [&](data::FieldId id, int w, unsigned flags = Picture::kPlain) {
     return screen::picture::format_number(Picture::number(w, flags), num(p, id));
   };
-  auto d = [&](data::FieldId id) { return fixed(date_text(num(p, id)), 10); };
+  auto d = [&](data::FieldId id) { return fixed(date_text(p.day(id)), 10); };
   auto t = [&](data::FieldId id, std::size_t w) { return fixed(data::field(p, id).text(), w); };
   return n(data::szs::ORDERP, 3) + "  " + d(data::szs::DATE_FROM) + " " + d(data::szs::DATE_TO) + " " +
          t(data::szs::RKS, 3) + " " + t(data::szs::UT, 6) + "  " + t(data::szs::SO, 7) + " " +
@@ -296,7 +307,7 @@ void Editor::new_form() {
     category += cohort_suffix(data::field(emp_, data::wrk::BDAY).text(), data::field(emp_, data::wrk::POL).text());
   put(form_, data::szw::TPRD, category);
   put(form_, data::szw::TMONEY, "РУБ"_cp);
-  put(form_, data::szw::TPAY_DATE, date::from_civil(1, 1, G_YEAR).value_or(0));
+  form_.set(data::szw::TPAY_DATE, date::from_civil(1, 1, G_YEAR).value_or(DayNumber{}));
   put(form_, data::szw::SCOUNT, 1);
 }
 
@@ -307,20 +318,20 @@ void Editor::new_form() {
 // suffix that the classifier lacks: the row of a related category).
 void Editor::rate_row() {
   Text category = data::trimmed(form_, data::szw::TPRD);
-  DayNumber from = static_cast<DayNumber>(num(form_, data::szw::TPAY_DATE));
-  const Tariff* t = tariffs_.find(category, from, 0);
+  const DayNumber from = form_.day(data::szw::TPAY_DATE);
+  const Tariff* t = tariffs_.find(category, from, Kopecks{});
   if (!t) {
-    t = tariffs_.next_by_date(category, from, 0);
-    if (!t || first_two(t->category) != first_two(category)) t = tariffs_.before_by_date(category, from, 0);
+    t = tariffs_.next_by_date(category, from, Kopecks{});
+    if (!t || first_two(t->category) != first_two(category)) t = tariffs_.before_by_date(category, from, Kopecks{});
   }
   if (!t) {
     cat_name_.clear();
     return;
   }
-  put(form_, data::szw::TPAY_DATE, t->from);
+  form_.set(data::szw::TPAY_DATE, t->from);
   put(form_, data::szw::TPRD, t->category);
-  put(form_, data::szw::TPAYPRD, t->rate);
-  put(form_, data::szw::TPAYSTR, t->fixed);
+  form_.set(data::szw::TPAYPRD, t->rate);
+  form_.set(data::szw::TPAYSTR, t->fixed);
   cat_name_ = class_name(kClassCategory, t->code);
 }
 
@@ -371,16 +382,16 @@ bool Editor::month_allowed(int m) {
     warn(z4_text::kNotInPeriod, 2);
     return false;
   }
-  int64_t hired = num(emp_, data::wrk::DATE_TO), off = num(emp_, data::wrk::DATE_OFF);
-  if (hired > 0) {
-    CivilDate h = date::to_civil(static_cast<DayNumber>(hired));
+  const DayNumber hired = emp_.day(data::wrk::DATE_TO), off = emp_.day(data::wrk::DATE_OFF);
+  if (hired > DayNumber{}) {
+    CivilDate h = date::to_civil(hired);
     if (h.year == year && m < h.month) {
       warn(Text(z4_text::kHired) + date_text(hired), 2);
       return false;
     }
   }
-  if (off > 0) {
-    CivilDate o = date::to_civil(static_cast<DayNumber>(off));
+  if (off > DayNumber{}) {
+    CivilDate o = date::to_civil(off);
     if (o.year == year && m > o.month) {
       warn(Text(z4_text::kDismissed) + date_text(off), 2);
       return false;
@@ -473,14 +484,14 @@ Step Editor::code_field(data::FieldId id, int16_t cls, bool pick) {
     }
     return Step::Next;
   }
-  DayNumber date = same(id, data::szw::TPRD) ? static_cast<DayNumber>(num(form_, data::szw::TPAY_DATE)) : 0;
+  const DayNumber date = same(id, data::szw::TPRD) ? form_.day(data::szw::TPAY_DATE) : DayNumber{};
   if (!choose_short_code(cls, code, date)) return pick ? Step::Next : Step::Stay;
   Record* c = &data_file(data::CLZ).rec();  // the chosen entry
   put(form_, id, data::trimmed(*c, data::clz::SHNAME));
   if (same(id, data::szw::TPRD)) {
-    put(form_, data::szw::TPAY_DATE, num(*c, data::clz::DATE_RED));
-    put(form_, data::szw::TPAYPRD, num(*c, data::clz::OKLAD));
-    put(form_, data::szw::TPAYSTR, num(*c, data::clz::DOPLATA));
+    form_.set(data::szw::TPAY_DATE, c->day(data::clz::DATE_RED));
+    form_.set(data::szw::TPAYPRD, c->rate(data::clz::OKLAD));
+    form_.set(data::szw::TPAYSTR, c->kopecks(data::clz::DOPLATA));
     cat_name_ = data::trimmed(*c, data::clz::NAME);
     recalc();
   }
@@ -547,7 +558,7 @@ Step Editor::finish() {
   if (answer < 0) return Step::Leave;
   recalc();
   if (mode_ == 2 && form_.same_as(original_)) return Step::Leave;
-  put(form_, data::szw::DATERED, today());
+  form_.set(data::szw::DATERED, today());
   put(form_, data::szw::OTDEL, num(emp_, data::wrk::OTDEL));
   put(form_, data::szw::TAB_NUM, tab_);
   put(form_, data::szw::YEAR, G_YEAR);
@@ -599,9 +610,9 @@ screen::WindowDecl Editor::decl() {
   };
   auto wrk_text = [&e](data::FieldId id) { return [&e, id] { return data::field(e, id).text(); }; };
   const bool early = num(f, data::szw::YEAR) < kFirstScaleYear;
-  auto rate_text = [](int64_t rate) {
-    if (rate == 0) return Text(7, ' ');
-    return screen::picture::format_number(Picture::decimal(5, 2), rate, 2) + " %";
+  auto rate_text = [](Rate rate) {
+    if (!rate) return Text(7, ' ');
+    return screen::picture::format_number(Picture::decimal(5, 2), rate.value(), 2) + " %";
   };
 
   return {
@@ -619,7 +630,7 @@ screen::WindowDecl Editor::decl() {
           text(1, 8, z4_text::kTitle),
           text(1, 54, z4_text::kDateRed),
           display(1, 70, Picture::date(),
-                  Binding::date([&f] { return static_cast<DayNumber>(num(f, data::szw::DATERED)); }, nullptr)),
+                  Binding::date([&f] { return f.day(data::szw::DATERED); }, nullptr)),
           // Rows 2 to 4: the employee, the form type and the period.
           text(2, 2, "Фамилия"_cp),
           text(3, 2, "Имя"_cp),
@@ -653,22 +664,22 @@ screen::WindowDecl Editor::decl() {
           display(6, 45, Picture::text(35), shown([this] { return cat_name_; })),
           // Row 7: the sums.
           text(7, 2, z4_text::kSums),
-          display(7, 19, Picture::text(7), shown([&f, rate_text] { return rate_text(num(f, data::szw::TPAYPRD)); })),
-          display(7, 27, Picture::decimal(13, 2), number([&f] { return num(f, data::szw::SUMMAPRD); }, 2)),
+          display(7, 19, Picture::text(7), shown([&f, rate_text] { return rate_text(f.rate(data::szw::TPAYPRD)); })),
+          display(7, 27, Picture::decimal(13, 2), number([&f] { return f.kopecks(data::szw::SUMMAPRD).value(); }, 2)),
           display(7, 41, Picture::text(17), shown([&f, rate_text, early] {
-                    return early ? rate_text(num(f, data::szw::TPAYSTR)) : Text(z4_text::kFromYearStart);
+                    return early ? rate_text(f.rate(data::szw::TPAYSTR)) : Text(z4_text::kFromYearStart);
                   })),
           display(7, 59, amount14(),
-                  number([this, &f, early] { return early ? num(f, data::szw::SUMMASTR) : totals_.base; }, 2)),
+                  number([this, &f, early] { return (early ? f.kopecks(data::szw::SUMMASTR) : totals_.base).value(); }, 2)),
           entry(7, 76, Picture::text(3), text_of(data::szw::TMONEY), screen::opt::kUpper).named("tmoney"),
           // Row 8: the contract.
           text(8, 2, z4_text::kContract),
           entry(8, 18, Picture::text(20), text_of(data::szw::NUMDOG)).named("numdog"),
           text(8, 39, z4_text::kContractDate),
           entry(8, 44, Picture::date(),
-                Binding::date([&f] { return static_cast<DayNumber>(num(f, data::szw::DATEDOG)); },
+                Binding::date([&f] { return f.day(data::szw::DATEDOG); },
                               [&f](DayNumber d) {
-                                put(f, data::szw::DATEDOG, d);
+                                f.set(data::szw::DATEDOG, d);
                                 return true;
                               })).named("datedog"),
           text(8, 56, z4_text::kPayKind),
@@ -678,8 +689,8 @@ screen::WindowDecl Editor::decl() {
           // Rows 10 to 24: the lower list, the totals, the message line.
           display(10, 2, Picture::text(78), shown([this] { return heading_; })),
           display(23, 4, Picture::text(44), shown([this] {
-                    return Text(z4_text::kTotal) + screen::picture::format_number(amount14(), totals_.earnings, 2) +
-                           "   " + screen::picture::format_number(amount14(), totals_.sick, 2);
+                    return Text(z4_text::kTotal) + screen::picture::format_number(amount14(), totals_.earnings.value(), 2) +
+                           "   " + screen::picture::format_number(amount14(), totals_.sick.value(), 2);
                   })),
           display(kMessageRow, 1, Picture::text(80), shown([this] { return screen::centre(rtrim(message_), 80); }),
                   kAttr),
@@ -859,8 +870,8 @@ bool month_in_period(int code, int month) {
 Text payments_line(Record& szw, int month) {
   Text line(G_MONTHNAMES[static_cast<std::size_t>(month - 1)]);
   if (num(szw, data::szw::FL, month) == 0) return line;
-  return line + "   " + screen::picture::format_number(amount14(), num(szw, data::szw::SUM, month, 1), 2) + "   " +
-         screen::picture::format_number(amount14(), num(szw, data::szw::SUM, month, 2), 2);
+  return line + "   " + screen::picture::format_number(amount14(), szw.kopecks(data::szw::SUM, month, 1).value(), 2) +
+         "   " + screen::picture::format_number(amount14(), szw.kopecks(data::szw::SUM, month, 2).value(), 2);
 }
 
 // --- FORM_PAYS ------------------------------------------------------------------------------
@@ -871,7 +882,7 @@ void form_pays(Record& szw, int m) {
   if (m < 1 || m > kMonths) return;
   Screen& s = Screen::current();
   const int16_t mode = G_EDITMODE;
-  int64_t all = num(szw, data::szw::SUM, m, 1), sick = num(szw, data::szw::SUM, m, 2);
+  Kopecks all = szw.kopecks(data::szw::SUM, m, 1), sick = szw.kopecks(data::szw::SUM, m, 2);
   const bool early = num(szw, data::szw::YEAR) < kFirstScaleYear;
   Text message(mode == 1 ? z4_text::kAdding : mode == 3 ? z4_text::kConfirmDelete : z4_text::kChanging);
   const Text name(G_MONTHNAMES[static_cast<std::size_t>(m - 1)]);
@@ -890,16 +901,16 @@ void form_pays(Record& szw, int m) {
                         Binding::text([&message] { return screen::centre(message, 44); }, nullptr), kPaysAttr),
                 centred(6, 2, 46, z4_text::kPaysLegend),
                 cancel_catcher(4, 1),
-                entry(4, 15, amount14(), screen::bind_decimal(all, 2, 15)).named("all"),
-                entry(4, 32, amount14(), screen::bind_decimal(sick, 2, 15)).named("sick"),
+                entry(4, 15, amount14(), bind_amount(all)).named("all"),
+                entry(4, 32, amount14(), bind_amount(sick)).named("sick"),
             }});
   w.open();
   if (mode == 3) {
     s.paint(5, 3, 1, 44, kWarnAttr);
     s.beep();
     if (s.wait_key() == key::Enter) {
-      data::field(szw, data::szw::SUM, m, 1).set(int64_t{0});
-      data::field(szw, data::szw::SUM, m, 2).set(int64_t{0});
+      data::field(szw, data::szw::SUM, m, 1).set(Kopecks{});
+      data::field(szw, data::szw::SUM, m, 2).set(Kopecks{});
       data::field(szw, data::szw::FL, m).set(int64_t{0});
       G_EDITMODE = 0;
     } else {

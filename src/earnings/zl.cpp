@@ -37,9 +37,6 @@ constexpr int kFirstScaleYear = 2001;
 // employee dismissed before this month of the working year.
 constexpr int kFourthQuarterPeriod = 4, kSecondHalf = 7;
 
-// An amount in whole roubles.
-int64_t roubles(int64_t kopecks) { return money::div_round(kopecks, money::kRouble); }
-
 screen::WindowDecl list_window() {
   return {.rows = 25, .cols = 80, .row = 1, .col = 1, .attr = kAttr, .help = "TAB_NACH",
           .elements = {
@@ -110,10 +107,10 @@ void Forms::load_marks() {
 }
 
 screen::Row Forms::row_of(Record& r) {
-  int64_t all = 0, sick = 0;
+  money::Kopecks all, sick;
   for (int m = 1; m <= 12; ++m) {
-    all += num(r, data::szw::SUM, m, 1);
-    sick += num(r, data::szw::SUM, m, 2);
+    all += r.kopecks(data::szw::SUM, m, 1);
+    sick += r.kopecks(data::szw::SUM, m, 2);
   }
   bool marked = marked_.count(szw_.recno()) > 0;
   return screen::Row{
@@ -124,10 +121,10 @@ screen::Row Forms::row_of(Record& r) {
       Value::of_text(data::field(r, data::szw::TPAY).text()),
       Value::of_text(data::field(r, data::szw::TPRD).text()),
       Value::of_text(data::field(r, data::szw::TMONEY).text()),
-      Value::of_number(roubles(num(r, data::szw::SUMMAPRD))),
-      Value::of_number(roubles(num(r, data::szw::SUMMASTR))),
-      Value::of_number(roubles(all)),
-      Value::of_number(roubles(sick)),
+      Value::of_number(money::whole_roubles(r.kopecks(data::szw::SUMMAPRD))),
+      Value::of_number(money::whole_roubles(r.kopecks(data::szw::SUMMASTR))),
+      Value::of_number(money::whole_roubles(all)),
+      Value::of_number(money::whole_roubles(sick)),
       Value::of_number(num(r, data::szw::YEAR)),
   };
 }
@@ -179,13 +176,13 @@ bool Forms::empty_prompt(RecordList& l) {
 
 ListStep Forms::add(RecordList& l) {
   Screen& s = l.window().screen();
-  int64_t off = num(emp_, data::wrk::DATE_OFF);
-  if (off != 0 && G_YEAR != 0 && G_PERIOD == kFourthQuarterPeriod) {
-    CivilDate d = date::to_civil(static_cast<DayNumber>(off));
+  const DayNumber off = emp_.day(data::wrk::DATE_OFF);
+  if (!off.empty() && G_YEAR != 0 && G_PERIOD == kFourthQuarterPeriod) {
+    CivilDate d = date::to_civil(off);
     if (d.year == G_YEAR && d.month < kSecondHalf) {
       note_.clear();
       draw(l);
-      s.show(kMessageRow, 3, screen::centre(Text(zl_text::kNoFourthQuarter) + date::format(static_cast<DayNumber>(off)), 76));
+      s.show(kMessageRow, 3, screen::centre(Text(zl_text::kNoFourthQuarter) + date::format(off), 76));
       s.wait_key();
       return ListStep::Next;
     }
