@@ -159,7 +159,7 @@ class PrivilegedList : public tq::testing::PersonnelFiles {
 
 TEST_F(PrivilegedList, ListsTheQualifyingPeriodsOfEveryFormByDepartment) {
   add_employee(1, 100, "ПЕТРОВ"_cp, 12345678901);
-  add_employee(2, 200, "СИДОРОВА"_cp, 11122233344, 0, 0, "АННА"_cp, "ПЕТРОВНА"_cp);
+  add_employee(2, 200, "СИДОРОВА"_cp, 11122233344, {}, {}, "АННА"_cp, "ПЕТРОВНА"_cp);
   add_employee(1, 400, "ОРЛОВ"_cp);
   // Two forms of the period (two contracts) and one of the next quarter.
   form(100, 1, 5, 1);

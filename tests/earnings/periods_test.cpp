@@ -61,7 +61,7 @@ class WorkPeriods : public tq::testing::PersonnelFiles {
   struct Period {
     int16_t year = 2002;
     uint8_t order = 1, orderp = 1;
-    DayNumber from = 0, to = 0;
+    DayNumber from, to;
     const char* ut = "";
     int64_t koef = 0;
     int32_t tab = kTab;
@@ -543,7 +543,7 @@ TEST_F(WorkPeriods, DatesBeforeHiringOrAfterDismissalAreWarningsOnly) {
     const char* told;
   };
   const Case cases[] = {
-      {day(1, 2, 2002), 0, "Дата поступления на работу 01/02/2002"},
+      {day(1, 2, 2002), {}, "Дата поступления на работу 01/02/2002"},
       {day(1, 2, 2000), day(10, 3, 2002), "Дата увольнения с работы 10/03/2002"},
   };
   int32_t tab = kTab;

@@ -29,7 +29,7 @@ class TabNach : public tq::testing::PersonnelFiles {
       data::apply_builtin_row(clz.rec(), i);
       ASSERT_EQ(clz.add(), 0);
     }
-    add_employee(3, kTab, "СМИРНОВА"_cp, 100199800, day(1, 2, 2000), 0, "АННА"_cp, "ПАВЛОВНА"_cp);
+    add_employee(3, kTab, "СМИРНОВА"_cp, 100199800, day(1, 2, 2000), {}, "АННА"_cp, "ПАВЛОВНА"_cp);
     add_questionnaire(kTab);
     store::File& ank = data_file(data::ANK);
     ank.rec().field(data::ank::ADRES).set("МОСКВА"_cp);

@@ -57,9 +57,9 @@ class Z4Test : public tq::testing::PersonnelFiles {
     f.rec().field(data::ank::ADRES).set(address);
     ASSERT_EQ(f.put(), 0);
   }
-  void set_employee(data::FieldId field, int64_t v) {
+  void set_employee(data::FieldId field, DayNumber d) {
     ASSERT_TRUE(load(kTab));
-    wrk().rec().field(field).set(v);
+    wrk().rec().field(field).set(d);
     ASSERT_EQ(wrk().put(), 0);
   }
 
@@ -205,20 +205,20 @@ TEST_F(Z4Test, MonthOutsideThePeriodOrTheEmploymentIsRefused) {
     const char* refusal;  // nullptr: the month is taken
   };
   const Case cases[] = {
-      {4, 8, 0, 0, nullptr},
-      {4, 3, 0, 0, "Данный месяц не входит в указанный квартал!!!"},
-      {1, 10, 0, 0, "Данный месяц не входит в указанный квартал!!!"},
-      {9, 3, 0, 0, "Данный месяц не входит в указанный квартал!!!"},
-      {0, 12, 0, 0, nullptr},
-      {0, 4, day(10, 5, 2001), 0, "Дата принятия на работу 10/05/2001"},
-      {0, 5, day(10, 5, 2001), 0, nullptr},
-      {5, 3, 0, day(15, 2, 2001), "Дата увольнения 15/02/2001"},
-      {5, 2, 0, day(15, 2, 2001), nullptr},  // the dismissal month itself
-      {0, 3, 0, day(15, 2, 2002), nullptr},
+      {4, 8, {}, {}, nullptr},
+      {4, 3, {}, {}, "Данный месяц не входит в указанный квартал!!!"},
+      {1, 10, {}, {}, "Данный месяц не входит в указанный квартал!!!"},
+      {9, 3, {}, {}, "Данный месяц не входит в указанный квартал!!!"},
+      {0, 12, {}, {}, nullptr},
+      {0, 4, day(10, 5, 2001), {}, "Дата принятия на работу 10/05/2001"},
+      {0, 5, day(10, 5, 2001), {}, nullptr},
+      {5, 3, {}, day(15, 2, 2001), "Дата увольнения 15/02/2001"},
+      {5, 2, {}, day(15, 2, 2001), nullptr},  // the dismissal month itself
+      {0, 3, {}, day(15, 2, 2002), nullptr},
   };
   for (const Case& c : cases) {
     data_file(data::SZW).empty();
-    set_employee(data::wrk::DATE_TO, c.hired ? c.hired : day(1, 2, 1999));
+    set_employee(data::wrk::DATE_TO, !c.hired.empty() ? c.hired : day(1, 2, 1999));
     set_employee(data::wrk::DATE_OFF, c.off);
     G_PERIOD = c.period;
     con.key(key::F(6));
