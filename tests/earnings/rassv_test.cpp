@@ -33,20 +33,24 @@ namespace {
 
 DayNumber day(int d, int m, int y) { return *date::from_civil(d, m, y); }
 
+// The amounts of the cases below are written in kopecks as plain numbers;
+// they become amounts where they are stored, and the amounts read back are
+// compared as their numbers of kopecks.
+
 // Twelve months from the start of the year: the three given, then the last
 // of them for the rest of the year (an accrual that no later month changes).
-std::vector<Kopecks> ytd(Kopecks m1, Kopecks m2, Kopecks m3) {
-  std::vector<Kopecks> v{m1, m2, m3};
+std::vector<int64_t> ytd(int64_t m1, int64_t m2, int64_t m3) {
+  std::vector<int64_t> v{m1, m2, m3};
   v.resize(12, m3);
   return v;
 }
-std::vector<Kopecks> months(std::vector<Kopecks> v) {
+std::vector<int64_t> months(std::vector<int64_t> v) {
   v.resize(12, 0);
   return v;
 }
 
 struct Month {
-  Kopecks earned = 0, sick = 0;
+  int64_t earned = 0, sick = 0;  // kopecks
 };
 
 // A form and its employee.  reg: the insurance number, 0 none, -1 no
@@ -55,26 +59,27 @@ struct FormSpec {
   int32_t tab;
   std::string_view tprd;
   std::vector<Month> pay;
-  Kopecks summaprd = 0;
-  Kopecks summastr = 0;
+  int64_t summaprd = 0;  // kopecks
+  int64_t summastr = 0;  // kopecks
   int64_t reg = 1;
   std::string_view tpf = "ИСХД"_cp;
-  DayNumber tpay_date = 0;  // 0: 1 January of the year
+  DayNumber tpay_date;  // none: 1 January of the year
 };
 
 struct Expected {
   int nv;
   std::string_view tpf;
   int64_t kszw;
-  std::vector<Kopecks> zarp, bol, nach;
+  std::vector<int64_t> zarp, bol, nach;  // kopecks
   std::vector<int64_t> quant = std::vector<int64_t>(12, 0);
   int64_t kp = 1;
 };
 
 struct StatementRow {
-  int64_t nv, kp, kszw, zad, d_red;
+  int64_t nv, kp, kszw, zad;  // zad in kopecks
+  DayNumber d_red;
   Text tpf, val, tarif, error;
-  std::vector<Kopecks> zarp, bol, nach, perech;
+  std::vector<int64_t> zarp, bol, nach, perech;  // kopecks
   std::vector<int64_t> quant;
 };
 
@@ -140,12 +145,12 @@ class Rassv : public ::testing::Test {
     r.field(data::szw::TPF).set(f.tpf);
     r.field(data::szw::TPRD).set(f.tprd);
     r.field(data::szw::TMONEY).set("РУБ"_cp);
-    r.field(data::szw::TPAY_DATE).set(f.tpay_date ? f.tpay_date : day(1, 1, year));
-    r.field(data::szw::SUMMAPRD).set(f.summaprd);
-    r.field(data::szw::SUMMASTR).set(f.summastr);
+    r.field(data::szw::TPAY_DATE).set(!f.tpay_date.empty() ? f.tpay_date : day(1, 1, year));
+    r.field(data::szw::SUMMAPRD).set(Kopecks{f.summaprd});
+    r.field(data::szw::SUMMASTR).set(Kopecks{f.summastr});
     for (std::size_t m = 0; m < f.pay.size(); ++m) {
-      r.field(data::szw::SUM, static_cast<int>(m) + 1, 1).set(f.pay[m].earned);
-      r.field(data::szw::SUM, static_cast<int>(m) + 1, 2).set(f.pay[m].sick);
+      r.field(data::szw::SUM, static_cast<int>(m) + 1, 1).set(Kopecks{f.pay[m].earned});
+      r.field(data::szw::SUM, static_cast<int>(m) + 1, 2).set(Kopecks{f.pay[m].sick});
       r.field(data::szw::FL, static_cast<int>(m) + 1).set(1);
     }
     EXPECT_EQ(s.add(), 0) << f.tab;
@@ -168,7 +173,7 @@ class Rassv : public ::testing::Test {
   // A stored statement with the month letters (UTF-8, up to 12) and a few
   // values of its own.
   void statement(int nv, std::string_view tpf, std::string_view tarif_utf8 = "", int period = -1,
-                 Kopecks filler = 0) {
+                 int64_t filler = 0) {
     store::Record& r = file(data::RSV).rec();
     r.clear();
     r.field(data::rsv::YEAR).set(G_YEAR);
@@ -178,15 +183,15 @@ class Rassv : public ::testing::Test {
     r.field(data::rsv::VAL).set("ДОЛ"_cp);
     r.field(data::rsv::KP).set(9);
     r.field(data::rsv::KSZW).set(99);
-    r.field(data::rsv::ZAD).set(filler);
+    r.field(data::rsv::ZAD).set(Kopecks{filler});
     r.field(data::rsv::ERROR).set("*");
     Text tarif = *cp866::from_utf8(tarif_utf8);
     for (int m = 1; m <= 12; ++m) {
-      r.field(data::rsv::ZARP, m).set(filler + m);
-      r.field(data::rsv::BOL, m).set(filler);
+      r.field(data::rsv::ZARP, m).set(Kopecks{filler + m});
+      r.field(data::rsv::BOL, m).set(Kopecks{filler});
       r.field(data::rsv::QUANT, m).set(7);
-      r.field(data::rsv::NACH, m).set(filler * m);
-      r.field(data::rsv::PERECH, m).set(filler * m + 1);
+      r.field(data::rsv::NACH, m).set(Kopecks{filler * m});
+      r.field(data::rsv::PERECH, m).set(Kopecks{filler * m + 1});
       r.field(data::rsv::TARIF, m).set(m <= static_cast<int>(tarif.size()) ? tarif.substr(m - 1, 1) : Text());
     }
     ASSERT_EQ(file(data::RSV).add(), 0);
@@ -203,8 +208,8 @@ class Rassv : public ::testing::Test {
       StatementRow s{r.num(data::rsv::NV),
                      r.num(data::rsv::KP),
                      r.num(data::rsv::KSZW),
-                     r.num(data::rsv::ZAD),
-                     r.num(data::rsv::D_RED),
+                     r.kopecks(data::rsv::ZAD).value(),
+                     r.day(data::rsv::D_RED),
                      r.text(data::rsv::TPF),
                      r.text(data::rsv::VAL),
                      "",
@@ -215,10 +220,10 @@ class Rassv : public ::testing::Test {
                      {},
                      {}};
       for (int m = 1; m <= 12; ++m) {
-        s.zarp.push_back(r.num(data::rsv::ZARP, m));
-        s.bol.push_back(r.num(data::rsv::BOL, m));
-        s.nach.push_back(r.num(data::rsv::NACH, m));
-        s.perech.push_back(r.num(data::rsv::PERECH, m));
+        s.zarp.push_back(r.kopecks(data::rsv::ZARP, m).value());
+        s.bol.push_back(r.kopecks(data::rsv::BOL, m).value());
+        s.nach.push_back(r.kopecks(data::rsv::NACH, m).value());
+        s.perech.push_back(r.kopecks(data::rsv::PERECH, m).value());
         s.quant.push_back(r.num(data::rsv::QUANT, m));
         s.tarif += fixed(r.text(data::rsv::TARIF, m), 1);
       }
@@ -399,7 +404,7 @@ TEST_F(Rassv, StatementOneIsRebuiltAndTheOthersGoFirst) {
   EXPECT_EQ(one.val, "РУБ"_cp);  // the currency of the form
   EXPECT_EQ(one.tarif, "МММРРРРРРРРР"_cp);
   EXPECT_EQ(one.zad, 5000);
-  EXPECT_EQ(one.perech, (std::vector<Kopecks>{5001, 10001, 15001, 20001, 25001, 30001, 35001, 40001, 45001, 50001,
+  EXPECT_EQ(one.perech, (std::vector<int64_t>{5001, 10001, 15001, 20001, 25001, 30001, 35001, 40001, 45001, 50001,
                                              55001, 60001}));
   EXPECT_EQ(one.error, "*");
   EXPECT_EQ(one.d_red, day(15, 4, 2001));
@@ -484,7 +489,7 @@ TEST_F(Rassv, LeaveDaysBecomeHeadCounts) {
 
 TEST_F(Rassv, LeavePeriodWithoutDatesIsReportedAndLeftOut) {
   form({7, "НР"_cp, kTenThousandAMonth, 840000});
-  period(7, 1, 0, day(10, 3, 2001), "ДЕТИ"_cp);
+  period(7, 1, DayNumber{}, day(10, 3, 2001), "ДЕТИ"_cp);
   period(7, 2, day(1, 2, 2001), day(28, 2, 2001), "ДЕТИ"_cp);
   answer({key::Right, key::Enter});  // whatever the answer, the period is left out
   RASSV();
@@ -498,7 +503,7 @@ TEST_F(Rassv, WrongYearSumsAreCorrectedAsTheUserAnswers) {
   struct Case {
     const char* name;
     std::vector<std::vector<key::Code>> answers;
-    std::vector<Kopecks> summaprd;
+    std::vector<int64_t> summaprd;  // kopecks
   };
   const Case cases[] = {
       {"Да: this one and all later ones without asking", {{key::Enter}}, {840000, 840000, 840000}},
@@ -514,7 +519,7 @@ TEST_F(Rassv, WrongYearSumsAreCorrectedAsTheUserAnswers) {
     G_REGRESS = Text("М"_cp);
     std::vector<int64_t> recnos;
     const std::string_view names[] = {"ПЕТРОВ"_cp, "СИДОРОВ"_cp, "КУЗНЕЦОВ"_cp};
-    const Kopecks stored[] = {0, 12345, 0};
+    const int64_t stored[] = {0, 12345, 0};
     for (int i = 0; i < 3; ++i) {
       employee(i + 1, 10000000000LL + i, names[i]);
       recnos.push_back(form({i + 1, "НР"_cp, kTenThousandAMonth, stored[i]}, 0, -1, 1, false));
@@ -531,7 +536,7 @@ TEST_F(Rassv, WrongYearSumsAreCorrectedAsTheUserAnswers) {
       EXPECT_NE(shown(shots[1]).find("СИДОРОВ"), std::string::npos) << c.name;
     }
     for (int i = 0; i < 3; ++i)
-      EXPECT_EQ(form_record(recnos[i]).num(data::szw::SUMMAPRD), c.summaprd[i]) << c.name << " " << i;
+      EXPECT_EQ(form_record(recnos[i]).kopecks(data::szw::SUMMAPRD).value(), c.summaprd[i]) << c.name << " " << i;
     // The statement is the same whatever the answers.
     EXPECT_EQ(statements()[0].nach, ytd(840000, 1680000, 2520000)) << c.name;
   }
@@ -701,41 +706,42 @@ TEST(RassvTariff, SearchInclusiveWithEndDateCorrection) {
   std::vector<earnings::Tariff> rows;
   for (const data::BuiltinRow& r : data::builtin_rows())
     if (r.cls == 24)
-      rows.push_back({r.code, Text(rtrim(r.shname)), r.oklad, r.doplata, r.date(), money::roubles(r.gran), 0, 0});
+      rows.push_back({r.code, Text(rtrim(r.shname)), money::Rate{r.oklad}, Kopecks{r.doplata}, r.date(),
+                      money::roubles(r.gran), money::Rate{}, Kopecks{}});
   earnings::TariffTable t(rows);
   struct Case {
     std::string_view category;
     DayNumber date;
-    Kopecks bound;
-    DayNumber end;
+    int64_t bound;  // kopecks
+    DayNumber end;  // none: no end date
     int code;  // 0: none
   };
   const DayNumber jan01 = day(1, 1, 2001), dec30 = day(30, 12, 2001);
   const Case cases[] = {
-      {"НР"_cp, jan01, 0, 0, 13},                     // inclusive on the date: not row 1 of 1996
-      {"НР"_cp, day(31, 12, 2000), 0, 0, 1},
-      {"НР"_cp, jan01, 9999999, 0, 13},               // 99 999.99
-      {"НР"_cp, jan01, 10000000, 0, 34},              // 100 000.00 exactly: the step
-      {"НР"_cp, dec30, 70000000, 0, 36},
-      {"ФХ"_cp, dec30, 70000000, 0, 41},              // without the end date: the 2002 row
+      {"НР"_cp, jan01, 0, {}, 13},                    // inclusive on the date: not row 1 of 1996
+      {"НР"_cp, day(31, 12, 2000), 0, {}, 1},
+      {"НР"_cp, jan01, 9999999, {}, 13},              // 99 999.99
+      {"НР"_cp, jan01, 10000000, {}, 34},             // 100 000.00 exactly: the step
+      {"НР"_cp, dec30, 70000000, {}, 36},
+      {"ФХ"_cp, dec30, 70000000, {}, 41},             // without the end date: the 2002 row
       {"ФХ"_cp, dec30, 70000000, dec30, 40},          // with it: the 2001 row
       {"ФХ"_cp, day(30, 12, 2002), 70000000, day(30, 12, 2002), 41},
-      {"нр"_cp, jan01, 0, 0, 13},                     // compared upper-cased, as the key does
-      {"НР52"_cp, day(1, 1, 2002), 0, 0, 0},          // no rows of the cohort category
-      {"НР"_cp, jan01, -1, 0, 0},                     // below every step
+      {"нр"_cp, jan01, 0, {}, 13},                    // compared upper-cased, as the key does
+      {"НР52"_cp, day(1, 1, 2002), 0, {}, 0},         // no rows of the cohort category
+      {"НР"_cp, jan01, -1, {}, 0},                    // below every step
       {"АВИА"_cp, jan01, 0, day(1, 1, 2000), 27},     // the row before, of the same category
       {"АВИА"_cp, day(1, 1, 1999), 0, day(1, 1, 1995), 0},  // none before it of this category
   };
   for (const Case& c : cases) {
-    const earnings::Tariff* r = t.find(c.category, c.date, c.bound, c.end);
+    const earnings::Tariff* r = t.find(c.category, c.date, Kopecks{c.bound}, c.end);
     EXPECT_EQ(r ? r->code : 0, c.code) << cp866::to_utf8(c.category) << " " << c.bound;
   }
   // In the order by date: the first row at or after, the last row before.
-  EXPECT_EQ(t.next_by_date("АВИА"_cp, jan01, 0)->code, 33);
-  EXPECT_EQ(t.next_by_date("АВИА"_cp, day(1, 1, 1999), 0)->code, 27);
-  EXPECT_EQ(t.next_by_date("АВИА"_cp, day(2, 1, 2001), 0)->code, 29);  // АВОВ follows
-  EXPECT_EQ(t.before_by_date("АВИА"_cp, jan01, 0)->code, 27);
-  EXPECT_EQ(t.next_by_date("ЯЯ"_cp, jan01, 0), nullptr);
+  EXPECT_EQ(t.next_by_date("АВИА"_cp, jan01, Kopecks{})->code, 33);
+  EXPECT_EQ(t.next_by_date("АВИА"_cp, day(1, 1, 1999), Kopecks{})->code, 27);
+  EXPECT_EQ(t.next_by_date("АВИА"_cp, day(2, 1, 2001), Kopecks{})->code, 29);  // АВОВ follows
+  EXPECT_EQ(t.before_by_date("АВИА"_cp, jan01, Kopecks{})->code, 27);
+  EXPECT_EQ(t.next_by_date("ЯЯ"_cp, jan01, Kopecks{}), nullptr);
 }
 
 TEST(RassvTariff, YearSumsAgreeWithTheMonthByMonthAccrual) {
@@ -745,7 +751,7 @@ TEST(RassvTariff, YearSumsAgreeWithTheMonthByMonthAccrual) {
   for (const data::BuiltinRow& r : data::builtin_rows()) {
     clz.rec().clear();
     data::apply_builtin_row(clz.rec(), r);
-    if (r.cls == 24 && r.code == 34) clz.rec().field(data::clz::NAK).set(600);  // 6 % accumulative part
+    if (r.cls == 24 && r.code == 34) clz.rec().field(data::clz::NAK).set(money::Rate{600});  // 6 % accumulative part
     ASSERT_EQ(clz.add(), 0);
   }
   clz.rec().clear();
@@ -755,12 +761,12 @@ TEST(RassvTariff, YearSumsAgreeWithTheMonthByMonthAccrual) {
   EXPECT_EQ(clz.rec().text(data::clz::NAME), "БУФЕР"_cp);  // the buffer is left as it was
   EXPECT_EQ(t.rows().size(), 84u);
   // НР, base 130 112.50: 32 757.78 with regress, 28 % of the whole without.
-  auto with = earnings::year_sums(t, "НР"_cp, 2001, 13011250, true);
-  EXPECT_EQ(with.summaprd, 3275778);
-  EXPECT_EQ(with.s_nak, 180675);  // 30 112.50 x 6 % = 1 806.75
-  EXPECT_EQ(earnings::year_sums(t, "НР"_cp, 2001, 13011250, false).summaprd, 3643150);
+  auto with = earnings::year_sums(t, "НР"_cp, 2001, Kopecks{13011250}, true);
+  EXPECT_EQ(with.summaprd.value(), 3275778);
+  EXPECT_EQ(with.s_nak.value(), 180675);  // 30 112.50 x 6 % = 1 806.75
+  EXPECT_EQ(earnings::year_sums(t, "НР"_cp, 2001, Kopecks{13011250}, false).summaprd.value(), 3643150);
   // НРОВ without regress above 100 000: the 100 000 step at 28 %.
-  EXPECT_EQ(earnings::year_sums(t, "НРОВ"_cp, 2001, 13011250, false).summaprd, 843150);
-  EXPECT_EQ(earnings::year_sums(t, "НРОВ"_cp, 2001, 10000000, false).summaprd, 0);
-  EXPECT_EQ(earnings::year_sums(t, "НР52"_cp, 2002, 13011250, true).row, nullptr);
+  EXPECT_EQ(earnings::year_sums(t, "НРОВ"_cp, 2001, Kopecks{13011250}, false).summaprd.value(), 843150);
+  EXPECT_EQ(earnings::year_sums(t, "НРОВ"_cp, 2001, Kopecks{10000000}, false).summaprd.value(), 0);
+  EXPECT_EQ(earnings::year_sums(t, "НР52"_cp, 2002, Kopecks{13011250}, true).row, nullptr);
 }
