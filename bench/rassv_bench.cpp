@@ -112,11 +112,11 @@ Data make_data(int n, std::mt19937& rng) {
     f.field(data::szw::TPRD).set(cats[rng() % std::size(cats)]);
     f.field(data::szw::TMONEY).set("РУБ"_cp);
     f.field(data::szw::TPAY_DATE).set(day(1, 1, 2001));
-    f.field(data::szw::SUMMASTR).set(rng() % 4 ? 0 : static_cast<int64_t>(rng() % 20000000));
+    f.field(data::szw::SUMMASTR).set(Kopecks{rng() % 4 ? 0 : static_cast<int64_t>(rng() % 20000000)});
     for (int m = 1; m <= 3; ++m) {
-      int64_t earned = 500000 + static_cast<int64_t>(rng() % 6000000);
+      const Kopecks earned{500000 + static_cast<int64_t>(rng() % 6000000)};
       f.field(data::szw::SUM, m, 1).set(earned);
-      f.field(data::szw::SUM, m, 2).set(rng() % 8 ? 0 : earned / 5);
+      f.field(data::szw::SUM, m, 2).set(rng() % 8 ? Kopecks{} : Kopecks{earned.value() / 5});
       f.field(data::szw::FL, m).set(1);
     }
     d.szw.push_back(f);
@@ -328,9 +328,8 @@ struct Bare {
       while (sqlite3_step(st) == SQLITE_ROW) {
         clz.read(st, 1, r);
         rows.push_back({static_cast<int32_t>(r.num(data::clz::CODE)), r.text(data::clz::SHNAME),
-                        r.num(data::clz::OKLAD), r.num(data::clz::DOPLATA),
-                        static_cast<DayNumber>(r.num(data::clz::DATE_RED)), money::roubles(r.num(data::clz::GRAN)),
-                        r.num(data::clz::NAK), r.num(data::clz::S_NAK)});
+                        r.rate(data::clz::OKLAD), r.kopecks(data::clz::DOPLATA), r.day(data::clz::DATE_RED),
+                        money::roubles(r.num(data::clz::GRAN)), r.rate(data::clz::NAK), r.kopecks(data::clz::S_NAK)});
       }
       sqlite3_finalize(st);
     }
@@ -391,9 +390,9 @@ struct Bare {
         for (int m = 1; m <= 12; ++m) {
           s.rec.field(data::rsv::QUANT, m).set(0);
           flags[m] = s.rec.text(data::rsv::TARIF, m);
-          s.rec.field(data::rsv::ZARP, m).set(0);
-          s.rec.field(data::rsv::BOL, m).set(0);
-          s.rec.field(data::rsv::NACH, m).set(0);
+          s.rec.field(data::rsv::ZARP, m).set(Kopecks{});
+          s.rec.field(data::rsv::BOL, m).set(Kopecks{});
+          s.rec.field(data::rsv::NACH, m).set(Kopecks{});
         }
         by_cat[s.rec.field(data::rsv::TPF).text()] = sts.size();
         sts.push_back(s);
@@ -419,7 +418,7 @@ struct Bare {
     static constexpr int kDays[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
     auto pass = [&](bool aircrew) {
-      Kopecks accr[13] = {};
+      Kopecks accr[13];
       int64_t leave[13] = {};
       St* last = nullptr;
       bind_text(forms, 1, aircrew ? "АВИА"_cp : ""_cp);
@@ -438,14 +437,14 @@ struct Bare {
           st->rec.field(data::rsv::KP).set(std::min<int64_t>(st->rec.num(data::rsv::KSZW) / 200 + 1, 255));
         }
         const Tariff* avia =
-            aircrew ? tariffs.next_by_date(tprd, static_cast<DayNumber>(f.num(data::szw::TPAY_DATE)), 0) : nullptr;
+            aircrew ? tariffs.next_by_date(tprd, f.day(data::szw::TPAY_DATE), Kopecks{}) : nullptr;
         if (avia && avia->category != rtrim(tprd)) avia = nullptr;
-        Kopecks cum = f.num(data::szw::SUMMASTR);
+        Kopecks cum = f.kopecks(data::szw::SUMMASTR);
         for (int m = 1; m <= 12; ++m) {
-          Kopecks earned = f.num(data::szw::SUM, m, 1), sick = f.num(data::szw::SUM, m, 2);
+          const Kopecks earned = f.kopecks(data::szw::SUM, m, 1), sick = f.kopecks(data::szw::SUM, m, 2);
           if (st) {
-            st->rec.field(data::rsv::ZARP, m).set(st->rec.num(data::rsv::ZARP, m) + earned);
-            st->rec.field(data::rsv::BOL, m).set(st->rec.num(data::rsv::BOL, m) + sick);
+            st->rec.field(data::rsv::ZARP, m).set(st->rec.kopecks(data::rsv::ZARP, m) + earned);
+            st->rec.field(data::rsv::BOL, m).set(st->rec.kopecks(data::rsv::BOL, m) + sick);
           }
           if (aircrew) {
             if (insured) cum += earned - sick;
@@ -453,12 +452,12 @@ struct Bare {
             continue;
           }
           cum += earned - sick;
-          DayNumber d = day(1, m, 2001);
+          const DayNumber d = day(1, m, 2001);
           accr[m] += accrued(tariffs.find(tprd, d, search_bound(tprd, cum, flags[m] == "Р"_cp), d + 29), cum);
         }
         if (!aircrew) {
-          Kopecks expected = year_sums(tariffs, tprd, 2001, cum, regress).summaprd;
-          if (expected != f.num(data::szw::SUMMAPRD))
+          const Kopecks expected = year_sums(tariffs, tprd, 2001, cum, regress).summaprd;
+          if (expected != f.kopecks(data::szw::SUMMAPRD))
             corrections.emplace_back(sqlite3_column_int64(forms, 0), expected);
         }
         sqlite3_bind_int64(per, 1, f.num(data::szw::TAB_NUM));
@@ -468,8 +467,8 @@ struct Bare {
           szs.read(per, 1, p);
           Text kind = p.text(data::szs::SD3);
           if (kind != "ДЕТИ"_cp && kind != "ДЕКРЕТ"_cp) continue;
-          CivilDate a = date::to_civil(static_cast<DayNumber>(p.num(data::szs::DATE_FROM)));
-          CivilDate b = date::to_civil(static_cast<DayNumber>(p.num(data::szs::DATE_TO)));
+          CivilDate a = date::to_civil(p.day(data::szs::DATE_FROM));
+          CivilDate b = date::to_civil(p.day(data::szs::DATE_TO));
           if (a.month == b.month) {
             leave[a.month] += b.day - a.day + 1;
             continue;

@@ -76,8 +76,8 @@ store::Record full_form(int year) {
   r.field(data::szw::YEAR).set(year);
   r.field(data::szw::TPRD).set("НР"_cp);
   for (int m = 1; m <= 12; ++m) {
-    r.field(data::szw::SUM, m, 1).set(int64_t{1234567} + m);
-    r.field(data::szw::SUM, m, 2).set(int64_t{10000});
+    r.field(data::szw::SUM, m, 1).set(money::Kopecks{1234567 + m});
+    r.field(data::szw::SUM, m, 2).set(money::Kopecks{10000});
     r.field(data::szw::FL, m).set(1);
   }
   return r;
@@ -111,14 +111,14 @@ int main(int argc, char** argv) {
   const long n_rec = 200000;
   for (int year : {2001, 2000}) {
     store::Record r = full_form(year);
-    int64_t sink = 0;
+    money::Kopecks sink;
     auto t0 = Clock::now();
-    for (long i = 0; i < n_rec; ++i) sink += earnings::recompute(r, tariffs, true).base + r.num(data::szw::SUMMAPRD);
+    for (long i = 0; i < n_rec; ++i) sink += earnings::recompute(r, tariffs, true).base + r.kopecks(data::szw::SUMMAPRD);
     double us = us_since(t0, n_rec);
     std::printf("%-58s %9.3f  (%lld)\n",
                 year == 2001 ? "recompute, 2001: one regressive-scale search"
                              : "recompute, 2000: twelve month-by-month searches",
-                us, static_cast<long long>(sink & 1));
+                us, static_cast<long long>(sink.value() & 1));
   }
 
   // ---- opening and closing the form ----
