@@ -112,8 +112,8 @@ class WorkPeriods : public tq::testing::PersonnelFiles {
       store::Record& r = szs().rec();
       if (r.num(data::szs::TAB_NUM) != kTab) continue;
       out.push_back(std::to_string(r.num(data::szs::ORDERP)) + " " +
-                    date::format(static_cast<DayNumber>(r.num(data::szs::DATE_FROM))) + "-" +
-                    date::format(static_cast<DayNumber>(r.num(data::szs::DATE_TO))) + " " +
+                    date::format(r.day(data::szs::DATE_FROM)) + "-" +
+                    date::format(r.day(data::szs::DATE_TO)) + " " +
                     cp866::to_utf8(r.text(data::szs::UT)));
     }
     return out;

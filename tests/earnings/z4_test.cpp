@@ -162,7 +162,7 @@ TEST_F(Z4Test, FormEnteredByMonthStoresItsMonthsAndSums) {
     EXPECT_EQ(r.num(data::szw::KWART), c.period) << c.what;
     EXPECT_EQ(r.num(data::szw::ORDER), 1) << c.what;
     EXPECT_EQ(r.num(data::szw::OTDEL), 7) << c.what;
-    EXPECT_EQ(r.num(data::szw::DATERED), day(15, 3, 2003)) << c.what;
+    EXPECT_EQ(r.day(data::szw::DATERED), day(15, 3, 2003)) << c.what;
     EXPECT_EQ(r.text(data::szw::TPF), "ИСХД"_cp) << c.what;
     EXPECT_EQ(r.text(data::szw::TPRD), "НР"_cp) << c.what;
     EXPECT_EQ(r.text(data::szw::TMONEY), "РУБ"_cp) << c.what;
@@ -356,7 +356,7 @@ TEST_F(Z4Test, SecondFormOfTheSameCategoryIsRefusedUnlessByContract) {
   std::vector<store::Record> got = forms();
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[1].num(data::szw::ORDER), 2);
-  EXPECT_EQ(got[1].num(data::szw::DATEDOG), day(1, 2, 2001));
+  EXPECT_EQ(got[1].day(data::szw::DATEDOG), day(1, 2, 2001));
 }
 
 TEST_F(Z4Test, WorkPeriodsOfANewFormStayOnlyWithTheSavedForm) {
