@@ -113,7 +113,8 @@ int main(int argc, char** argv) {
     store::Record r = full_form(year);
     money::Kopecks sink;
     auto t0 = Clock::now();
-    for (long i = 0; i < n_rec; ++i) sink += earnings::recompute(r, tariffs, true).base + r.kopecks(data::szw::SUMMAPRD);
+    for (long i = 0; i < n_rec; ++i)
+      sink += earnings::recompute(r, tariffs, true).base + r.kopecks(data::szw::SUMMAPRD);
     double us = us_since(t0, n_rec);
     std::printf("%-58s %9.3f  (%lld)\n",
                 year == 2001 ? "recompute, 2001: one regressive-scale search"

@@ -670,7 +670,9 @@ screen::WindowDecl Editor::decl() {
                     return early ? rate_text(f.rate(data::szw::TPAYSTR)) : Text(z4_text::kFromYearStart);
                   })),
           display(7, 59, amount14(),
-                  number([this, &f, early] { return (early ? f.kopecks(data::szw::SUMMASTR) : totals_.base).value(); }, 2)),
+                  number([this, &f, early] {
+                    return (early ? f.kopecks(data::szw::SUMMASTR) : totals_.base).value();
+                  }, 2)),
           entry(7, 76, Picture::text(3), text_of(data::szw::TMONEY), screen::opt::kUpper).named("tmoney"),
           // Row 8: the contract.
           text(8, 2, z4_text::kContract),
@@ -689,8 +691,9 @@ screen::WindowDecl Editor::decl() {
           // Rows 10 to 24: the lower list, the totals, the message line.
           display(10, 2, Picture::text(78), shown([this] { return heading_; })),
           display(23, 4, Picture::text(44), shown([this] {
-                    return Text(z4_text::kTotal) + screen::picture::format_number(amount14(), totals_.earnings.value(), 2) +
-                           "   " + screen::picture::format_number(amount14(), totals_.sick.value(), 2);
+                    return Text(z4_text::kTotal) +
+                           screen::picture::format_number(amount14(), totals_.earnings.value(), 2) + "   " +
+                           screen::picture::format_number(amount14(), totals_.sick.value(), 2);
                   })),
           display(kMessageRow, 1, Picture::text(80), shown([this] { return screen::centre(rtrim(message_), 80); }),
                   kAttr),
