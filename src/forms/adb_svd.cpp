@@ -260,8 +260,11 @@ bool StatementEditor::check_category(bool by_f2) {
   // category as typed.
   const bool valid = valid_category(category, G_YEAR);
   if (by_f2 || !valid) {
-    const DayNumber from = valid ? data_file(data::CLZ).rec().day(clz::DATE_RED) : DayNumber{};
-    if (!choose_short_code(kClassTariffs, category, from)) return false;
+    // A valid category: the list opens on the entry valid_category found (the
+    // highest step of its tariff), which the buffer holds.
+    const bool chosen = valid ? choose_from_list([] { procedures().CLASS(kClassTariffs, 0); })
+                              : choose_short_code(kClassTariffs, category);
+    if (!chosen || data_file(data::CLZ).rec().num(clz::CLASS) != kClassTariffs) return false;
     r_.field(rsv::TPF).set(std::string_view(data_file(data::CLZ).rec().text(clz::SHNAME)));
   }
   refresh();
@@ -492,8 +495,8 @@ void FORM_VED(uint8_t month) {
   int16_t quant = static_cast<int16_t>(r.num(rsv::QUANT, m));
   Text tarif = fixed(r.text(rsv::TARIF, m), 1);
   Text msg = Text(mode == 3 ? fv::kConfirmDelete : fv::kChange);
-  auto amount_entry = [&line, m](int col, data::FieldId id, std::string_view name) {
-    return entry(2, col, Picture::number(13), whole_units_of(line, id, m)).named(name);
+  auto amount_entry = [&line, &r, m](int col, data::FieldId id, std::string_view name) {
+    return entry(2, col, Picture::number(13), whole_units_of(line, r, id, m)).named(name);
   };
   const int row = std::min(kFirstMonthRow + m - 2, 25 - 3);
   Window w({.rows = 4, .cols = 80, .row = row, .col = 1, .attr = kLineAttr, .doc = Text(fv::kDocument),

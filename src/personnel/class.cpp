@@ -55,15 +55,18 @@ Row row_of(int16_t cls, store::Record& r) {
   return {Value::of_text(code), Value::of_text(name)};
 }
 
-// The entry of the class that a choosing caller left in the buffer: the first
-// entry of its short code from the buffer's start date on (the entry that
-// choose_short_code found), else for class 24 the first entry of its
-// category; 0 when none.
+// The entry of the class that a choosing caller left in the buffer: that
+// entry itself (short code, start date and bound), else the first entry of
+// its short code from the buffer's start date on, else for class 24 the first
+// entry of its category; 0 when none.
 int64_t starting_entry(int16_t cls) {
   store::File& f = clz();
   store::Record& r = f.rec();
   Text shname = r.text(data::clz::SHNAME);
   if (is_blank(shname)) return 0;
+  // The entry in the buffer itself (a tariff step at its date and bound),
+  // else the first of the code from the buffer's date on.
+  if (f.get(data::clz::KEY1) == store::kOk) return f.recno();
   if (find_any_code(cls, shname, r.day(data::clz::DATE_RED))) return f.recno();
   if (cls != kClassTariffs) return 0;
   Text category = UPPERS(head(shname, kCategoryWidth));
