@@ -80,7 +80,7 @@ void fill(int employees) {
     // Hired from 1995 on, a tenth dismissed in 1999 to 2004: some of them are
     // passed over in 2003.
     r.field(data::wrk::DATE_TO).set(hired0 + static_cast<int>(rng() % 3000));
-    r.field(data::wrk::DATE_OFF).set(rng() % 10 ? 0 : dismissed0 + static_cast<int>(rng() % 2000));
+    r.field(data::wrk::DATE_OFF).set(rng() % 10 ? DayNumber{} : dismissed0 + static_cast<int>(rng() % 2000));
     check(wrk.append(), wrk, "append");
     if (i % 5 == 0) {
       szw.rec().clear();

@@ -50,7 +50,7 @@ constexpr int kMessageRow = 24;
 constexpr int kFirstMonthRow = 9;
 constexpr std::string_view kBar = "│"_cp;
 
-Text amount(Kopecks v) { return picture::format_number(Picture::number(13), v, 2); }
+Text amount(Kopecks v) { return picture::format_number(Picture::number(13), v.value(), 2); }
 
 void two_beeps() {
   Screen& s = Screen::current();
@@ -81,7 +81,7 @@ bool valid_category(std::string_view category, int year) {
   c.clear();
   c.field(clz::CLASS).set(kClassTariffs);
   c.field(clz::SHNAME).set(std::string_view(cat));
-  c.field(clz::DATE_RED).set(int64_t{date::from_civil(31, 12, year).value_or(0)});
+  c.field(clz::DATE_RED).set(date::from_civil(31, 12, year).value_or(DayNumber{}));
   c.field(clz::GRAN).set(int64_t{std::numeric_limits<int32_t>::max()});
   if (cat.empty() || f.set_key(clz::KEY1) != store::kOk || f.previous() != store::kOk) return false;
   if (c.num(clz::CLASS) == kClassTariffs && UPPERS(c.text(clz::SHNAME)) == cat) return true;
@@ -92,19 +92,20 @@ bool valid_category(std::string_view category, int year) {
   return false;
 }
 
-// A figure computed from the statement, shown but not edited.
-Binding derived(std::function<int64_t()> get) {
-  return Binding::number(std::move(get), [](int64_t) { return true; }, std::numeric_limits<int64_t>::min(),
-                         std::numeric_limits<int64_t>::max(), 2);
+// An amount computed from the statement, shown but not edited.
+Binding derived(std::function<Kopecks()> get) {
+  return Binding::number([g = std::move(get)] { return g().value(); }, [](int64_t) { return true; },
+                         std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), 2);
 }
 
 // The line of a month as the editor shows it.
 Text month_line(Record& r, int m) {
   if (r.num(rsv::FL, m) != 0) return Text(kDeletedLine);
   const Text bar(kBar);
-  return amount(r.num(rsv::ZARP, m)) + bar + amount(r.num(rsv::BOL, m)) + " " + bar +
+  return amount(r.kopecks(rsv::ZARP, m)) + bar + amount(r.kopecks(rsv::BOL, m)) + " " + bar +
          picture::format_number(Picture::number(6), r.num(rsv::QUANT, m)) + " " + bar + " " +
-         fixed(r.text(rsv::TARIF, m), 1) + " " + bar + amount(r.num(rsv::NACH, m)) + bar + amount(r.num(rsv::PERECH, m));
+         fixed(r.text(rsv::TARIF, m), 1) + " " + bar + amount(r.kopecks(rsv::NACH, m)) + bar +
+         amount(r.kopecks(rsv::PERECH, m));
 }
 
 std::vector<Row> month_rows(Record& r) {
@@ -259,8 +260,11 @@ bool StatementEditor::check_category(bool by_f2) {
   // category as typed.
   const bool valid = valid_category(category, G_YEAR);
   if (by_f2 || !valid) {
-    const DayNumber from = valid ? static_cast<DayNumber>(data_file(data::CLZ).rec().num(clz::DATE_RED)) : 0;
-    if (!choose_short_code(kClassTariffs, category, from)) return false;
+    // A valid category: the list opens on the entry valid_category found (the
+    // highest step of its tariff), which the buffer holds.
+    const bool chosen = valid ? choose_from_list([] { procedures().CLASS(kClassTariffs, 0); })
+                              : choose_short_code(kClassTariffs, category);
+    if (!chosen || data_file(data::CLZ).rec().num(clz::CLASS) != kClassTariffs) return false;
     r_.field(rsv::TPF).set(std::string_view(data_file(data::CLZ).rec().text(clz::SHNAME)));
   }
   refresh();
@@ -325,7 +329,7 @@ bool StatementEditor::save() {
     show_mode();
     return false;
   }
-  r_.field(rsv::D_RED).set(int64_t{today()});
+  r_.field(rsv::D_RED).set(today());
   int rc = 0;
   if (mode_ == 1) {
     rc = rsv_.add();
@@ -491,8 +495,8 @@ void FORM_VED(uint8_t month) {
   int16_t quant = static_cast<int16_t>(r.num(rsv::QUANT, m));
   Text tarif = fixed(r.text(rsv::TARIF, m), 1);
   Text msg = Text(mode == 3 ? fv::kConfirmDelete : fv::kChange);
-  auto amount_entry = [&line, m](int col, data::FieldId id, std::string_view name) {
-    return entry(2, col, Picture::number(13), whole_units_of(line, id, m)).named(name);
+  auto amount_entry = [&line, &r, m](int col, data::FieldId id, std::string_view name) {
+    return entry(2, col, Picture::number(13), whole_units_of(line, r, id, m)).named(name);
   };
   const int row = std::min(kFirstMonthRow + m - 2, 25 - 3);
   Window w({.rows = 4, .cols = 80, .row = row, .col = 1, .attr = kLineAttr, .doc = Text(fv::kDocument),
@@ -534,13 +538,13 @@ void FORM_VED(uint8_t month) {
   };
   auto rising = [&](data::FieldId id, Kopecks to_store, std::string_view text) {
     if (m < 2) return Step::Next;
-    const Kopecks previous = r.num(id, m - 1);
+    const Kopecks previous = r.kopecks(id, m - 1);
     if (to_store >= previous) return Step::Next;
-    return refuse(Text(text) + Text(ltrim(picture::format_number(Picture::decimal(16, 2), previous, 2))) +
+    return refuse(Text(text) + Text(ltrim(picture::format_number(Picture::decimal(16, 2), previous.value(), 2))) +
                   Text(fv::kExclaim));
   };
-  auto check_nach = [&] { return rising(rsv::NACH, line.num(rsv::NACH, m), fv::kAccruedRising); };
-  auto check_perech = [&] { return rising(rsv::PERECH, line.num(rsv::PERECH, m), fv::kTransferredRising); };
+  auto check_nach = [&] { return rising(rsv::NACH, line.kopecks(rsv::NACH, m), fv::kAccruedRising); };
+  auto check_perech = [&] { return rising(rsv::PERECH, line.kopecks(rsv::PERECH, m), fv::kTransferredRising); };
   auto check_tarif = [&] {
     tarif = fixed(UPPERS(tarif), 1);
     const Text letter(rtrim(tarif));
@@ -566,13 +570,13 @@ void FORM_VED(uint8_t month) {
         return Step::Next;
       }
     }
-    r.field(rsv::ZARP, m).set(line.num(rsv::ZARP, m));
-    r.field(rsv::BOL, m).set(line.num(rsv::BOL, m));
+    r.field(rsv::ZARP, m).set(line.kopecks(rsv::ZARP, m));
+    r.field(rsv::BOL, m).set(line.kopecks(rsv::BOL, m));
     if (!short_line) {
       r.field(rsv::QUANT, m).set(int64_t{quant});
       r.field(rsv::TARIF, m).set(std::string_view(tarif));
-      r.field(rsv::NACH, m).set(line.num(rsv::NACH, m));
-      r.field(rsv::PERECH, m).set(line.num(rsv::PERECH, m));
+      r.field(rsv::NACH, m).set(line.kopecks(rsv::NACH, m));
+      r.field(rsv::PERECH, m).set(line.kopecks(rsv::PERECH, m));
     }
     r.field(rsv::FL, m).set(int64_t{0});
     G_EDITMODE = 0;

@@ -31,12 +31,12 @@ namespace forms {
 StatementSums statement_sums(store::Record& rsv) {
   StatementSums s;
   for (int m = 1; m <= 12; ++m) {
-    s.earnings += rsv.num(data::rsv::ZARP, m);
-    s.sick += rsv.num(data::rsv::BOL, m);
-    if (Kopecks v = rsv.num(data::rsv::NACH, m)) s.accrued = v;
-    if (Kopecks v = rsv.num(data::rsv::PERECH, m)) s.transferred = v;
+    s.earnings += rsv.kopecks(data::rsv::ZARP, m);
+    s.sick += rsv.kopecks(data::rsv::BOL, m);
+    if (Kopecks v = rsv.kopecks(data::rsv::NACH, m)) s.accrued = v;
+    if (Kopecks v = rsv.kopecks(data::rsv::PERECH, m)) s.transferred = v;
   }
-  s.debt = rsv.num(data::rsv::ZAD) + s.accrued - s.transferred;
+  s.debt = rsv.kopecks(data::rsv::ZAD) + s.accrued - s.transferred;
   return s;
 }
 
@@ -74,11 +74,11 @@ Row row_of(store::Record& r) {
           Value::of_text(r.text(data::rsv::TPF)),
           Value::of_number(r.num(data::rsv::KP)),
           Value::of_number(r.num(data::rsv::KSZW)),
-          Value::of_number(s.debt, 2),
-          Value::of_number(s.earnings, 2),
-          Value::of_number(s.sick, 2),
-          Value::of_number(s.accrued, 2),
-          Value::of_number(s.transferred, 2)};
+          Value::of_amount(s.debt),
+          Value::of_amount(s.earnings),
+          Value::of_amount(s.sick),
+          Value::of_amount(s.accrued),
+          Value::of_amount(s.transferred)};
 }
 
 void clear_message() {

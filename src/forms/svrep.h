@@ -28,11 +28,11 @@ void SVREP();
 namespace forms {
 
 struct StatementSums {
-  money::Kopecks earnings = 0;     // sum of RSV:ZARP
-  money::Kopecks sick = 0;         // sum of RSV:BOL
-  money::Kopecks accrued = 0;      // RSV:NACH of the last month whose value is not 0
-  money::Kopecks transferred = 0;  // RSV:PERECH of the last month whose value is not 0
-  money::Kopecks debt = 0;         // RSV:ZAD + accrued - transferred
+  money::Kopecks earnings;     // sum of RSV:ZARP
+  money::Kopecks sick;         // sum of RSV:BOL
+  money::Kopecks accrued;      // RSV:NACH of the last month whose value is not 0
+  money::Kopecks transferred;  // RSV:PERECH of the last month whose value is not 0
+  money::Kopecks debt;         // RSV:ZAD + accrued - transferred
 };
 StatementSums statement_sums(store::Record& rsv);
 

@@ -485,7 +485,7 @@ bool ADRES(store::Record& ank, int which, std::string_view person) {
   if (t == old) return false;
   if (actual) ank.set_memo(t);
   else ank.field(data::ank::ADRES).set(t);
-  ank.field(data::ank::D_ADR).set(static_cast<int64_t>(today()));
+  ank.field(data::ank::D_ADR).set(today());
   return true;
 }
 

@@ -141,11 +141,11 @@ WindowDecl card_window(CardState& c) {
               text(21, 2, "номер"_cp),
               text(21, 22, "дата выдачи"_cp),
               display(21, 45, Picture::text(20),
-                      words([&c] { return DAT_STR(static_cast<DayNumber>(num(c.a, data::ank::DOCDAY))); })),
+                      words([&c] { return DAT_STR(c.a.day(data::ank::DOCDAY)); })),
               text(23, 2, "Дата смерти"_cp),
               text(23, 30, "Дата заполнения"_cp),
               display(23, 57, Picture::text(20),
-                      words([&c] { return DAT_STR(static_cast<DayNumber>(num(c.e, data::wrk::SAYDOC))); })),
+                      words([&c] { return DAT_STR(c.e.day(data::wrk::SAYDOC)); })),
               // Rows 24 and 25.
               display(24, 3, Picture::text(76), message_binding(76), 0x1E),
               text(25, 1, " F1 Помощь    F2 Справочник    F5 Печать    F10 Выход"_cp, 0x30),

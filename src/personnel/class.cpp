@@ -40,7 +40,7 @@ constexpr std::size_t kCategoryWidth = 4;
 
 store::File& clz() { return data_file(data::CLZ); }
 
-int year_of(DayNumber d) { return d > 0 ? date::to_civil(d).year : 0; }
+int year_of(DayNumber d) { return d > DayNumber{} ? date::to_civil(d).year : 0; }
 
 // The two cells of a row.  Class 24: the category (4 characters), a blank and
 // the year of the tariff's start; the employer's rate, a blank, the second
@@ -49,22 +49,25 @@ Row row_of(int16_t cls, store::Record& r) {
   if (cls != kClassTariffs) return {Value::of_text(r.text(data::clz::SHNAME)), Value::of_text(r.text(data::clz::NAME))};
   Text code = fixed(r.text(data::clz::SHNAME), kCategoryWidth) + " " +
               picture::format_number(Picture::number(4, Picture::kBlankIfZero),
-                                     year_of(static_cast<DayNumber>(r.num(data::clz::DATE_RED))));
+                                     year_of(r.day(data::clz::DATE_RED)));
   Text name = picture::format_number(Picture::decimal(4, 1), r.num(data::clz::OKLAD), 2) + " " +
               picture::format_number(Picture::decimal(7, 1), r.num(data::clz::DOPLATA), 2) + " " + r.text(data::clz::NAME);
   return {Value::of_text(code), Value::of_text(name)};
 }
 
-// The entry of the class that a choosing caller left in the buffer: the first
-// entry of its short code from the buffer's start date on (the entry that
-// choose_short_code found), else for class 24 the first entry of its
-// category; 0 when none.
+// The entry of the class that a choosing caller left in the buffer: that
+// entry itself (short code, start date and bound), else the first entry of
+// its short code from the buffer's start date on, else for class 24 the first
+// entry of its category; 0 when none.
 int64_t starting_entry(int16_t cls) {
   store::File& f = clz();
   store::Record& r = f.rec();
   Text shname = r.text(data::clz::SHNAME);
   if (is_blank(shname)) return 0;
-  if (find_any_code(cls, shname, static_cast<DayNumber>(r.num(data::clz::DATE_RED)))) return f.recno();
+  // The entry in the buffer itself (a tariff step at its date and bound),
+  // else the first of the code from the buffer's date on.
+  if (f.get(data::clz::KEY1) == store::kOk) return f.recno();
+  if (find_any_code(cls, shname, r.day(data::clz::DATE_RED))) return f.recno();
   if (cls != kClassTariffs) return 0;
   Text category = UPPERS(head(shname, kCategoryWidth));
   r.clear();
@@ -175,7 +178,7 @@ void entry_editor(int16_t cls, bool tariff) {
 
   EditedText shname(adding ? Text() : r.text(data::clz::SHNAME), kCodeWidth);
   EditedText name(adding ? Text() : r.text(data::clz::NAME), kNameWidth);
-  DayNumber start = adding ? 0 : static_cast<DayNumber>(r.num(data::clz::DATE_RED));
+  DayNumber start = adding ? DayNumber{} : r.day(data::clz::DATE_RED);
   int64_t oklad = adding ? 0 : r.num(data::clz::OKLAD);
   int64_t doplata = adding ? 0 : r.num(data::clz::DOPLATA);
   int32_t gran = adding ? 0 : static_cast<int32_t>(r.num(data::clz::GRAN));
@@ -248,7 +251,7 @@ void entry_editor(int16_t cls, bool tariff) {
   auto key_values = [&] {
     r.field(data::clz::CLASS).set(cls);
     r.field(data::clz::SHNAME).set(std::string_view(shname.value()));
-    r.field(data::clz::DATE_RED).set(int64_t{start});
+    r.field(data::clz::DATE_RED).set(start);
     r.field(data::clz::GRAN).set(int64_t{gran});
   };
   // The tariff's further figures are entered from 2001 only.

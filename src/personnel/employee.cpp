@@ -39,11 +39,11 @@ Text short_name(Record& wrk) {
 
 bool in_working_year(Record& wrk) {
   if (G_YEAR <= 0) return true;
-  DayNumber first = date::from_civil(1, 1, G_YEAR).value_or(0);
-  DayNumber last = date::from_civil(31, 12, G_YEAR).value_or(0);
-  int64_t hired = num(wrk, data::wrk::DATE_TO), off = num(wrk, data::wrk::DATE_OFF);
+  DayNumber first = date::from_civil(1, 1, G_YEAR).value_or(DayNumber{});
+  DayNumber last = date::from_civil(31, 12, G_YEAR).value_or(DayNumber{});
+  DayNumber hired = wrk.day(data::wrk::DATE_TO), off = wrk.day(data::wrk::DATE_OFF);
   if (hired > last) return false;
-  if (off != 0 && off < first) return false;
+  if (!off.empty() && off < first) return false;
   return true;
 }
 

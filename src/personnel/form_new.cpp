@@ -150,7 +150,7 @@ void FORM_NEW() {
     return Step::Next;
   };
   form.fields[kNewPost] = [&] { return take_code(e, data::wrk::POST, 2, post_name) ? Step::Next : Step::Stay; };
-  form.fields[kNewDateTo] = [&] { return num(e, data::wrk::DATE_TO) == 0 ? Step::Refuse : confirm(); };
+  form.fields[kNewDateTo] = [&] { return e.day(data::wrk::DATE_TO).empty() ? Step::Refuse : confirm(); };
   form.keys[key::F(2)] = [&] {
     if (w.field() == kNewOtdel) {
       pick_code(e, data::wrk::OTDEL, 1, dept_name);

@@ -102,9 +102,9 @@ bool passport_fault(Record& a) {
 
 // The date of death as the date of dismissal when he has none.
 void death_dismisses(Record& e, Record& a) {
-  if (num(e, data::wrk::DATE_OFF) != 0) return;
+  if (!e.day(data::wrk::DATE_OFF).empty()) return;
   auto d = date::parse(std::string(data::field(a, data::ank::DMORT).text()));
-  if (d && *d != 0) put(e, data::wrk::DATE_OFF, *d);
+  if (d && !d->empty()) put(e, data::wrk::DATE_OFF, *d);
 }
 
 void three_beeps() {

@@ -27,6 +27,7 @@
 
 #include "core/cp866.h"
 #include "core/date.h"
+#include "core/money.h"
 
 namespace tq::screen {
 
@@ -41,6 +42,8 @@ struct Value {
 
   static Value of_text(std::string_view t) { return {Type::Text, Text(t), 0, 0}; }
   static Value of_number(int64_t scaled, int scale = 0) { return {Type::Number, {}, scaled, scale}; }
+  // An amount, shown with its two decimals.
+  static Value of_amount(money::Kopecks v) { return of_number(v.value(), 2); }
   static Value of_date(DayNumber d) { return {Type::Date, {}, d.value(), 0}; }
   // The day number of a date value.
   DayNumber day() const { return DayNumber{static_cast<int32_t>(num)}; }

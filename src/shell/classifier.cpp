@@ -100,10 +100,9 @@ bool choose_from_list(const std::function<void()>& list) {
 
 bool choose_short_code(int16_t cls, std::string_view code, DayNumber from) {
   Record& r = data_file(data::CLZ).rec();
-  if (!find_any_code(cls, code, from)) {
-    r.clear();
-    data::put(r, clz::CLASS, cls);
-  }
+  // Not found: the buffer holds the code as looked for, where the list starts
+  // on the nearest entry it has.
+  find_any_code(cls, code, from);
   bool chosen = choose_from_list([cls] { procedures().CLASS(cls, 0); });
   return chosen && data::num(r, clz::CLASS) == cls;
 }

@@ -47,7 +47,9 @@ bool class_has(int16_t cls, int64_t code);
 bool choose_from_list(const std::function<void()>& list);
 
 // The short-code list of a class (procedures().CLASS), in choose mode,
-// starting on the entry of `code` (the first from date `from` on): true and
+// starting on the entry of `code` (the first from date `from` on; a code
+// without one leaves its search values in the buffer, so that the list
+// starts where it puts them, for a tariff on its category): true and
 // the chosen entry of the class in the CLZ buffer, false when it was left
 // without a choice (the buffer as the list left it).
 bool choose_short_code(int16_t cls, std::string_view code, DayNumber from = DayNumber{});

@@ -89,13 +89,16 @@ Binding date_of(store::Record& r, data::FieldId id, int i, int j) {
                        });
 }
 
-Binding whole_units_of(store::Record& r, data::FieldId id, int i, int j) {
+Binding whole_units_of(store::Record& r, data::FieldId id, int i, int j) { return whole_units_of(r, r, id, i, j); }
+
+Binding whole_units_of(store::Record& edited, store::Record& stored, data::FieldId id, int i, int j) {
   const store::Field& f = id.decl();
   if (f.type != Type::Decimal || f.scale != 2) throw std::logic_error("whole units of a field that is not money");
   int64_t top = declared_range(id).max / money::kRouble.value();
-  return Binding::number([&r, id, i, j] { return money::whole_roubles(r.kopecks(id, i, j)); },
-                         [&r, id, i, j](int64_t v) {
-                           if (v != money::whole_roubles(r.kopecks(id, i, j))) r.field(id, i, j).set(money::roubles(v));
+  return Binding::number([&edited, id, i, j] { return money::whole_roubles(edited.kopecks(id, i, j)); },
+                         [&edited, &stored, id, i, j](int64_t v) {
+                           const money::Kopecks kept = stored.kopecks(id, i, j);
+                           edited.field(id, i, j).set(v == money::whole_roubles(kept) ? kept : money::roubles(v));
                            return true;
                          },
                          -top, top);

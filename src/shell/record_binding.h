@@ -47,6 +47,11 @@ screen::Binding date_of(store::Record& r, data::FieldId id, int i = 1, int j = 1
 // (no kopecks), the value shown left as it is keeps the kopecks.  Its range
 // is what the field holds in whole units.
 screen::Binding whole_units_of(store::Record& r, data::FieldId id, int i = 1, int j = 1);
+// The same over a copy being edited: the window shows `edited`; the value of
+// `stored` in whole units typed again puts its amount, kopecks included, into
+// `edited`, another value the whole units.
+screen::Binding whole_units_of(store::Record& edited, store::Record& stored, data::FieldId id, int i = 1,
+                               int j = 1);
 
 // The range of values a number field's declaration allows (scaled as the
 // field is): what field_of and number_of refuse beyond.

@@ -164,7 +164,9 @@ TEST(StatementSums, RunningTotalsOfTheLastMonthThatHasOne) {
   struct Case {
     std::vector<std::pair<int, int64_t>> nach, perech;
     int64_t zad;
-    forms::StatementSums want;
+    struct {
+      int64_t earnings, sick, accrued, transferred, debt;
+    } want;
   };
   const std::vector<Case> cases = {
       // Accrued 1000 in March and nothing later: 1000; arrears 200, transferred 900: debt 300.
@@ -182,11 +184,11 @@ TEST(StatementSums, RunningTotalsOfTheLastMonthThatHasOne) {
     rec.field(rsv::BOL, 6).set(int64_t{-3});
     rec.field(rsv::ZAD).set(c.zad);
     forms::StatementSums s = forms::statement_sums(rec);
-    EXPECT_EQ(s.earnings, 350);
-    EXPECT_EQ(s.sick, -3);
-    EXPECT_EQ(s.accrued, c.want.accrued);
-    EXPECT_EQ(s.transferred, c.want.transferred);
-    EXPECT_EQ(s.debt, c.want.debt);
+    EXPECT_EQ(s.earnings.value(), 350);
+    EXPECT_EQ(s.sick.value(), -3);
+    EXPECT_EQ(s.accrued.value(), c.want.accrued);
+    EXPECT_EQ(s.transferred.value(), c.want.transferred);
+    EXPECT_EQ(s.debt.value(), c.want.debt);
   }
 }
 

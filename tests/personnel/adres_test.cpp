@@ -291,7 +291,7 @@ TEST_F(Addresses, EditorOverAQuestionnaire) {
     EXPECT_EQ(ADRES(ank, c.which, cp("ИВАНОВ ИВАН ИВАНОВИЧ")), c.changed);
     EXPECT_TRUE(con.script_done());
     EXPECT_EQ(u8(c.which == kAdrActual ? Text(ank.memo()) : ank.text(data::ank::ADRES)), c.want);
-    EXPECT_EQ(ank.num(data::ank::D_ADR), c.changed ? *date::from_civil(15, 3, 2004) : 0);
+    EXPECT_EQ(ank.day(data::ank::D_ADR), c.changed ? *date::from_civil(15, 3, 2004) : DayNumber{});
     EXPECT_EQ(G_EDITMODE, 2);  // the card's own edit mode
     if (c.message) {
       ASSERT_FALSE(shots.empty());

@@ -43,11 +43,11 @@ class ClassLists : public tq::testing::ClassifierScreen {
   }
   // The entry of a class with a short code (the first by start date and
   // bound), read into the buffer.
-  bool entry(int16_t cls, const char* utf8_shname, DayNumber start = 0, int32_t gran = 0) {
+  bool entry(int16_t cls, const char* utf8_shname, DayNumber start = {}, int32_t gran = 0) {
     clz().rec().clear();
     clz().rec().field(data::clz::CLASS).set(cls);
     clz().rec().field(data::clz::SHNAME).set(std::string_view(*cp866::from_utf8(utf8_shname)));
-    clz().rec().field(data::clz::DATE_RED).set(int64_t{start});
+    clz().rec().field(data::clz::DATE_RED).set(start);
     clz().rec().field(data::clz::GRAN).set(int64_t{gran});
     return clz().get(data::clz::KEY1) == 0;
   }

@@ -206,7 +206,7 @@ TEST_F(Forms, CardFieldRules) {
     bool refused;
     std::string message; // on the message row after the field, or after the write (empty: not looked at)
     int beeps;           // at least, from the field and the write
-    DayNumber off = 0;   // dismissal date before
+    DayNumber off;       // dismissal date before
     std::function<void(store::Record& wrk, store::Record& ank)> check;
   };
   auto bday = [](std::string want) {
@@ -219,26 +219,26 @@ TEST_F(Forms, CardFieldRules) {
     return [this, tab](store::Record&, store::Record&) { EXPECT_EQ(count(data::WRK, tab), 1); };
   };
   auto off = [](DayNumber want) {
-    return [want](store::Record& w, store::Record&) { EXPECT_EQ(w.num(data::wrk::DATE_OFF), want); };
+    return [want](store::Record& w, store::Record&) { EXPECT_EQ(w.day(data::wrk::DATE_OFF), want); };
   };
   const Case cases[] = {
-      {"month 13", 9, "01131970", false, true, "Неправильная дата рождения", 2, 0, bday("01/02/1970")},
-      {"month 13, F10", 9, "01131970", true, true, "Неправильная дата рождения", 1, 0, bday("01/02/1970")},
-      {"special date", 9, "00001965", false, false, "КОРРЕКТИРОВКА ЗАПИСИ", 0, 0, bday("00/00/1965")},
-      {"passport letter", 23, "12345А", false, true, "", 6, 0, docnomer("123456")},
-      {"passport 7 digits", 23, "1234567", true, true, "", 3, 0, docnomer("123456")},
-      {"passport 6 digits", 23, "654321", false, false, "", 0, 0, docnomer("654321")},
-      {"death dismisses", 26, "05022003", false, false, "", 0, 0, off(day(5, 2, 2003))},
-      {"death dismisses, F10", 26, "05022003", true, false, "", 0, 0, off(day(5, 2, 2003))},
+      {"month 13", 9, "01131970", false, true, "Неправильная дата рождения", 2, {}, bday("01/02/1970")},
+      {"month 13, F10", 9, "01131970", true, true, "Неправильная дата рождения", 1, {}, bday("01/02/1970")},
+      {"special date", 9, "00001965", false, false, "КОРРЕКТИРОВКА ЗАПИСИ", 0, {}, bday("00/00/1965")},
+      {"passport letter", 23, "12345А", false, true, "", 6, {}, docnomer("123456")},
+      {"passport 7 digits", 23, "1234567", true, true, "", 3, {}, docnomer("123456")},
+      {"passport 6 digits", 23, "654321", false, false, "", 0, {}, docnomer("654321")},
+      {"death dismisses", 26, "05022003", false, false, "", 0, {}, off(day(5, 2, 2003))},
+      {"death dismisses, F10", 26, "05022003", true, false, "", 0, {}, off(day(5, 2, 2003))},
       {"already dismissed", 26, "05022003", false, false, "", 0, day(1, 1, 2003), off(day(1, 1, 2003))},
-      {"personnel number taken", 6, "800101", false, true, "ДУБЛИРОВАНИЕ ЗАПИСИ", 3, 0, only_one(800101)},
-      {"personnel number taken, F10", 6, "800101", true, true, "ДУБЛИРОВАНИЕ ТАБЕЛЬНОГО НОМЕРА", 2, 0,
+      {"personnel number taken", 6, "800101", false, true, "ДУБЛИРОВАНИЕ ЗАПИСИ", 3, {}, only_one(800101)},
+      {"personnel number taken, F10", 6, "800101", true, true, "ДУБЛИРОВАНИЕ ТАБЕЛЬНОГО НОМЕРА", 2, {},
        only_one(800101)},
   };
   int32_t tab = 800100;
   for (const Case& c : cases) {
     ++tab;
-    add_employee(800, tab, "СИДОРОВ"_cp, 0, 0, c.off);
+    add_employee(800, tab, "СИДОРОВ"_cp, 0, {}, c.off);
     add_questionnaire(tab);
     ASSERT_TRUE(load(tab));
     G_EDITMODE = 2;
@@ -335,7 +335,7 @@ TEST_F(Forms, DeletionIsOneUnitOfWork) {
 
 TEST_F(Forms, InsuranceNumbersInARow) {
   G_YEAR = 2003;
-  add_employee(1, 1001, "ИВАНОВ"_cp, 0, day(1, 2, 2000), 0, "ИГОРЬ"_cp, "ПЕТРОВИЧ"_cp);
+  add_employee(1, 1001, "ИВАНОВ"_cp, 0, day(1, 2, 2000), {}, "ИГОРЬ"_cp, "ПЕТРОВИЧ"_cp);
   add_employee(1, 1002, "ПЕТРОВ"_cp, 0, day(1, 2, 2000), day(31, 12, 2002));  // dismissed before the year
   add_employee(1, 1003, "СИДОРОВ"_cp);
   add_employee(1, 1004, "ФЁДОРОВ"_cp, 0, day(1, 1, 2004));                     // hired after it

@@ -60,8 +60,8 @@ class PersonnelFiles : public ::testing::Test {
   store::File& wrk() { return data_file(data::WRK); }
 
   // An employee; his record number.
-  int64_t add_employee(int16_t otdel, int32_t tab, std::string_view fio1, int64_t reg = 0, DayNumber hired = 0,
-                       DayNumber off = 0, std::string_view fio2 = "ИВАН"_cp, std::string_view fio3 = "ИВАНОВИЧ"_cp) {
+  int64_t add_employee(int16_t otdel, int32_t tab, std::string_view fio1, int64_t reg = 0, DayNumber hired = {},
+                       DayNumber off = {}, std::string_view fio2 = "ИВАН"_cp, std::string_view fio3 = "ИВАНОВИЧ"_cp) {
     store::Record& r = wrk().rec();
     r.clear();
     r.field(data::wrk::OTDEL).set(otdel);
@@ -71,7 +71,7 @@ class PersonnelFiles : public ::testing::Test {
     r.field(data::wrk::FIO2).set(fio2);
     r.field(data::wrk::FIO3).set(fio3);
     r.field(data::wrk::REGNOMER).set(reg);
-    r.field(data::wrk::DATE_TO).set(hired ? hired : day(1, 2, 2000));
+    r.field(data::wrk::DATE_TO).set(hired.empty() ? day(1, 2, 2000) : hired);
     r.field(data::wrk::DATE_OFF).set(off);
     r.field(data::wrk::BDAY).set("01/02/1970");
     r.field(data::wrk::POL).set("М"_cp);

@@ -106,7 +106,7 @@ TEST_F(Worker, WorkingYearDecidesWhoIsListed) {
 
 TEST_F(Worker, RowShowsTheEmployee) {
   G_YEAR = 2003;
-  add_employee(2, 2001, "ДЕМИН"_cp, 112'233'445'95, 0, 0, "ПЁТР"_cp, "ИЛЬИЧ"_cp);
+  add_employee(2, 2001, "ДЕМИН"_cp, 112'233'445'95, {}, {}, "ПЁТР"_cp, "ИЛЬИЧ"_cp);
   wrk().rec().field(data::wrk::ERROR).set("*");
   wrk().rec().field(data::wrk::OTM).set(1);
   ASSERT_EQ(wrk().put(), 0);
