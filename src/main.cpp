@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
   std::optional<tq::CivilDate> today;
   if (!opt.today.empty()) {
     auto d = tq::date::parse(opt.today);
-    if (!d || *d == 0) return usage("--today wants a date DD/MM/YYYY");
+    if (!d || d->empty()) return usage("--today wants a date DD/MM/YYYY");
     today = tq::date::to_civil(*d);
   }
 

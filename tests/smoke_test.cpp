@@ -22,11 +22,11 @@ TEST(Cp866, LiteralAndRoundTrip) {
 TEST(Date, CivilRoundTripAndEpoch) {
   auto d = date::from_civil(1, 1, 1900);
   ASSERT_TRUE(d);
-  EXPECT_GT(*d, 6000);
+  EXPECT_GT(d->value(), 6000);
   EXPECT_EQ(date::format(*date::from_civil(25, 12, 2002)), "25/12/2002");
   EXPECT_EQ(date::parse("29/02/2001"), std::nullopt);
-  EXPECT_EQ(date::parse("          "), 0);
-  for (DayNumber n = 30000; n < 120000; n += 37) {
+  EXPECT_EQ(date::parse("          "), DayNumber{});
+  for (DayNumber n{30000}; n < DayNumber{120000}; n = n + 37) {
     auto c = date::to_civil(n);
     EXPECT_EQ(date::from_civil(c.day, c.month, c.year), n);
   }

@@ -100,7 +100,7 @@ TEST(BuiltinClassifier, RowsMatchTheTranscribedTables) {
     EXPECT_EQ(cp866::to_utf8(got.name), want.name);
     if (want.date.empty()) {
       EXPECT_FALSE(got.has_date());
-      EXPECT_EQ(got.date(), 0);
+      EXPECT_EQ(got.date(), DayNumber{});
     } else {
       ASSERT_TRUE(got.has_date());
       char text[16];

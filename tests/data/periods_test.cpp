@@ -37,8 +37,8 @@ TEST(Periods, NumbersThatAreNoCode) {
   for (int code : {-1, 10, 255}) {
     EXPECT_FALSE(data::is_period_code(code));
     EXPECT_EQ(data::period(code), nullptr);
-    EXPECT_EQ(data::period_first_day(code, 2002), 0);
-    EXPECT_EQ(data::period_last_day(code, 2002), 0);
+    EXPECT_EQ(data::period_first_day(code, 2002), DayNumber{});
+    EXPECT_EQ(data::period_last_day(code, 2002), DayNumber{});
     EXPECT_EQ(data::last_month(code), 0);
   }
   EXPECT_TRUE(data::is_period_code(9));

@@ -313,7 +313,7 @@ TEST_F(Statements, ANewStatementEnteredByHand) {
   EXPECT_EQ(cp866::to_utf8(r().text(rsv::TARIF, 1)), "М");
   EXPECT_EQ(r().num(rsv::NACH, 1), 280000);
   EXPECT_EQ(r().num(rsv::PERECH, 1), 90000);
-  EXPECT_EQ(r().num(rsv::D_RED), *date::from_civil(15, 4, 2001));
+  EXPECT_EQ(r().day(rsv::D_RED), *date::from_civil(15, 4, 2001));
   EXPECT_TRUE(con.script_done());
 }
 

@@ -74,8 +74,8 @@ TEST_F(Forms, NewEmployeeGetsTheNextNumberOfHisDepartment) {
     ASSERT_TRUE(load(c.want)) << c.want;
     EXPECT_EQ(wrk().rec().text(data::wrk::FIO1), "ПЕТРОВ"_cp);
     EXPECT_EQ(wrk().rec().text(data::wrk::FIO2), "ПЁТР"_cp);
-    EXPECT_EQ(wrk().rec().num(data::wrk::SAYDOC), day(15, 3, 2003));
-    EXPECT_EQ(wrk().rec().num(data::wrk::DATE_TO), day(15, 3, 2003));
+    EXPECT_EQ(wrk().rec().day(data::wrk::SAYDOC), day(15, 3, 2003));
+    EXPECT_EQ(wrk().rec().day(data::wrk::DATE_TO), day(15, 3, 2003));
   }
   EXPECT_EQ(next_tab_number(12), 12007);
   EXPECT_EQ(next_tab_number(9999), 9999001);
@@ -169,7 +169,7 @@ TEST_F(Forms, NumberOrDepartmentChangeCarriesEveryRecord) {
     ASSERT_TRUE(load(c.want_tab));
     EXPECT_EQ(wrk().rec().num(data::wrk::OTDEL), c.want_dept);
     EXPECT_EQ(wrk().rec().num(data::wrk::REGNOMER), 112'233'445'95);
-    EXPECT_EQ(wrk().rec().num(data::wrk::SAYDOC), day(15, 3, 2003));
+    EXPECT_EQ(wrk().rec().day(data::wrk::SAYDOC), day(15, 3, 2003));
     EXPECT_FALSE(report_file(std::string(lock_file_name(std::to_string(c.tab)))));
     // The next case needs the insurance number again.
     wrk().rec().field(data::wrk::REGNOMER).set(0);

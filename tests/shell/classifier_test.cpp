@@ -100,10 +100,10 @@ TEST_F(ClassifierServices, ExactCodeAndAnyRowOfTheCode) {
 TEST_F(ClassifierServices, FindLeavesTheEntryHasLeavesTheBuffer) {
   ASSERT_TRUE(find_any_code(24, *cp866::from_utf8("нр01")));
   EXPECT_EQ(shname(), "НР01");
-  EXPECT_EQ(num(clz::DATE_RED), kJan2001);
+  EXPECT_EQ(clz().rec().day(clz::DATE_RED), kJan2001);
   EXPECT_EQ(num(clz::GRAN), 0);
   ASSERT_TRUE(find_any_code(24, *cp866::from_utf8("НР01"), kJan2001 + 1)) << "the first from a later date";
-  EXPECT_EQ(num(clz::DATE_RED), kJan2002);
+  EXPECT_EQ(clz().rec().day(clz::DATE_RED), kJan2002);
   EXPECT_FALSE(find_any_code(24, *cp866::from_utf8("НР01"), kJan2002 + 1));
   EXPECT_EQ(num(clz::CLASS), 24) << "not found: the code as looked for";
   EXPECT_EQ(shname(), "НР01");
@@ -164,7 +164,7 @@ TEST_F(ClassifierServices, ShortCodeListStartsOnTheCodeAndGivesTheChoice) {
     EXPECT_EQ(title, 0);
     EXPECT_EQ(G_EDITMODE, 4);
     start = shname();
-    start_date = static_cast<DayNumber>(num(clz::DATE_RED));
+    start_date = clz().rec().day(clz::DATE_RED);
     // The user chooses USD.
     ASSERT_TRUE(find_exact_code(23, "USD"));
     G_EDITMODE = 0;
@@ -176,7 +176,7 @@ TEST_F(ClassifierServices, ShortCodeListStartsOnTheCodeAndGivesTheChoice) {
   EXPECT_EQ(G_EDITMODE, 2);
 
   EXPECT_TRUE(choose_short_code(23, "XYZ"));
-  EXPECT_EQ(start, "") << "an unknown code starts on the class alone";
+  EXPECT_EQ(start, "XYZ") << "an unknown code is handed to the list as looked for, to start near it";
 
   EXPECT_FALSE(choose_short_code(24, *cp866::from_utf8("НР01"), kJan2001 + 1))
       << "an entry of another class is no choice";

@@ -84,7 +84,7 @@ TEST(Today, FromTheConsolesClock) {
   con.set_wall_time({31, 12, 1999, 23, 59, 59, 99});
   EXPECT_EQ(today(), *date::from_civil(31, 12, 1999));
   con.set_wall_time({31, 2, 2002, 0, 0, 0, 0});
-  EXPECT_EQ(today(), 0) << "no such day";
+  EXPECT_EQ(today(), DayNumber{}) << "no such day";
 }
 
 }  // namespace
