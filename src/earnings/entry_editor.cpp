@@ -211,22 +211,13 @@ int EntryEditor::field_rule(int n) {
 }
 
 void EntryEditor::on_f2(int n) {
-  struct Coded {
-    std::string_view field;
-    int16_t cls;
-    data::FieldId name;
-  };
-  static constexpr Coded kCoded[] = {{"rks", kClassTerritory, data::szl::RKS},
-                                     {"ut", kClassConditions, data::szl::UT},
-                                     {"vo", kClassServiceBasis, data::szl::VO},
-                                     {"vo3s", kClassServiceExtra, data::szl::VO3S},
-                                     {"vi", kClassLongBasis, data::szl::VI}};
+  static constexpr CodedField kCoded[] = {{"rks", kClassTerritory, data::szl::RKS},
+                                          {"ut", kClassConditions, data::szl::UT},
+                                          {"vo", kClassServiceBasis, data::szl::VO},
+                                          {"vo3s", kClassServiceExtra, data::szl::VO3S},
+                                          {"vi", kClassLongBasis, data::szl::VI}};
   const std::string& field = w_->name(n);
-  for (const Coded& c : kCoded) {
-    if (c.field != field) continue;
-    if (choose_short_code(c.cls, e_.field(c.name).text())) e_.field(c.name).set(std::string_view(chosen_code()));
-    return;
-  }
+  if (choose_coded(kCoded, field, e_)) return;
   if (field == "code")
     if (std::optional<Text> chosen = choose_position(e_.field(data::szl::VO3).text()))
       e_.field(data::szl::VO3).set(std::string_view(*chosen));

@@ -10,6 +10,7 @@
 #include "data/catalogue.h"
 #include "personnel/z3.h"
 #include "screen/picture.h"
+#include "shell/classifier.h"
 #include "shell/dialogs.h"
 #include "shell/globals.h"
 #include "shell/paths.h"
@@ -170,14 +171,14 @@ class PrivilegedList {
 
   void employee(Record& e, int64_t otdel) {
     if (!last_otdel_ || *last_otdel_ != otdel) {
-      Text name = std::to_string(otdel) + " " + code_name(kClassDepartments, static_cast<int32_t>(otdel));
+      Text name = std::to_string(otdel) + " " + class_name(kClassDepartments, otdel);
       print(Text("   |") + fixed(name, 73) + "|");
       last_otdel_ = otdel;
     }
     auto initial = [&](data::FieldId field) { return Text(1, e.field(field).text()[0]); };
     Text who = Text(rtrim(e.field(data::wrk::FIO1).text())) + " " + initial(data::wrk::FIO2) + ". " +
                initial(data::wrk::FIO3) + ". " +
-               code_name(kClassPositions, static_cast<int32_t>(e.num(data::wrk::POST)));
+               class_name(kClassPositions, e.num(data::wrk::POST));
     print(Line()
               .at(5, number(++running_, 4))
               .at(10, screen::picture::format_number(Picture::pattern("000-000-000 00"), e.num(data::wrk::REGNOMER)))

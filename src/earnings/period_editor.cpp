@@ -388,22 +388,13 @@ int PeriodEditor::field_rule(int n) {
 }
 
 void PeriodEditor::on_f2(int n) {
-  struct Coded {
-    std::string_view field;
-    int16_t cls;
-    data::FieldId name;
-  };
-  static constexpr Coded kCoded[] = {{"rks", kClassTerritory, data::szs::RKS},
-                                     {"ut", kClassConditions, data::szs::UT},
-                                     {"so", kClassServiceBasis, data::szs::SO},
-                                     {"sd3", kClassServiceExtra, data::szs::SD3},
-                                     {"vo", kClassLongBasis, data::szs::VO}};
+  static constexpr CodedField kCoded[] = {{"rks", kClassTerritory, data::szs::RKS},
+                                          {"ut", kClassConditions, data::szs::UT},
+                                          {"so", kClassServiceBasis, data::szs::SO},
+                                          {"sd3", kClassServiceExtra, data::szs::SD3},
+                                          {"vo", kClassLongBasis, data::szs::VO}};
   const std::string& field = w_->name(n);
-  for (const Coded& c : kCoded) {
-    if (c.field != field) continue;
-    if (choose_short_code(c.cls, p_.field(c.name).text())) p_.field(c.name).set(std::string_view(chosen_code()));
-    return;
-  }
+  if (choose_coded(kCoded, field, p_)) return;
   if (field == "vo3") {
     if (std::optional<Text> chosen = choose_position(p_.field(data::szs::VO3).text())) {
       p_.field(data::szs::VO3).set(std::string_view(*chosen));

@@ -51,6 +51,15 @@ bool of_form(Record& r, int32_t tab, int16_t year, int order) {
 
 Text chosen_code() { return clz().rec().field(data::clz::SHNAME).text(); }
 
+bool choose_coded(std::span<const CodedField> coded, std::string_view field, Record& r) {
+  for (const CodedField& c : coded) {
+    if (c.field != field) continue;
+    if (choose_short_code(c.cls, r.field(c.target).text())) r.field(c.target).set(std::string_view(chosen_code()));
+    return true;
+  }
+  return false;
+}
+
 bool kps_has(std::string_view code) {
   if (is_blank(code)) return false;
   Record& r = kps().rec();

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "core/cp866.h"
@@ -62,6 +63,18 @@ bool of_form(store::Record& r, int32_t tab, int16_t year, int order);
 // The short code of the classifier entry a code list left in the CLZ buffer
 // (after choose_short_code).
 Text chosen_code();
+
+// A field of an editor whose codes come from a class of the classifier: the
+// window field's name, the class, the record field it fills.
+struct CodedField {
+  std::string_view field;
+  int16_t cls;
+  data::FieldId target;
+};
+// F2 on window field `field`: when it is one of `coded`, the class's list
+// opens on the code the record holds and a choice goes into the record.
+// Whether the field was one of them.
+bool choose_coded(std::span<const CodedField> coded, std::string_view field, store::Record& r);
 // Whether the code is one of the special lists' position codes.
 bool kps_has(std::string_view code);
 // The position picker: the chosen code in capitals, or nothing.

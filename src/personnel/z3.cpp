@@ -60,8 +60,6 @@ Text name_cell(int16_t cls, store::Record& r) {
 
 Text class_title(int16_t cls) { return class_name(0, cls); }
 
-Text code_name(int16_t cls, int32_t code) { return class_name(cls, code); }
-bool code_exists(int16_t cls, int32_t code) { return class_has(cls, code); }
 
 int32_t next_code(int16_t cls) {
   store::File& f = clz();

@@ -33,10 +33,6 @@ inline constexpr int32_t kMaxCode = 99999;
 // The title of a class: the name of the class 0 entry whose code is the class
 // number, without trailing blanks (blank when there is none).
 Text class_title(int16_t cls);
-// The same as class_name and class_has of shell/classifier.h (kept for the
-// callers that still use these names).
-Text code_name(int16_t cls, int32_t code);
-bool code_exists(int16_t cls, int32_t code);
 // The code the editors propose for a new entry: the highest code of the class
 // plus 1, or 1 for an empty class.  The CLZ record buffer is left as it was.
 int32_t next_code(int16_t cls);

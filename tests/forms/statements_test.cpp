@@ -362,6 +362,51 @@ TEST_F(Statements, TheCategoryIsCheckedWhenLeftAndAtSaving) {
   EXPECT_TRUE(con.script_done());
 }
 
+TEST_F(Statements, TheListOfCategoriesOpensOnTheValidStepOrOnTheCategoryAsTyped) {
+  add_statement(1, "НР", {});
+  // A valid category: the list opens on the highest step of its latest
+  // tariff that starts by the end of the working year.
+  store::File& clz = data_file(data::CLZ);
+  const DayNumber year_end = *date::from_civil(31, 12, kYear);
+  DayNumber want_date{};
+  int64_t want_gran = -1;
+  clz.set_order(data::clz::KEY1);
+  while (clz.next() == 0) {
+    store::Record& c = clz.rec();
+    if (c.num(data::clz::CLASS) != 24 || cp866::to_utf8(c.text(data::clz::SHNAME)) != "НР") continue;
+    const DayNumber d = c.day(data::clz::DATE_RED);
+    const int64_t gran = c.num(data::clz::GRAN);
+    if (d <= year_end && (d > want_date || (d == want_date && gran > want_gran))) want_date = d, want_gran = gran;
+  }
+  ASSERT_GT(want_gran, 0) << "the tariff has steps above the first";
+  struct Opened {
+    std::string code;
+    DayNumber date;
+    int64_t gran;
+  };
+  std::vector<Opened> opened;
+  procedures().CLASS = [&](int16_t cls, int) {  // left without a choice
+    EXPECT_EQ(cls, 24);
+    store::Record& c = data_file(data::CLZ).rec();
+    opened.push_back({cp866::to_utf8(c.text(data::clz::SHNAME)), c.day(data::clz::DATE_RED), c.num(data::clz::GRAN)});
+  };
+  // F2 on the category of the statement; F10 and "Нет" leave the editor.
+  keys({key::Enter, key::F(2), key::F(10), key::Right, key::Enter, key::Esc});
+  SVREP();
+  EXPECT_TRUE(con.script_done());
+  ASSERT_EQ(opened.size(), 1u);
+  keys({key::Ins});  // a new statement with a category without a tariff
+  type("qq");
+  keys({key::Enter, key::F(10), key::Right, key::Enter, key::Esc});
+  SVREP();
+  EXPECT_TRUE(con.script_done());
+  ASSERT_GE(opened.size(), 2u);
+  EXPECT_EQ(opened[0].code, "НР");
+  EXPECT_EQ(opened[0].date, want_date);
+  EXPECT_EQ(opened[0].gran, want_gran);
+  EXPECT_EQ(opened[1].code, "QQ") << "the category as typed";
+}
+
 TEST_F(Statements, AmountsShownInWholeUnitsKeepTheirKopecksUnlessChanged) {
   struct Stored {
     data::FieldId field;
@@ -374,6 +419,7 @@ TEST_F(Statements, AmountsShownInWholeUnitsKeepTheirKopecksUnlessChanged) {
     int line_field;     // in the line: 0 earnings, 1 sick-leave pay
     const char* typed;  // nullptr: the field is passed over as shown
     std::vector<Stored> want;
+    const char* retyped = nullptr;  // then Up, back to the field, and this typed
   };
   const std::vector<Case> cases = {
       {"a month line with only its sick-leave pay changed", true, 1, "600",
@@ -386,6 +432,9 @@ TEST_F(Statements, AmountsShownInWholeUnitsKeepTheirKopecksUnlessChanged) {
       // 10 000.50 is shown rounded, as 10 001.
       {"a month line with its earnings typed again as shown", true, 0, "10001",
        {{rsv::ZARP, 1, 1000050}, {rsv::BOL, 1, 20049}}},
+      {"a month line with its earnings changed, then typed again as shown", true, 0, "12000",
+       {{rsv::ZARP, 1, 1000050}, {rsv::BOL, 1, 20049}}, "10001"},
+      {"a month line with its earnings changed twice", true, 0, "12000", {{rsv::ZARP, 1, 1300000}}, "13000"},
       {"the arrears passed over", false, 0, nullptr, {{rsv::ZAD, 1, 20049}}},
       {"the arrears typed again as shown", false, 0, "200", {{rsv::ZAD, 1, 20049}}},
       {"the arrears changed", false, 0, "300", {{rsv::ZAD, 1, 30000}}},
@@ -401,6 +450,10 @@ TEST_F(Statements, AmountsShownInWholeUnitsKeepTheirKopecksUnlessChanged) {
       keys({key::Enter});
       enters(c.line_field);
       type(c.typed);
+      if (c.retyped) {
+        keys({key::Enter, key::Up});
+        type(c.retyped);
+      }
       enters(6 - c.line_field);
     } else {
       enters(4);
