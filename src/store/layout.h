@@ -115,6 +115,7 @@ struct Layout {
 struct FieldId {
   const Layout* layout;
   int index;
+  int offset;  // of the field in the record buffer, worked out with the handle
   constexpr const Field& decl() const { return layout->fields[index]; }
   friend constexpr bool operator==(const FieldId&, const FieldId&) = default;
 };
@@ -130,7 +131,7 @@ template <const Layout& L>
 consteval FieldId field_id(std::string_view name) {
   int i = L.field_index(name);
   if (i < 0) throw "no field of that name in this layout";
-  return {&L, i};
+  return {&L, i, L.offset(i)};
 }
 
 template <const Layout& L>

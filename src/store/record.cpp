@@ -99,19 +99,22 @@ Record::Record(const Layout& layout) : layout_(&layout), bytes_(layout.computed_
 FieldRef Record::field_at(int index, int i, int j) {
   if (index < 0 || index >= static_cast<int>(layout_->fields.size()))
     throw std::out_of_range("field index");
+  return element(index, layout_->offset(index), i, j);
+}
+
+FieldRef Record::element(int index, int offset, int i, int j) {
   const Field& f = layout_->fields[index];
   if (f.type == Type::Memo) throw std::out_of_range("the memo is read with memo()");
   if (i < 1 || i > f.dim1 || j < 1 || j > f.dim2)
     throw std::out_of_range(std::string(layout_->prefix) + ":" + std::string(f.name) + " index");
-  int off = layout_->offset(index) + ((i - 1) * f.dim2 + (j - 1)) * f.element_width();
-  return FieldRef(*this, index, off);
+  return FieldRef(*this, index, offset + ((i - 1) * f.dim2 + (j - 1)) * f.element_width());
 }
 
 FieldRef Record::field(FieldId id, int i, int j) {
   if (id.layout != layout_)
     throw std::logic_error(std::string(id.layout->prefix) + ":" + std::string(id.decl().name) +
                            " used on a record of " + std::string(layout_->prefix));
-  return field_at(id.index, i, j);
+  return element(id.index, id.offset, i, j);
 }
 
 FieldRef Record::field_named(std::string_view name, int i, int j) {

@@ -106,6 +106,8 @@ class Record {
 
  private:
   friend class FieldRef;
+  // Element [i, j] of field `index`, whose offset is `offset`.
+  FieldRef element(int index, int offset, int i, int j);
   const Layout* layout_;
   std::vector<uint8_t> bytes_;
   std::string memo_;
