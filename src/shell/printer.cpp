@@ -224,7 +224,7 @@ bool PrintCopy::create(std::string_view base_dir) {
     }
     // Two tries per number: the second after an old copy was deleted.
     for (int attempt = 0; attempt < 2; ++attempt) {
-      int fd = ::open(p.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+      int fd = ::open(p.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
       if (fd >= 0) {
         struct stat mine{}, named{};
         // Another workstation may have taken the fresh file between its

@@ -185,15 +185,17 @@ Loaded load(int16_t mode) {
     STOP(file_error(path.dos_error));
     return Loaded::Failed;
   }
-  std::FILE* f = std::fopen(path.path.c_str(), "rb");
-  if (!f) {
+  // Opened without waiting, so that a pipe at the name does not hold the
+  // start; only a regular file is read.
+  int fd = ::open(path.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
     int err = errno;
     if (err != ENOENT) {
       STOP(file_error(dos::error_from_errno(err, path.path)));
       return Loaded::Failed;
     }
     // Only a file that does not exist is created (empty).
-    int fd = ::open(path.path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    fd = ::open(path.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
       STOP(file_error(dos::error_from_errno(errno, path.path)));
       return Loaded::Failed;
@@ -206,13 +208,9 @@ Loaded load(int16_t mode) {
     return Loaded::Created;
   }
   std::string content;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) content.append(buf, n);
-  bool failed = std::ferror(f) != 0;
-  int err = errno;
-  std::fclose(f);
-  if (failed) {
+  int err = settings::read_lines(fd, content);
+  ::close(fd);
+  if (err != 0) {
     STOP(file_error(dos::error_from_errno(err, path.path)));
     return Loaded::Failed;
   }
@@ -257,10 +255,10 @@ bool save() {
     return false;
   }
   std::string tmp = path.path + ".new";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  int fd = settings::create_temporary(tmp);
   int err = 0;
   if (fd < 0) {
-    err = errno;
+    err = -fd;
   } else {
     struct stat st{};
     if (::stat(path.path.c_str(), &st) == 0) (void)::fchmod(fd, st.st_mode & 07777);
@@ -278,7 +276,8 @@ bool save() {
     if (err == 0 && std::rename(tmp.c_str(), path.path.c_str()) != 0) err = errno;
   }
   if (err != 0) {
-    ::unlink(tmp.c_str());
+    // A name this save did not create (a link, a directory) stays.
+    if (fd >= 0) ::unlink(tmp.c_str());
     STOP(file_error(dos::error_from_errno(err, path.path)));
     return false;
   }
@@ -580,4 +579,57 @@ void REKVIZ() {
   w.close();
 }
 
+namespace settings {
+
+int read_lines(int fd, std::string& content) {
+  content.clear();
+  struct stat st{};
+  if (::fstat(fd, &st) != 0) return errno;
+  // A pipe, a device or a directory at the name is not a settings file.
+  if (!S_ISREG(st.st_mode)) return EACCES;
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  // Of each line only what the settings use is kept, and reading stops after
+  // the last of the forty: a file that keeps growing costs no memory.
+  int lines_done = 0;
+  std::size_t line_length = 0;
+  char buf[4096];
+  while (lines_done < kLines) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) break;
+    for (ssize_t i = 0; i < n && lines_done < kLines; ++i) {
+      char c = buf[i];
+      if (c == '\n') {
+        content += c;
+        ++lines_done;
+        line_length = 0;
+      } else if (line_length < static_cast<std::size_t>(kLineWidth) + 1) {
+        // One byte beyond the value keeps a line's CR where the value ends.
+        content += c;
+        ++line_length;
+      }
+    }
+  }
+  return 0;
+}
+
+int create_temporary(const std::string& path) {
+  int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+  int fd = ::open(path.c_str(), flags, 0666);
+  if (fd < 0 && errno == EEXIST) {
+    // A regular file left by a save that was cut off is replaced; a link or
+    // anything else at the name is left alone and the save refused.
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -EACCES;
+    if (::unlink(path.c_str()) != 0) return -errno;
+    fd = ::open(path.c_str(), flags, 0666);
+  }
+  return fd < 0 ? -errno : fd;
+}
+
+}  // namespace settings
 }  // namespace tq

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/cp866.h"
 
@@ -94,6 +95,17 @@ inline constexpr std::string_view kDefaultBaseDir = "\\zarplata"_cp;
 // Told on the general settings form when the base directory is changed.
 inline constexpr std::string_view kBaseDirNextStart =
     "Новый путь доступа будет действовать после перезапуска программы"_cp;
+
+// Reads the settings file open on fd into content: up to its forty lines, of
+// each line no more than the label, the value and a CR.  0, or the errno of
+// the failure; a file that is not a regular one (a pipe, a device, a
+// directory) is refused with EACCES.
+int read_lines(int fd, std::string& content);
+
+// Creates the temporary file of a save exclusively, never through a symbolic
+// link: a regular file left at the name by an interrupted save is replaced,
+// anything else refuses the save.  The descriptor, or -errno.
+int create_temporary(const std::string& path);
 
 }  // namespace settings
 }  // namespace tq

@@ -32,8 +32,8 @@ int errno_code(int err) {
 }
 
 int lock_data_file(const std::string& path, bool exclusive, int& fd) {
-  fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return errno_code(errno);
   int rc;
   do rc = flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB);
@@ -54,7 +54,7 @@ void unlock_data_file(int& fd) {
 
 int lock_named(const std::string& path, int& fd) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return errno_code(errno);
     int rc;
     do rc = flock(fd, LOCK_EX | LOCK_NB);

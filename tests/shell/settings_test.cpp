@@ -3,6 +3,8 @@
 // every field sits, and the settings menu.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -417,6 +419,87 @@ TEST_F(Settings, FailedWritesAndUnreadableFilesKeepTheOldFile) {
   EXPECT_TRUE(con.script_done());
   EXPECT_TRUE(fs::is_directory(file()));
   EXPECT_FALSE(G_SETTINGS_NEW);
+}
+
+// What stands at the settings file's name or at its temporary name is not
+// always a file: nothing waits on a pipe, nothing reads a device without end,
+// and nothing is written through a link.
+TEST_F(Settings, OnlyARegularFileIsReadAndNoSaveGoesThroughALink) {
+  struct Case {
+    const char* what;
+    void (*make)(const fs::path& file);
+  };
+  const Case kUnreadable[] = {
+      {"pipe", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0666), 0); }},
+      {"link to /dev/zero", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }},
+  };
+  for (const Case& c : kUnreadable) {
+    SCOPED_TRACE(c.what);
+    shots.clear();
+    fs::remove(file());
+    c.make(file());
+    con.push(ScriptScreen{});
+    con.key(key::Enter);  // the stop box; no form follows
+    PREDPRS(0);
+    EXPECT_TRUE(con.script_done());
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_NE(text(shots[0], 12, 1, 80).find("ACCESS DENIED predpr.txt"), std::string::npos)
+        << text(shots[0], 12, 1, 80);
+    EXPECT_FALSE(G_SETTINGS_NEW);
+    EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(file())));
+  }
+
+  // A regular file longer than its forty lines loads its forty.
+  fs::remove(file());
+  write();
+  {
+    std::ofstream out(file(), std::ios::binary | std::ios::app);
+    out << std::string(1 << 20, 'x') << "\n" << std::string(300, 'y');
+  }
+  PREDPRS(0);
+  EXPECT_EQ(u(rtrim(G_FIRMNAME)), "ООО ВЕКТОР");
+  EXPECT_EQ(u(rtrim(G_PRINTER)), by_line(22).initial);
+
+  // A link at the temporary name: the save is refused, the settings file and
+  // the link's target stay as they were.
+  fs::path victim = fs::path(dir.path()) / "victim.txt";
+  { std::ofstream(victim, std::ios::binary) << "keep me"; }
+  const fs::path kTargets[] = {victim, file(), fs::path(dir.path()) / "nowhere.txt"};
+  for (const fs::path& target : kTargets) {
+    SCOPED_TRACE(target.string());
+    shots.clear();
+    fs::remove(file());
+    write();
+    std::string before = read();
+    fs::path tmp = file().string() + ".new";
+    fs::remove(tmp);
+    fs::create_symlink(target, tmp);
+    con.type("НОВАЯ");
+    con.key(key::F(10));
+    con.push(ScriptScreen{});
+    con.keys({key::Enter, key::Esc});
+    PREDPRS(1);
+    EXPECT_TRUE(con.script_done());
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_NE(text(shots[0], 12, 1, 80).find("ACCESS DENIED predpr.txt"), std::string::npos)
+        << text(shots[0], 12, 1, 80);
+    EXPECT_EQ(read(), before);
+    EXPECT_TRUE(fs::is_symlink(tmp));
+    std::ifstream in(victim, std::ios::binary);
+    std::string v((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(v, "keep me");
+    EXPECT_FALSE(fs::exists(fs::path(dir.path()) / "nowhere.txt"));
+    fs::remove(tmp);
+  }
+
+  // A regular file left at the temporary name by a save cut off is replaced.
+  { std::ofstream(file().string() + ".new", std::ios::binary) << "half"; }
+  con.type("НОВАЯ");
+  con.keys({key::F(10)});
+  PREDPRS(1);
+  EXPECT_TRUE(con.script_done());
+  EXPECT_EQ(line_value(5), "НОВАЯ");
+  EXPECT_FALSE(fs::exists(file().string() + ".new"));
 }
 
 TEST_F(Settings, SettingsMenu) {

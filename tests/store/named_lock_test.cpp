@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <utility>
 
 #include "store/errors.h"
@@ -79,6 +81,31 @@ TEST_F(NamedLocks, NoPlaceOrNoPlainNameIsRefused) {
   store::set_lock_place(dir.path() + "/file/report");
   EXPECT_NE(a.take("00800001.000"), store::kOk);
   EXPECT_FALSE(a.held());
+}
+
+// A symbolic link at a lock's name is neither followed nor taken for the lock:
+// the file it points to is neither created nor changed.
+TEST_F(NamedLocks, ALinkAtTheNameIsNotFollowed) {
+  fs::create_directories(place());
+  std::string victim = dir.path() + "/victim.txt";
+  { std::ofstream(victim) << "keep me"; }
+  struct Case {
+    const char* name;
+    std::string target;
+  };
+  const Case kCases[] = {{"00800001.000", victim}, {"00800002.000", dir.path() + "/nowhere.txt"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fs::create_symlink(c.target, place() + "/" + c.name);
+    NamedLock a;
+    EXPECT_NE(a.take(c.name), store::kOk);
+    EXPECT_FALSE(a.held());
+    EXPECT_TRUE(fs::is_symlink(place() + "/" + c.name));
+  }
+  std::ifstream in(victim);
+  std::string v((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(v, "keep me");
+  EXPECT_FALSE(fs::exists(dir.path() + "/nowhere.txt"));
 }
 
 }  // namespace
