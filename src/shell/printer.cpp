@@ -8,12 +8,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "core/text.h"
 #include "shell/dos1.h"
 #include "shell/paths.h"
+#include "shell/settings.h"
 
 namespace tq::print {
 
@@ -45,7 +47,56 @@ bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == 
 
 Text dos_reason(int err, const std::string& path) { return dos::error_text(dos::error_from_errno(err, path)); }
 
+bool ends_with(std::string_view s, std::string_view tail) {
+  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+// A lock or journal name of the report directory: eight digits, a point and
+// three digits, or the deletion's ".DEL".
+bool is_lock_name(std::string_view n) {
+  if (n.size() != 12 || n[8] != '.') return false;
+  auto digits = [](std::string_view d) {
+    for (char c : d)
+      if (c < '0' || c > '9') return false;
+    return true;
+  };
+  return digits(n.substr(0, 8)) && (digits(n.substr(9)) || n.substr(9) == "DEL");
+}
+
+bool same_as(const struct stat& st, const std::string& native) {
+  struct stat other{};
+  return !native.empty() && ::stat(native.c_str(), &other) == 0 && same_file(st, other);
+}
+
 }  // namespace
+
+bool is_system_file(const std::string& native) {
+  std::string_view base(native);
+  if (auto slash = base.find_last_of('/'); slash != std::string_view::npos) base.remove_prefix(slash + 1);
+  std::string name = upper_ascii(base);
+  std::string settings_name = upper_ascii(settings::kFileName);
+  if (name == settings_name || name == settings_name + ".NEW" || is_lock_name(name)) return true;
+  for (std::string_view ext : {".DAT", ".LCK", "-JOURNAL", "-WAL", "-SHM", ".HLP"})
+    if (ends_with(name, ext)) return true;
+
+  // What the name reaches, through links too.
+  struct stat st{};
+  if (::stat(native.c_str(), &st) != 0) return false;
+  if (S_ISDIR(st.st_mode)) return true;
+  if (!S_ISREG(st.st_mode)) return false;
+  if (same_as(st, dos::map_path(settings::kFileName).path) || same_as(st, dos::map_path("kvt.hlp"_cp).path))
+    return true;
+  int fd = ::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  // A data file of the catalogue under another name, or a lock that another
+  // workstation holds.
+  char head[16] = {};
+  bool system = ::pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head) &&
+                std::string_view(head, sizeof head) == std::string_view("SQLite format 3\0", 16);
+  if (!system && ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) system = true;
+  ::close(fd);
+  return system;
+}
 
 bool is_port(std::string_view setting) { return upper_ascii(setting).find("LPT") != std::string::npos; }
 
@@ -108,6 +159,10 @@ Job::Job(Destination dest, std::initializer_list<int> sources) : dest_(std::move
       // Checked before opening: opening a file destination empties it.
       if (stat(dest_.target.c_str(), &dst) == 0 && is_source(dst)) {
         fail("отчет нельзя печатать в файл самого отчета"_cp);
+        return;
+      }
+      if (is_system_file(dest_.target)) {
+        fail("это файл системы, печать в него запрещена"_cp);
         return;
       }
       int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY;

@@ -49,6 +49,12 @@ std::string port_variable(int n);
 // The destination of a printer setting (trailing blanks cut).
 Destination resolve(std::string_view setting);
 
+// The native path names a file of the system that a report must not replace:
+// a data file of the catalogue (by its extension or its content, under any
+// name), a lock or journal file, the settings file, the help file, a file
+// another workstation holds locked, or a directory.  Links are followed.
+bool is_system_file(const std::string& native);
+
 // One print job: bytes go to the destination, and finish() tells whether they
 // got there.  A queue gets the whole job at finish(); the other kinds as they
 // are written.  After the first failure the job takes nothing more.
