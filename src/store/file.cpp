@@ -498,13 +498,26 @@ int File::create(std::string_view path, std::string_view root) {
     std::string tmp = dat_ + "-new";
     unlink(tmp.c_str());
     unlink((tmp + "-journal").c_str());
+    // The file is made here rather than by SQLite, which would give it 0644
+    // whatever the umask: like the lock files and the directories it takes
+    // 0666 filtered by the umask, so that a shared group directory stays
+    // writable for the group.  SQLite's journals then take the file's mode.
     sqlite3* db = nullptr;
-    int rc = detail::open_connection(tmp, true, &db);
+    int rc = SQLITE_OK;
+    int made = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+    if (made < 0) {
+      code = detail::errno_code(errno);
+      msg = std::strerror(errno);
+      rc = SQLITE_CANTOPEN;
+    } else {
+      ::close(made);
+      rc = detail::open_connection(tmp, false, &db);
+    }
     if (rc == SQLITE_OK) rc = detail::exec(db, "BEGIN", &msg);
     if (rc == SQLITE_OK) rc = write_schema(db, *schema_, &msg);
     if (rc == SQLITE_OK) rc = detail::exec(db, "COMMIT", &msg);
     if (db) sqlite3_close_v2(db);
-    code = code_of(rc);
+    if (made >= 0) code = code_of(rc);
     if (code == kOk) {
       // A journal left by the file being replaced must never be played into
       // the new one.
