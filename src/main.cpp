@@ -18,15 +18,10 @@
 #include "shell/dos1.h"
 #include "shell/paths.h"
 #include "shell/tq.h"
+#include "app/command_line.h"
 #include "app/wiring.h"
 
 namespace {
-
-struct Options {
-  std::string keys_file;  // --keys FILE
-  std::string today;      // --today DD/MM/YYYY
-  std::vector<std::string> rest;
-};
 
 int usage(const std::string& why) {
   std::cerr << "tq: " << why << "\nusage: tq [--keys FILE] [--today DD/MM/YYYY] [/R]\n";
@@ -70,26 +65,11 @@ int run(tq::screen::Console& console) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options opt;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if ((a == "--keys" || a == "--today") && i + 1 < argc) {
-      (a == "--keys" ? opt.keys_file : opt.today) = argv[++i];
-    } else if (a == "--keys" || a == "--today") {
-      return usage(a + " needs a value");
-    } else {
-      opt.rest.push_back(a);
-    }
-  }
+  tq::app::CommandLine opt = tq::app::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+  if (!opt.error.empty()) return usage(opt.error);
   tq::dos::capture_start_dir();
   tq::set_command_args(opt.rest);
-
-  std::optional<tq::CivilDate> today;
-  if (!opt.today.empty()) {
-    auto d = tq::date::parse(opt.today);
-    if (!d || d->empty()) return usage("--today wants a date DD/MM/YYYY");
-    today = tq::date::to_civil(*d);
-  }
+  const std::optional<tq::CivilDate>& today = opt.today;
 
   try {
     if (!opt.keys_file.empty()) {

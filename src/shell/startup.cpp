@@ -8,6 +8,7 @@
 #include "core/case.h"
 #include "core/date.h"
 #include "core/text.h"
+#include "data/builtin_classifier.h"
 #include "data/catalogue.h"
 #include "screen/element.h"
 #include "screen/screen.h"
@@ -140,17 +141,45 @@ void G_CLOSEFILES() {
 void open_statement_file() { G_OPENFILES2(data::REP); }
 void close_statement_file() { data_file(data::REP).close(); }
 
+namespace {
+
+// Fills a new classifier under a temporary name beside the real one and puts it
+// in place only when every built-in row is in it, so that a kill or a full disk
+// in the middle of the first start never leaves a classifier without rows.
+void create_filled_classifier(store::File& clz, const std::string& native) {
+  const std::string temp = native + "~new";
+  bool filled = false;
+  if (create_file(clz, temp) == store::kOk) {
+    procedures().LOAD_CLASS();
+    filled = clz.is_open() && clz.count() >= data::kBuiltinRowCount;
+  }
+  clz.close();
+  std::error_code ec;
+  if (filled) std::filesystem::rename(temp + ".dat", native + ".dat", ec);
+  std::filesystem::remove(temp + ".dat", ec);
+  std::filesystem::remove(temp + ".dat-journal", ec);
+  std::filesystem::remove(temp + ".lck", ec);
+}
+
+}  // namespace
+
 void ensure_classifier() {
   store::File& clz = data_file(data::CLZ);
   std::string native = native_name(data::CLZ);
   if (native.empty()) return;  // G_OPENFILES reports the name
-  if (clz.open_exclusive(native) == store::kFileNotFound) {
+  int rc = clz.open_exclusive(native);
+  // A classifier without a single row is one whose first start was cut short:
+  // it is filled as a new one.
+  bool empty = rc == store::kOk && clz.count() == 0;
+  if (rc == store::kFileNotFound || empty) {
     screen::Screen::current().show(10, 15, open_text::kCreatingClassifier);
     screen::Screen::current().present();
-    if (create_file(clz, native) == store::kOk) {
-      procedures().LOAD_CLASS();
-      if (is_blank(G_FIRMNAME) || G_REGION == 0 || G_DISTRICT == 0 || G_REGNUM == 0) procedures().PREDPRS(1);
-    }
+    if (empty)
+      procedures().LOAD_CLASS();  // one unit of work: all the rows or none
+    else
+      create_filled_classifier(clz, native);
+    if (is_blank(G_FIRMNAME) || G_REGION == 0 || G_DISTRICT == 0 || G_REGNUM == 0)
+      procedures().PREDPRS(1);
   }
   clz.close();
 }

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/wiring.h"
 #include "core/date.h"
+#include "data/builtin_classifier.h"
 #include "data/catalogue.h"
+#include "store/work.h"
 #include "screen/headless.h"
 #include "screen/screen.h"
 #include "shell/dialogs.h"
@@ -52,6 +55,7 @@ class StartUpFiles : public ::testing::Test {
     wire_procedures();
     procedures().PREDPRS = [this](int mode) { predprs.push_back(mode); };
     procedures().HELPE = [this](int mode) { helpe.push_back(mode); };
+    if (load_class) procedures().LOAD_CLASS = load_class;
     int status = 0;
     try {
       TQ();
@@ -73,6 +77,7 @@ class StartUpFiles : public ::testing::Test {
   HeadlessConsole con;
   std::vector<Frame> shots;
   std::vector<int> predprs, helpe;
+  std::function<void()> load_class;  // replaces the classifier loader when set
 };
 
 std::string row(const Frame& f, int r) { return cp866::to_utf8(f.text(r, 1, kCols)); }
@@ -101,6 +106,50 @@ TEST_F(StartUpFiles, SecondStartLeavesTheClassifierAlone) {
   EXPECT_EQ(sql("db_kvt/CLA_ZARP", "select count(*) from records;"), before);
   EXPECT_EQ(predprs, std::vector<int>{0});
   EXPECT_TRUE(helpe.empty());
+}
+
+TEST_F(StartUpFiles, ClassifierLeftWithoutRowsIsFilledAtTheNextStart) {
+  // As after a kill between the creation of the classifier and its fill: the
+  // file is a valid data file with no rows.
+  ASSERT_EQ(run(), 0);
+  sql("db_kvt/CLA_ZARP", "delete from records;");
+  ASSERT_EQ(sql("db_kvt/CLA_ZARP", "select count(*) from records;"), "0\n");
+  predprs.clear();
+  ASSERT_EQ(run(), 0);
+  EXPECT_EQ(sql("db_kvt/CLA_ZARP", "select count(*) from records;"), "178\n");
+  EXPECT_EQ(predprs, (std::vector<int>{0, 1}));
+  // Filled once: a further start leaves it as it is.
+  ASSERT_EQ(run(), 0);
+  EXPECT_EQ(sql("db_kvt/CLA_ZARP", "select count(*) from records;"), "178\n");
+}
+
+TEST_F(StartUpFiles, FillCutShortLeavesNoClassifierWithSomeRowsAndTheNextStartFillsIt) {
+  // The loader writes some rows and fails before its unit commits.
+  int calls = 0;
+  load_class = [&] {
+    ++calls;
+    store::File& clz = data_file(data::CLZ);
+    store::Work work;
+    ASSERT_EQ(work.begin({&clz}), 0);
+    for (int i = 0; i < 5; ++i) {
+      clz.rec().clear();
+      data::apply_builtin_row(clz.rec(), i);
+      ASSERT_EQ(clz.add(), 0);
+    }
+    // Seen from outside while the fill runs: no classifier under its own name.
+    EXPECT_FALSE(fs::exists(dat("db_kvt/CLA_ZARP")));
+  };
+  ASSERT_EQ(run(), 0);
+  ASSERT_EQ(calls, 1);
+  // Nothing of the cut fill stands under the classifier's name, nor beside it.
+  if (fs::exists(dat("db_kvt/CLA_ZARP"))) {
+    EXPECT_EQ(sql("db_kvt/CLA_ZARP", "select count(*) from records;"), "0\n");
+  }
+  for (const auto& e : fs::directory_iterator(dat("db_kvt/CLA_ZARP").parent_path()))
+    EXPECT_EQ(e.path().filename().string().find("~"), std::string::npos) << e.path();
+  load_class = nullptr;
+  ASSERT_EQ(run(), 0);
+  EXPECT_EQ(sql("db_kvt/CLA_ZARP", "select count(*) from records;"), "178\n");
 }
 
 TEST_F(StartUpFiles, OldClassifierLosesItsOldTariffsAndOffersTheUpdate) {

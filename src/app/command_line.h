@@ -1,0 +1,27 @@
+// The program's own command-line options, taken out of the command tail before
+// the DOS services see it: the tail keeps only what the user gave for the
+// program itself (its "/R" switch among them), never an option's value.
+//
+//   --keys FILE         run headless on the key script FILE (a readable file)
+//   --today DD/MM/YYYY  the date the run takes for today (a real date)
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/date.h"
+
+namespace tq::app {
+
+struct CommandLine {
+  std::string keys_file;           // empty: the terminal
+  std::optional<CivilDate> today;  // none: the clock's date
+  std::vector<std::string> rest;   // the command tail for the DOS services
+  std::string error;               // why the command line is refused, empty when it is not
+};
+
+// args without the program's name.
+CommandLine parse_command_line(const std::vector<std::string>& args);
+
+}  // namespace tq::app
