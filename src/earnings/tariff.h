@@ -162,4 +162,10 @@ std::string_view cohort_suffix(std::string_view bday, std::string_view pol);
 // the cohort suffix: "НР" of a woman born in 1960 is "НР53".
 Text cohort_category(std::string_view category, std::string_view bday, std::string_view pol);
 
+namespace tariff_text {
+// A category that the classifier holds no row for at the date of its forms;
+// followed by the category.
+inline constexpr std::string_view kNoTariff = "Нет тарифа для категории "_cp;
+}  // namespace tariff_text
+
 }  // namespace tq::earnings
