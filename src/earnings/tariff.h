@@ -82,6 +82,9 @@ class TariffTable {
   const Tariff* next_by_date(std::string_view category, DayNumber date, Kopecks bound) const;
   const Tariff* before_by_date(std::string_view category, DayNumber date, Kopecks bound) const;
 
+  // Whether the category has a row, of any bound, valid on or before `by`.
+  bool has_row(std::string_view category, DayNumber by) const;
+
   const std::vector<Tariff>& rows() const { return rows_; }
   bool empty() const { return rows_.empty(); }
 
