@@ -324,7 +324,9 @@ void Editor::new_form() {
 // choice in the list (F2 on the category).
 void Editor::rate_row() {
   Text category = data::trimmed(form_, data::szw::TPRD);
-  const DayNumber from = form_.day(data::szw::TPAY_DATE);
+  DayNumber from = form_.day(data::szw::TPAY_DATE);
+  // A form stored without a tariff date is dated from the start of its year.
+  if (from.empty()) from = date::from_civil(1, 1, static_cast<int>(num(form_, data::szw::YEAR))).value_or(from);
   const Tariff* t = tariffs_.find(category, from, Kopecks{});
   no_tariff_ = t == nullptr;
   if (!t) {

@@ -537,6 +537,26 @@ TEST_F(Z4Test, CategoryWithoutTariffRowIsKeptAndNamed) {
       EXPECT_EQ(started[0], "НР53"_cp);
     }
   }
+  // A stored form without a tariff date takes its category's row of the
+  // start of its year.
+  G_YEAR = 2001;
+  store::File& szw = data_file(data::SZW);
+  szw.empty();
+  szw.rec().clear();
+  szw.rec().field(data::szw::YEAR).set(2001);
+  szw.rec().field(data::szw::KWART).set(0);
+  szw.rec().field(data::szw::TAB_NUM).set(kTab);
+  szw.rec().field(data::szw::ORDER).set(1);
+  szw.rec().field(data::szw::TPF).set("ИСХД"_cp);
+  szw.rec().field(data::szw::TPRD).set("НР"_cp);
+  ASSERT_EQ(szw.add(), 0);
+  shots.clear();
+  con.push(kShot);
+  con.key(key::Esc);
+  run_z4(z4_mode::kView);
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(message(shots[0]), "ПРОСМОТР ФОРМЫ СЗВ-3");
+  EXPECT_EQ(cells(shots[0], 7, 19, 7), "28.00 %");
 }
 
 TEST_F(Z4Test, KeysReachTheirProcedures) {
