@@ -146,6 +146,7 @@ class Calculation {
  private:
   // Each step returns false when the run ends there (the user has been told).
   bool begin();
+  bool tariffs_present();
   bool find_first(Text& category, Text& currency);
   bool cohorts();
   bool read_statements(const Text& category, const Text& currency);
@@ -234,13 +235,49 @@ bool Calculation::begin() {
       STOP(store::error_text(rc));
     return false;
   }
+  if (tariffs_.load(clz_) != 0) return read_failed(clz_);
+  // The question comes before the unit of work: no other workstation waits
+  // on the answer.
+  if (!tariffs_present()) {
+    lock_.release();
+    return false;
+  }
   if (work_.begin({&szw_, &rsv_}) != 0) {
     lock_.release();
     STOP(work_.error_text());
     return false;
   }
-  if (tariffs_.load(clz_) != 0) return read_failed(clz_);
   return true;
+}
+
+// The categories of the forms the main pass counts, as the 2002 cohort
+// rewrite will leave them, that have no tariff row by the end of the form's
+// year: every form of them would accrue nothing.  One box per category with
+// the number of its forms, then "Да" goes on; any other answer ends the run
+// with nothing changed.  A period without a form to count asks nothing (the
+// run ends with "Нет данных для расчета!").
+bool Calculation::tariffs_present() {
+  std::map<Text, int64_t> missing;  // category -> forms
+  bool usable = false;
+  if (!position_forms("")) return false;
+  int rc;
+  while ((rc = next_form()) > 0) {
+    if (skipped_type(form_.tpf.text())) continue;
+    if (!read_employee(form_.tab.num(), false)) return false;
+    Record& e = wrk_.rec();
+    Text category = form_.tprd.text();
+    if (year_ == 2002) category = cohort_category(category, text(e, data::wrk::BDAY), text(e, data::wrk::POL));
+    if (aviation(category)) continue;
+    usable = usable || insurance_number() != 0;
+    const DayNumber last = date::from_civil(30, 12, static_cast<int>(form_.year.num())).value_or(DayNumber{});
+    if (!tariffs_.has_row(rtrim(category), last)) ++missing[Text(rtrim(category))];
+  }
+  if (rc < 0) return false;
+  if (missing.empty() || !usable) return true;
+  for (const auto& [category, forms] : missing)
+    WARNIN(Text(tariff_text::kNoTariff) + category + Text(kFormsOpen) + std::to_string(forms) + ")");
+  G_QUESTION = Text(kGoOnWithout);
+  return CONFIRM() == 1;
 }
 
 bool Calculation::position_forms(std::string_view category) {
@@ -421,8 +458,11 @@ bool Calculation::count_leave(PassSums& sums) {
 // of the year's tariff at 1 January over the form's cumulative base.
 bool Calculation::check_year_sum(Kopecks base) {
   if (answer_ == kCorrectNone) return true;
-  const Kopecks expected =
-      year_sums(tariffs_, form_.tprd.text(), static_cast<int>(form_.year.num()), base, regress_).summaprd;
+  const YearSums ys = year_sums(tariffs_, form_.tprd.text(), static_cast<int>(form_.year.num()), base, regress_);
+  // Without a tariff row there is no sum to put in the form's place: the
+  // form keeps its own (its category was listed before the run).
+  if (!ys.row) return true;
+  const Kopecks expected = ys.summaprd;
   if (expected == form_.summaprd.kopecks()) return true;
   if (answer_ == kAsk) {
     G_QUESTION = Text(kSumFrom) + trimmed(wrk_.rec(), data::wrk::FIO1) + Text(kSumTo);

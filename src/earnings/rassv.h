@@ -12,8 +12,9 @@
 // offers to correct it; for 2002 it first gives every form's category its
 // age-cohort suffix.
 //
-// The whole calculation is one unit of work under the lock of the period's
-// statements (the statement editor's lock, statement_lock_name): another
+// The whole calculation (after the question on missing tariffs) is one unit
+// of work under the lock of the period's statements (the statement editor's
+// lock, statement_lock_name): another
 // workstation cannot edit a statement of the period while it runs, and it
 // cannot run while one is edited ("Запись занята, нажмите любую клавишу").
 // The statements of the period are held in memory while the forms are read;
@@ -32,7 +33,12 @@
 //     "Нет" corrects none, "Возврат" (or Esc) leaves this one and asks again;
 //   - a leave period whose months are not 1..12: "У таб.N~ ... стаж за ...
 //     кв. ... года неверный - исправьте!"; the period is not counted;
-//   - 2002: "Исправляю катег.плательщика Таб.N~" for every changed category.
+//   - 2002: "Исправляю катег.плательщика Таб.N~" for every changed category;
+//   - before anything is written, every category of the period's forms (as
+//     the 2002 cohorts will make it) that has no tariff row by the end of the
+//     year: "Нет тарифа для категории НР53 (форм: 3)", one box each, then
+//     "Продолжить расчет без тарифа этих категорий?" - only "Да" goes on.
+//     The yearly check leaves the stored sum of such a form as it is.
 #pragma once
 
 #include <string>
@@ -64,6 +70,10 @@ inline constexpr std::string_view kBusy = tq::kRecordBusy;
 inline constexpr std::string_view kCohort = "Исправляю катег.плательщика Таб.N~"_cp;
 inline constexpr std::string_view kSumFrom = "Сумма начислено в СЗВ-3 по "_cp;
 inline constexpr std::string_view kSumTo = " не верна. Прописать всем верную?"_cp;
+// A category without a tariff row: tariff_text::kNoTariff, the category,
+// this, the number of its forms and ")".
+inline constexpr std::string_view kFormsOpen = " (форм: "_cp;
+inline constexpr std::string_view kGoOnWithout = "Продолжить расчет без тарифа этих категорий?"_cp;
 inline constexpr std::string_view kLeaveTab = "У таб.N~ "_cp;
 inline constexpr std::string_view kLeaveFor = " стаж за "_cp;
 inline constexpr std::string_view kLeaveQuarter = " кв. "_cp;

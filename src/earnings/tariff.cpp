@@ -122,6 +122,16 @@ const Tariff* TariffTable::before_by_date(std::string_view category, DayNumber d
   return pos > 0 ? &rows_[by_date_[pos - 1]] : nullptr;
 }
 
+bool TariffTable::has_row(std::string_view category, DayNumber by) const {
+  // The order by date puts the earliest row of the category first.
+  const Text key = key_of(category);
+  std::size_t pos = lower_by_date(key, DayNumber{std::numeric_limits<int32_t>::min()},
+                                  Kopecks{std::numeric_limits<int64_t>::min()});
+  if (pos >= by_date_.size()) return false;
+  const uint32_t i = by_date_[pos];
+  return keys_[i] == key && rows_[i].from <= by;
+}
+
 // --- the sums of a form -----------------------------------------------------------
 
 Kopecks search_bound(std::string_view category, Kopecks base, bool regress) {

@@ -82,6 +82,9 @@ class TariffTable {
   const Tariff* next_by_date(std::string_view category, DayNumber date, Kopecks bound) const;
   const Tariff* before_by_date(std::string_view category, DayNumber date, Kopecks bound) const;
 
+  // Whether the category has a row, of any bound, valid on or before `by`.
+  bool has_row(std::string_view category, DayNumber by) const;
+
   const std::vector<Tariff>& rows() const { return rows_; }
   bool empty() const { return rows_.empty(); }
 
@@ -161,5 +164,11 @@ std::string_view cohort_suffix(std::string_view bday, std::string_view pol);
 // The first two letters of the category (of its 4-character field) followed by
 // the cohort suffix: "НР" of a woman born in 1960 is "НР53".
 Text cohort_category(std::string_view category, std::string_view bday, std::string_view pol);
+
+namespace tariff_text {
+// A category that the classifier holds no row for at the date of its forms;
+// followed by the category.
+inline constexpr std::string_view kNoTariff = "Нет тарифа для категории "_cp;
+}  // namespace tariff_text
 
 }  // namespace tq::earnings

@@ -79,9 +79,6 @@ Binding bind_amount(Kopecks& var) {
                          -kLimit, kLimit, 2);
 }
 
-// The first two letters of a category, as the classifier's keys compare them.
-Text first_two(std::string_view category) { return cp866::fold(fixed(category, 2)); }
-
 // --- the records of a form's work periods ------------------------------------------------
 
 // The key of a file of a form's periods or entries whose first three
@@ -181,6 +178,8 @@ class Editor {
   void show_list();
   void load_periods();
   Text mode_text();
+  // The mode, or the missing tariff of the form's category.
+  Text status_text();
   void say(std::string_view text) { message_ = Text(text); }
   // A highlighted message with beeps; waits for a key.
   void warn(std::string_view text, int beeps);
@@ -216,6 +215,7 @@ class Editor {
   std::vector<int64_t> periods_;  // record numbers of the period list's rows
   std::set<int64_t> szs_before_, szl_before_;  // a new form: what was there before it
   bool saved_ = false, deleted_ = false;
+  bool no_tariff_ = false;  // the category has no row valid on the tariff date
   Text cat_name_, heading_, message_;
   RecordLock lock_;  // the employee's, while his form is edited
   std::unique_ptr<Window> w_;
@@ -226,6 +226,11 @@ Text Editor::mode_text() {
   return Text(t) + (num(form_, data::szw::YEAR) >= kFirstScaleYear ? "3" : "1");
 }
 
+Text Editor::status_text() {
+  if (no_tariff_) return Text(tariff_text::kNoTariff) + data::trimmed(form_, data::szw::TPRD);
+  return mode_text();
+}
+
 void Editor::warn(std::string_view text, int beeps) {
   Screen& s = w_->screen();
   message_ = Text(text);
@@ -233,7 +238,7 @@ void Editor::warn(std::string_view text, int beeps) {
   s.paint(kMessageRow, 1, 1, 80, kWarnAttr);
   for (int i = 0; i < beeps; ++i) s.beep();
   s.wait_key();
-  message_ = mode_text();
+  message_ = status_text();
   w_->display();
 }
 
@@ -311,20 +316,22 @@ void Editor::new_form() {
   put(form_, data::szw::SCOUNT, 1);
 }
 
-// The tariff row of the form: the first step of its category valid on the
-// tariff date.  A category without such a row takes the first row at or
-// after the category and date in date order, or the one before it when that
-// one's category has other first letters (a category with an age-cohort
-// suffix that the classifier lacks: the row of a related category).
+// The tariff row of the form: the step of its own category, at bound 0,
+// valid on the tariff date.  The form keeps its category whatever the
+// classifier holds: without such a row (a category with an age-cohort suffix
+// that the classifier lacks) its rate and sums are 0 and the message line
+// names the category; another category's row comes only from the user's
+// choice in the list (F2 on the category).
 void Editor::rate_row() {
   Text category = data::trimmed(form_, data::szw::TPRD);
-  const DayNumber from = form_.day(data::szw::TPAY_DATE);
+  DayNumber from = form_.day(data::szw::TPAY_DATE);
+  // A form stored without a tariff date is dated from the start of its year.
+  if (from.empty()) from = date::from_civil(1, 1, static_cast<int>(num(form_, data::szw::YEAR))).value_or(from);
   const Tariff* t = tariffs_.find(category, from, Kopecks{});
+  no_tariff_ = t == nullptr;
   if (!t) {
-    t = tariffs_.next_by_date(category, from, Kopecks{});
-    if (!t || first_two(t->category) != first_two(category)) t = tariffs_.before_by_date(category, from, Kopecks{});
-  }
-  if (!t) {
+    form_.set(data::szw::TPAYPRD, Rate{});
+    form_.set(data::szw::TPAYSTR, Kopecks{});
     cat_name_.clear();
     return;
   }
@@ -336,7 +343,9 @@ void Editor::rate_row() {
 }
 
 void Editor::recalc() {
-  totals_ = recompute(form_, tariffs_, regress_);
+  // A form without its tariff row owes nothing until one is chosen or added.
+  static const TariffTable kNone;
+  totals_ = recompute(form_, no_tariff_ ? kNone : tariffs_, regress_);
   show_list();
 }
 
@@ -481,6 +490,8 @@ Step Editor::code_field(data::FieldId id, int16_t cls, bool pick) {
     if (same(id, data::szw::TPRD)) {
       rate_row();
       recalc();
+      message_ = status_text();
+      if (no_tariff_) return Step::Stay;
     }
     return Step::Next;
   }
@@ -493,7 +504,9 @@ Step Editor::code_field(data::FieldId id, int16_t cls, bool pick) {
     form_.set(data::szw::TPAYPRD, c->rate(data::clz::OKLAD));
     form_.set(data::szw::TPAYSTR, c->kopecks(data::clz::DOPLATA));
     cat_name_ = data::trimmed(*c, data::clz::NAME);
+    no_tariff_ = false;
     recalc();
+    message_ = status_text();
   }
   return Step::Next;
 }
@@ -526,7 +539,7 @@ Step Editor::delete_question(bool from_caller) {
   w_->display();
   s.paint(kMessageRow, 1, 1, 80, kWarnAttr);
   if (s.wait_key() != key::Enter) {
-    message_ = mode_text();
+    message_ = status_text();
     return from_caller ? Step::Leave : Step::Next;
   }
   Text err;
@@ -537,7 +550,7 @@ Step Editor::delete_question(bool from_caller) {
                           mode_ == 1 ? szl_before_ : none, &err);
   if (rc) {
     STOP(err);
-    message_ = mode_text();
+    message_ = status_text();
     return from_caller ? Step::Leave : Step::Next;
   }
   deleted_ = true;
@@ -753,7 +766,7 @@ void Editor::run() {
     return;
   }
   // 7. The mode on the message line.
-  message_ = mode_text();
+  message_ = status_text();
   if (mode_ == 1) {
     int16_t year = static_cast<int16_t>(num(form_, data::szw::YEAR));
     uint8_t order = static_cast<uint8_t>(num(form_, data::szw::ORDER));
@@ -790,13 +803,13 @@ void Editor::run() {
     list_mode_ = 1 - list_mode_;
     recalc();
     if (list_mode_ == 1 && periods_.empty()) say(z4_text::kNoPeriods);
-    else message_ = mode_text();
+    else message_ = status_text();
     return Step::Stay;
   };
   form.keys[key::F(6)] = [this] {
     list_mode_ = 0;
     recalc();
-    message_ = mode_text();
+    message_ = status_text();
     w_->select("list");
     return Step::Next;
   };
@@ -805,7 +818,7 @@ void Editor::run() {
     list_mode_ = 1;
     recalc();
     if (periods_.empty()) say(z4_text::kNoPeriods);
-    else message_ = mode_text();
+    else message_ = status_text();
     w_->select("list");
     return Step::Next;
   };
@@ -848,7 +861,7 @@ void Editor::run() {
     return Step::Next;
   };
 
-  w_->select("tpf");
+  w_->select(no_tariff_ ? "tprd" : "tpf");
   run_form(*w_, form);
   w_->close();
   cleanup_unsaved();

@@ -24,6 +24,13 @@
 // The deletion is never derived from a form number: the list of the forms
 // names the form it deletes by putting it into the buffer.
 //
+// The form keeps the category it was given: when the classifier holds no row
+// of it valid on the form's tariff date (a 2002 category with an age-cohort
+// suffix that nobody has entered yet), the message line reads "Нет тарифа
+// для категории <категория>", the rate and the sums are 0, the cursor waits
+// on the category, and the form can still be saved as typed.  Another
+// category's row comes only from the list (F2 on the category).
+//
 // While the editor is open it holds the employee's lock (the lock file of his
 // personnel number under "\report\"): another workstation that has it gives
 // "Запись занята, нажмите любую клавишу" and the editor does not open.  An

@@ -626,10 +626,16 @@ TEST_F(Rassv, Year2002GivesEveryCategoryItsCohort) {
     employee(p.tab, 10000000000LL + p.tab, "ИВАНОВ"_cp, p.bday, p.pol);
     recnos.push_back(form({p.tab, p.tprd, kTenThousandAMonth}, 0, -1, 1, false));
   }
-  for (int i = 0; i < 4; ++i) answer({key::Enter});
+  // The cohort categories have no rows: four boxes and the question first.
+  for (int i = 0; i < 4 + 1 + 4; ++i) answer({key::Enter});
   RASSV();
   EXPECT_TRUE(con.script_done());
-  EXPECT_EQ(dialogs(), (std::vector<std::string>{"Исправляю катег.плательщика Таб.N~1 ИВАНОВ",
+  EXPECT_EQ(dialogs(), (std::vector<std::string>{"Нет тарифа для категории НР52 (форм: 2)",
+                                                 "Нет тарифа для категории НР53 (форм: 1)",
+                                                 "Нет тарифа для категории НР67 (форм: 1)",
+                                                 "Нет тарифа для категории СХ67 (форм: 1)",
+                                                 "Продолжить расчет без тарифа этих категорий?",
+                                                 "Исправляю катег.плательщика Таб.N~1 ИВАНОВ",
                                                  "Исправляю катег.плательщика Таб.N~2 ИВАНОВ",
                                                  "Исправляю катег.плательщика Таб.N~3 ИВАНОВ",
                                                  "Исправляю катег.плательщика Таб.N~5 ИВАНОВ"}));
@@ -643,6 +649,77 @@ TEST_F(Rassv, Year2002GivesEveryCategoryItsCohort) {
   EXPECT_EQ(got[0].kszw, 4);
   EXPECT_EQ(got[1].tpf, "СХ"_cp);
   EXPECT_EQ(got[0].nach, months({}));
+}
+
+// 2002, the built-in classifier: a woman born in 1960 gets НР53, which has
+// no tariff row.  The category is named before anything is written; "Нет"
+// (or Esc) leaves everything as it was, "Да" goes on without ever offering to
+// put 0.00 over the stored sum.  With an НР53 row nothing is asked and the
+// form's wrong sum is corrected from that row.
+TEST_F(Rassv, CategoryWithoutTariffIsNamedBeforeAnythingIsWritten) {
+  struct Case {
+    const char* name;
+    bool nr53_row;
+    std::vector<std::vector<key::Code>> answers;
+    std::vector<std::string> dialogs;
+    const char* tprd;     // the form's category afterwards
+    int64_t summaprd;     // kopecks
+    bool statements_rebuilt;
+  };
+  const std::string no_row = "Нет тарифа для категории НР53 (форм: 1)";
+  const std::string go_on = "Продолжить расчет без тарифа этих категорий?";
+  const std::string cohort = "Исправляю катег.плательщика Таб.N~1 ИВАНОВА";
+  const std::string wrong = "Сумма начислено в СЗВ-3 по ИВАНОВА не верна. Прописать всем";  // 60 characters shown
+  const Case cases[] = {
+      {"Нет: nothing changes", false, {{key::Enter}, {key::Right, key::Enter}}, {no_row, go_on}, "НР", 980000, false},
+      {"Esc: nothing changes", false, {{key::Enter}, {key::Esc}}, {no_row, go_on}, "НР", 980000, false},
+      {"Да: the cohort, the stored sum kept", false, {{key::Enter}, {key::Enter}, {key::Enter}},
+       {no_row, go_on, cohort}, "НР53", 980000, true},
+      {"an НР53 row of 20 %: no list, the sum from it", true, {{key::Enter}, {key::Enter}}, {cohort, wrong}, "НР53",
+       600000, true},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    std::filesystem::remove_all(std::filesystem::path(dir.path()) / "zarplata");
+    SetUp();
+    G_YEAR = 2002;
+    G_REGRESS = Text("М"_cp);
+    con.set_wall_time({15, 4, 2002, 10, 0, 0, 0});
+    shots.clear();
+    if (c.nr53_row) {
+      store::Record& r = file(data::CLZ).rec();
+      r.clear();
+      r.field(data::clz::CLASS).set(24);
+      r.field(data::clz::CODE).set(90);
+      r.field(data::clz::SHNAME).set("НР53"_cp);
+      r.field(data::clz::OKLAD).set(2000);
+      r.field(data::clz::DATE_RED).set(day(1, 1, 2002));
+      ASSERT_EQ(file(data::CLZ).add(), 0);
+    }
+    statement(1, "СХ"_cp, "", -1, 100);
+    employee(1, 10000000001LL, "ИВАНОВА"_cp, "01/02/1960", "Ж"_cp);
+    // 30 000.00 of earnings; 9 800.00 stored as the year's sum.
+    const int64_t recno = form({1, "НР"_cp, kTenThousandAMonth, 980000}, 0, -1, 1, false);
+    auto before = statements();
+    for (const auto& keys : c.answers) {
+      con.push(screen::ScriptScreen{});
+      for (key::Code k : keys) con.key(k);
+    }
+    RASSV();
+    EXPECT_TRUE(con.script_done()) << c.name;
+    EXPECT_EQ(dialogs(), c.dialogs) << c.name;
+    store::Record f = form_record(recno);
+    EXPECT_EQ(f.text(data::szw::TPRD), *cp866::from_utf8(c.tprd)) << c.name;
+    EXPECT_EQ(f.kopecks(data::szw::SUMMAPRD).value(), c.summaprd) << c.name;
+    auto after = statements();
+    ASSERT_EQ(after.size(), 1u) << c.name;
+    EXPECT_EQ(after[0].tpf == before[0].tpf && after[0].zarp == before[0].zarp, !c.statements_rebuilt) << c.name;
+    if (c.statements_rebuilt) {
+      EXPECT_EQ(after[0].tpf, "НР"_cp) << c.name;
+      EXPECT_EQ(after[0].nach, c.nr53_row ? ytd(200000, 400000, 600000) : months({})) << c.name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(earnings::statement_lock_path(G_PERIOD, G_YEAR))) << c.name;
+  }
 }
 
 TEST_F(Rassv, FailedWriteRollsTheWholeCalculationBack) {
@@ -661,6 +738,8 @@ TEST_F(Rassv, FailedWriteRollsTheWholeCalculationBack) {
     int64_t first = form({1, "НР"_cp, kTenThousandAMonth}, 0, -1, 1, false);
     int64_t second = form({1, "НРИВ"_cp, kTenThousandAMonth}, 0, -1, 2, false);
     auto before = statements();
+    answer({key::Enter});  // no tariff of НР67
+    answer({key::Enter});  // go on without it
     answer({key::Enter});
     answer({key::Enter});
     answer({quit ? key::Esc : key::Enter});
@@ -670,10 +749,10 @@ TEST_F(Rassv, FailedWriteRollsTheWholeCalculationBack) {
       RASSV();
     }
     EXPECT_TRUE(con.script_done());
-    ASSERT_EQ(shots.size(), 3u);
-    EXPECT_NE(cp866::to_utf8(shots[2].text(12, 17, 48)).find("'CREATES DUPLICATE KEY на исправлении катег.пла'"),
+    ASSERT_EQ(shots.size(), 5u);
+    EXPECT_NE(cp866::to_utf8(shots[4].text(12, 17, 48)).find("'CREATES DUPLICATE KEY на исправлении катег.пла'"),
               std::string::npos)
-        << cp866::to_utf8(shots[2].text(12, 17, 48));
+        << cp866::to_utf8(shots[4].text(12, 17, 48));
     EXPECT_EQ(form_record(first).text(data::szw::TPRD), "НР"_cp);
     EXPECT_EQ(form_record(second).text(data::szw::TPRD), "НРИВ"_cp);
     auto after = statements();
@@ -742,6 +821,13 @@ TEST(RassvTariff, SearchInclusiveWithEndDateCorrection) {
   EXPECT_EQ(t.next_by_date("АВИА"_cp, day(2, 1, 2001), Kopecks{})->code, 29);  // АВОВ follows
   EXPECT_EQ(t.before_by_date("АВИА"_cp, jan01, Kopecks{})->code, 27);
   EXPECT_EQ(t.next_by_date("ЯЯ"_cp, jan01, Kopecks{}), nullptr);
+  // A row of the category by a date, whatever its bound: НРЕД starts on
+  // 31 July 1998; НР53 has none; НР sorts before НР53 and НРЕД after it.
+  EXPECT_FALSE(t.has_row("НРЕД"_cp, day(30, 7, 1998)));
+  EXPECT_TRUE(t.has_row("НРЕД"_cp, day(31, 7, 1998)));
+  EXPECT_TRUE(t.has_row("нр"_cp, day(1, 1, 1996)));
+  EXPECT_FALSE(t.has_row("НР53"_cp, day(30, 12, 2002)));
+  EXPECT_FALSE(t.has_row("ЯЯ"_cp, day(30, 12, 2002)));
 }
 
 TEST(RassvTariff, YearSumsAgreeWithTheMonthByMonthAccrual) {

@@ -11,8 +11,10 @@
 
 #include "data/builtin_classifier.h"
 #include "earnings/z4.h"
+#include "shell/classifier.h"
 #include "shell/locks.h"
 #include "personnel/personnel_fixture.h"
+#include "shell/procedures.h"
 #include "shell/settings.h"
 
 using namespace tq;
@@ -451,8 +453,7 @@ TEST_F(Z4Test, NewFormTakesTheCategoryAndItsTariffRow) {
   const Case cases[] = {
       {2001, "", "01/02/1970", "М", false, "НР", 2800},
       {2001, "СХ", "01/02/1970", "М", false, "СХ", 2060},
-      // 2002: the age cohort; without rows of НР53 the next category of НР.
-      {2002, "", "01/02/1960", "Ж", false, "НРЕД", 0},
+      // 2002: the age cohort, with its own row.
       {2002, "", "01/02/1960", "Ж", true, "НР53", 2600},
   };
   for (const Case& c : cases) {
@@ -479,6 +480,83 @@ TEST_F(Z4Test, NewFormTakesTheCategoryAndItsTariffRow) {
     EXPECT_EQ(got[0].text(data::szw::TPRD), *cp866::from_utf8(c.want));
     EXPECT_EQ(got[0].num(data::szw::TPAYPRD), c.rate) << c.want;
   }
+}
+
+// A category without a row valid on the tariff date stays the form's own:
+// the message line names it, the sums are 0, the cursor waits on the
+// category, and the form is saved with what was typed.  Only a row the user
+// picks in the list gives the form another category.
+TEST_F(Z4Test, CategoryWithoutTariffRowIsKeptAndNamed) {
+  ASSERT_TRUE(load(kTab));
+  wrk().rec().field(data::wrk::BDAY).set("01/02/1960");
+  wrk().rec().field(data::wrk::POL).set("Ж"_cp);
+  ASSERT_EQ(wrk().put(), 0);
+  G_YEAR = 2002;
+  G_PERIOD = 0;
+  std::vector<Text> started;  // where the category list opened
+  procedures().CLASS = [&](int16_t cls, int) {
+    EXPECT_EQ(cls, 24);
+    started.push_back(data_file(data::CLZ).rec().text(data::clz::SHNAME));
+    // The user chooses НР of 2001 (28 %).
+    ASSERT_TRUE(find_any_code(24, "НР"_cp, day(1, 1, 2001)));
+    G_EDITMODE = 0;
+  };
+  struct Case {
+    const char* what;
+    bool pick;            // F2 on the category, then the list's choice
+    const char* want;     // the saved category
+    int64_t rate, summaprd;
+  };
+  const Case cases[] = {
+      {"no row of НР53: kept, no sums", false, "НР53", 0, 0},
+      {"the user picks НР: its row", true, "НР", 2800, 280000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    data_file(data::SZW).empty();
+    shots.clear();
+    started.clear();
+    con.push(kShot);  // the form as it opens
+    if (c.pick) con.key(key::F(2));
+    type_pays({{1, "10000", "0"}});
+    con.keys({key::F(10), key::Enter});
+    run_z4(z4_mode::kNew);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(message(shots[0]), "Нет тарифа для категории НР53");
+    EXPECT_EQ(shots[0].cursor_row, 6) << "the cursor on the category";
+    EXPECT_EQ(shots[0].cursor_col, 40);
+    EXPECT_EQ(cells(shots[0], 7, 27, 13), "0.00");
+    std::vector<store::Record> got = forms();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].text(data::szw::TPRD), *cp866::from_utf8(c.want));
+    EXPECT_EQ(got[0].num(data::szw::TPAYPRD), c.rate);
+    EXPECT_EQ(got[0].num(data::szw::SUMMAPRD), c.summaprd);
+    EXPECT_EQ(got[0].num(data::szw::SUM, 1, 1), 1000000) << "what was typed is kept";
+    EXPECT_EQ(started.size(), c.pick ? 1u : 0u) << "the list opens only on F2";
+    if (c.pick) {
+      EXPECT_EQ(started[0], "НР53"_cp);
+    }
+  }
+  // A stored form without a tariff date takes its category's row of the
+  // start of its year.
+  G_YEAR = 2001;
+  store::File& szw = data_file(data::SZW);
+  szw.empty();
+  szw.rec().clear();
+  szw.rec().field(data::szw::YEAR).set(2001);
+  szw.rec().field(data::szw::KWART).set(0);
+  szw.rec().field(data::szw::TAB_NUM).set(kTab);
+  szw.rec().field(data::szw::ORDER).set(1);
+  szw.rec().field(data::szw::TPF).set("ИСХД"_cp);
+  szw.rec().field(data::szw::TPRD).set("НР"_cp);
+  ASSERT_EQ(szw.add(), 0);
+  shots.clear();
+  con.push(kShot);
+  con.key(key::Esc);
+  run_z4(z4_mode::kView);
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(message(shots[0]), "ПРОСМОТР ФОРМЫ СЗВ-3");
+  EXPECT_EQ(cells(shots[0], 7, 19, 7), "28.00 %");
 }
 
 TEST_F(Z4Test, KeysReachTheirProcedures) {
