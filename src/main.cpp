@@ -65,6 +65,7 @@ int run(tq::screen::Console& console) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tq::app::fail_writes_beyond_the_size_limit();
   tq::app::CommandLine opt = tq::app::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
   if (!opt.error.empty()) return usage(opt.error);
   tq::dos::capture_start_dir();

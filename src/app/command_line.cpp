@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include <csignal>
+
 #include <filesystem>
 #include <fstream>
 
@@ -56,5 +58,7 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
   }
   return cl;
 }
+
+void fail_writes_beyond_the_size_limit() { std::signal(SIGXFSZ, SIG_IGN); }
 
 }  // namespace tq::app

@@ -24,4 +24,9 @@ struct CommandLine {
 // args without the program's name.
 CommandLine parse_command_line(const std::vector<std::string>& args);
 
+// A write beyond the process's file-size limit fails like a write to a full
+// disk (EFBIG, which the store reports as "disk full") instead of killing the
+// program by its signal, with the terminal left raw and a unit of work cut off.
+void fail_writes_beyond_the_size_limit();
+
 }  // namespace tq::app

@@ -1,8 +1,9 @@
 // The program's own options: taken out of the command tail with their values,
 // and refused (exit 2) when they cannot be used.
 #include <gtest/gtest.h>
-
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,8 +12,12 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "core/cp866.h"
+#include "data/catalogue.h"
 #include "shell/dos1.h"
 #include "shell/tq.h"
+#include "store/errors.h"
+#include "store/file.h"
 #include "support/process.h"
 
 using namespace tq;
@@ -97,4 +102,32 @@ TEST_F(CommandLineTest, TheProgramEndsWithStatusTwoAndSaysWhy) {
     EXPECT_NE(r.err.find("tq: "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("usage:"), std::string::npos) << r.err;
   }
+}
+
+// Beyond the file-size limit a write of the store fails as on a full disk
+// and the program goes on, instead of being killed by the signal.
+TEST(FileSizeLimit, AWriteBeyondItFailsLikeAFullDisk) {
+  tq::testing::TempDir dir;
+  const std::string path = (fs::path(dir.path()) / "people").string();
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    app::fail_writes_beyond_the_size_limit();
+    rlimit lim{64 * 1024, 64 * 1024};
+    ::setrlimit(RLIMIT_FSIZE, &lim);
+    store::File f(data::WRK);
+    if (f.create(path) != 0) ::_exit(10);
+    int rc = 0;
+    for (int32_t tab = 1; tab <= 100000 && rc == 0; ++tab) {
+      f.rec().clear();
+      f.rec().set(data::wrk::TAB_NUMB, int64_t{tab});
+      f.rec().set(data::wrk::FIO1, "ИВАНОВ ИВАН ИВАНОВИЧ ИЗ ДЛИННОГО СПИСКА"_cp);
+      rc = f.add();
+    }
+    ::_exit(rc == store::kDiskFull ? 0 : 20);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10: not created, 20: another error than a full disk";
 }
