@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "core/text.h"
@@ -23,7 +24,9 @@ const std::string& start_dir() {
   static const std::string dir = [] {
     char d[] = "/tmp/tq_settings_fuzz.XXXXXX";
     if (!mkdtemp(d)) std::abort();
-    return std::string(d);
+    static const std::string made = d;
+    std::atexit([] { std::filesystem::remove_all(made); });
+    return made;
   }();
   return dir;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +20,9 @@ const std::string& scratch_file() {
   static const std::string path = [] {
     char dir[] = "/tmp/tq_viewer_fuzz.XXXXXX";
     if (!mkdtemp(dir)) std::abort();
-    return std::string(dir) + "/f.txt";
+    static const std::string made = dir;
+    std::atexit([] { std::filesystem::remove_all(made); });
+    return made + "/f.txt";
   }();
   return path;
 }
