@@ -3,6 +3,7 @@
 // and can never be taken for the digits of a text date.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -19,6 +19,7 @@
 // is held at the nearest end of that range.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 
 namespace tq::money {
