@@ -25,10 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (whole.pending() != KeyDecoder::Pending::None) std::abort();
 
   // One byte at a time, with no timeout between them, the same keys come.
-  // Only for inputs within the longest sequence the decoder waits for (64
-  // bytes): a longer unfinished sequence is dropped when it is held back, but
-  // read whole when its end comes in the same read.
-  if (bytes.size() > 64) return 0;
   KeyDecoder bytewise(options);
   std::vector<KeyEvent> pieces;
   for (char c : bytes) {

@@ -225,7 +225,7 @@ std::optional<TildeKey> tilde_key(int n) {
 
 }  // namespace
 
-std::size_t KeyDecoder::decode_escape(std::string_view s, std::vector<KeyEvent>& out, bool at_end, bool alt) const {
+std::size_t KeyDecoder::decode_escape(std::string_view s, std::vector<KeyEvent>& out, bool at_end, bool alt) {
   auto give = [&](Outcome o) {
     if (o.refused) out.push_back({KeyEvent::Refused, 0});
     else if (o.code) out.push_back({KeyEvent::Key, *o.code});
@@ -278,11 +278,18 @@ std::size_t KeyDecoder::decode_escape(std::string_view s, std::vector<KeyEvent>&
         give({key::Alt('O')});  // "ESC O" alone was Alt-O
         return 2;
       }
-      // Cut off at the end, or too long for a key: dropped.
-      if (at_end || i >= kMaxSequence) return i;
-      return 0;
+      // Cut off at the end: dropped.
+      if (at_end) return i;
+      if (i < kMaxSequence) return 0;
+      // Too long for a key: dropped, and so is the rest of it up to its final
+      // byte when that comes later, as when the whole sequence came at once.
+      const auto last = static_cast<unsigned char>(s[i - 1]);
+      skip_ = last >= 0x20 && last <= 0x2F ? Skip::Intermediates : Skip::Params;
+      return i;
     }
     auto fin = static_cast<unsigned char>(s[i]);
+    // Too long for a key: dropped with its final byte, whatever it would mean.
+    if (i >= kMaxSequence && ((fin >= 0x40 && fin <= 0x7E) || fin == '$')) return i + 1;
     if ((fin < 0x40 && fin != '$') || fin > 0x7E) {
       // A byte that cannot end a sequence: what came so far is dropped ("ESC O"
       // was Alt-O) and decoding goes on from that byte.
@@ -373,7 +380,7 @@ std::size_t KeyDecoder::decode_escape(std::string_view s, std::vector<KeyEvent>&
   return 2;
 }
 
-std::size_t KeyDecoder::decode_one(std::string_view s, std::vector<KeyEvent>& out, bool at_end) const {
+std::size_t KeyDecoder::decode_one(std::string_view s, std::vector<KeyEvent>& out, bool at_end) {
   auto b = static_cast<unsigned char>(s[0]);
   if (b == 0x1B) return decode_escape(s, out, at_end, false);
   if (b < 0x20 || b == 0x7F) {
@@ -396,11 +403,33 @@ std::size_t KeyDecoder::decode_one(std::string_view s, std::vector<KeyEvent>& ou
   return u.len;
 }
 
+std::size_t KeyDecoder::skip_overlong(std::string_view s) {
+  std::size_t n = 0;
+  while (skip_ != Skip::None && n < s.size()) {
+    const auto b = static_cast<unsigned char>(s[n]);
+    if (skip_ == Skip::Params && b >= 0x30 && b <= 0x3F) {
+      ++n;
+    } else if (b >= 0x20 && b <= 0x2F && b != '$') {
+      skip_ = Skip::Intermediates;
+      ++n;
+    } else {
+      // A final byte ends the sequence with it; any other byte is decoded.
+      if ((b >= 0x40 && b <= 0x7E) || b == '$') ++n;
+      skip_ = Skip::None;
+    }
+  }
+  return n;
+}
+
 std::vector<KeyEvent> KeyDecoder::feed(std::string_view bytes) {
   buf_.append(bytes);
   std::vector<KeyEvent> out;
   std::size_t used = 0;
   while (used < buf_.size()) {
+    if (skip_ != Skip::None) {
+      used += skip_overlong(std::string_view(buf_).substr(used));
+      continue;
+    }
     std::size_t n = decode_one(std::string_view(buf_).substr(used), out, false);
     if (n == 0) break;
     used += n;
@@ -412,8 +441,16 @@ std::vector<KeyEvent> KeyDecoder::feed(std::string_view bytes) {
 std::vector<KeyEvent> KeyDecoder::flush() {
   std::vector<KeyEvent> out;
   std::size_t used = 0;
-  while (used < buf_.size()) used += decode_one(std::string_view(buf_).substr(used), out, true);
+  while (used < buf_.size()) {
+    if (skip_ != Skip::None) {
+      used += skip_overlong(std::string_view(buf_).substr(used));
+      continue;
+    }
+    used += decode_one(std::string_view(buf_).substr(used), out, true);
+  }
   buf_.clear();
+  // The timeout ends a dropped sequence that never got its final byte.
+  skip_ = Skip::None;
   return out;
 }
 

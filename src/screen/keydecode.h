@@ -75,13 +75,18 @@ class KeyDecoder {
   // Decodes one unit at the start of s into out; returns the bytes used, or 0
   // when the unit is incomplete.  With at_end nothing more will come, and at
   // least one byte is used.
-  std::size_t decode_one(std::string_view s, std::vector<KeyEvent>& out, bool at_end) const;
-  std::size_t decode_escape(std::string_view s, std::vector<KeyEvent>& out, bool at_end, bool alt) const;
+  std::size_t decode_one(std::string_view s, std::vector<KeyEvent>& out, bool at_end);
+  std::size_t decode_escape(std::string_view s, std::vector<KeyEvent>& out, bool at_end, bool alt);
+  // Passes over the rest of a sequence too long for a key that was dropped
+  // before its end came; returns the bytes used.
+  std::size_t skip_overlong(std::string_view s);
   // The key of a control byte (0x00..0x1F, 0x7F), if it is one.
   std::optional<key::Code> control_key(uint8_t b) const;
 
   Options options_;
   std::string buf_;
+  // Inside the parameters / intermediate bytes of a dropped overlong sequence.
+  enum class Skip : uint8_t { None, Params, Intermediates } skip_ = Skip::None;
 };
 
 }  // namespace tq::screen

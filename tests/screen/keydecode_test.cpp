@@ -337,4 +337,31 @@ TEST(KeyDecoder, OverlongSequenceIsDropped) {
   EXPECT_EQ(got.back(), K('x'));
 }
 
+// However the reads split an overlong sequence, the same keys come: it is
+// dropped whole, even one that would name a key ("ESC [ 0...01 ~").
+TEST(KeyDecoder, OverlongSequenceGivesTheSameKeysHoweverItIsSplit) {
+  const std::vector<std::string> inputs = {
+      "\x1b[" + std::string(200, '1') + "~x",
+      "\x1b[" + std::string(70, '0') + "1~x",
+      "\x1b[" + std::string(63, '1') + "!!~x",          // intermediates past the limit
+      "\x1b[" + std::string(80, '1') + "\x01x",         // a control byte ends it
+      "\x1bO" + std::string(90, ';') + "Px",
+  };
+  for (const std::string& in : inputs) {
+    SCOPED_TRACE(hex(in));
+    KeyDecoder whole;
+    auto want = whole.feed(in);
+    for (const auto& e : whole.flush()) want.push_back(e);
+    for (std::size_t cut : {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{65}}) {
+      KeyDecoder d;
+      std::vector<KeyEvent> got;
+      for (std::size_t at = 0; at < in.size(); at += cut)
+        for (const auto& e : d.feed(std::string_view(in).substr(at, cut))) got.push_back(e);
+      for (const auto& e : d.flush()) got.push_back(e);
+      EXPECT_EQ(got, want) << "reads of " << cut << ": got " << show(got) << ", want " << show(want);
+    }
+    EXPECT_EQ(want.back(), K('x'));
+  }
+}
+
 }  // namespace
