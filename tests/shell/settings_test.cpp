@@ -179,6 +179,22 @@ class Settings : public ::testing::Test {
     return u(rtrim(s.substr(pos + 50, 100)));
   }
   std::string text(const Frame& f, int row, int col, int width) const { return u(f.text(row, col, width)); }
+  // A change saved with F10 while the new file cannot be made: the stop box
+  // names the settings file, the form stays, and the file is as it was.
+  void expect_save_refused() {
+    const std::string before = read();
+    shots.clear();
+    con.type("НОВАЯ");
+    con.key(key::F(10));
+    con.push(ScriptScreen{});
+    con.keys({key::Enter, key::Esc});
+    PREDPRS(1);
+    EXPECT_TRUE(con.script_done());
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_NE(text(shots[0], 12, 1, 80).find("ACCESS DENIED predpr.txt"), std::string::npos)
+        << text(shots[0], 12, 1, 80);
+    EXPECT_EQ(read(), before);
+  }
 
   tq::testing::TempDir dir;
   HeadlessConsole con;
@@ -397,19 +413,9 @@ TEST_F(Settings, RegressSettingIsStoredAsTheCyrillicLetter) {
 
 TEST_F(Settings, FailedWritesAndUnreadableFilesKeepTheOldFile) {
   write();
-  std::string before = read();
   // The new file cannot be made: the stop box, back on the form, the old file stays.
   fs::create_directory(file().string() + ".new");
-  con.type("НОВАЯ");
-  con.key(key::F(10));
-  con.push(ScriptScreen{});
-  con.keys({key::Enter, key::Esc});
-  PREDPRS(1);
-  EXPECT_TRUE(con.script_done());
-  ASSERT_EQ(shots.size(), 1u);
-  EXPECT_NE(text(shots[0], 12, 1, 80).find("ACCESS DENIED predpr.txt"), std::string::npos)
-      << text(shots[0], 12, 1, 80);
-  EXPECT_EQ(read(), before);
+  expect_save_refused();
 
   // A settings file that is there but cannot be read is not replaced.
   fs::remove(file());
@@ -467,23 +473,12 @@ TEST_F(Settings, OnlyARegularFileIsReadAndNoSaveGoesThroughALink) {
   const fs::path kTargets[] = {victim, file(), fs::path(dir.path()) / "nowhere.txt"};
   for (const fs::path& target : kTargets) {
     SCOPED_TRACE(target.string());
-    shots.clear();
     fs::remove(file());
     write();
-    std::string before = read();
     fs::path tmp = file().string() + ".new";
     fs::remove(tmp);
     fs::create_symlink(target, tmp);
-    con.type("НОВАЯ");
-    con.key(key::F(10));
-    con.push(ScriptScreen{});
-    con.keys({key::Enter, key::Esc});
-    PREDPRS(1);
-    EXPECT_TRUE(con.script_done());
-    ASSERT_EQ(shots.size(), 1u);
-    EXPECT_NE(text(shots[0], 12, 1, 80).find("ACCESS DENIED predpr.txt"), std::string::npos)
-        << text(shots[0], 12, 1, 80);
-    EXPECT_EQ(read(), before);
+    expect_save_refused();
     EXPECT_TRUE(fs::is_symlink(tmp));
     std::ifstream in(victim, std::ios::binary);
     std::string v((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
