@@ -47,6 +47,9 @@ namespace {
 
 using data::num;
 using data::put;
+
+// The save of a form whose employee another workstation has deleted meanwhile.
+constexpr std::string_view kEmployeeGone = "Работник удален на другой рабочей станции"_cp;
 bool same(data::FieldId a, data::FieldId b) { return a.layout == b.layout && a.index == b.index; }
 
 constexpr int kFirstScaleYear = 2001;  // the regressive scale and SZV-3 from this year
@@ -576,7 +579,26 @@ Step Editor::finish() {
   put(form_, data::szw::TAB_NUM, tab_);
   put(form_, data::szw::YEAR, G_YEAR);
   File& szw = data_file(data::SZW);
-  int rc;
+  File& wrk = data_file(data::WRK);
+  // One unit with the test that the employee is still there: a deletion
+  // elsewhere commits either before it (nothing is written) or after it.
+  store::Work work;
+  int rc = work.begin({&wrk, &szw});
+  if (rc != 0) {
+    STOP(work.error_text());
+    return Step::Next;
+  }
+  wrk.rec().clear();
+  put(wrk.rec(), data::wrk::TAB_NUMB, tab_);
+  rc = wrk.get(data::wrk::KEY1);
+  if (rc == store::kRecordNotFound || (rc == 0 && num(wrk.rec(), data::wrk::TAB_NUMB) != tab_)) {
+    warn(kEmployeeGone, 2);
+    return Step::Next;
+  }
+  if (rc != 0) {
+    STOP(wrk.error_text());
+    return Step::Next;
+  }
   if (mode_ == 1) {
     szw.rec().copy_from(form_);
     rc = szw.add();
@@ -586,6 +608,10 @@ Step Editor::finish() {
       szw.rec().copy_from(form_);
       rc = szw.put();
     }
+  }
+  if (rc == 0 && work.commit()) {
+    STOP(work.error_text());
+    return Step::Next;
   }
   if (rc == store::kDuplicateKey) {
     warn(Text(z4_text::kDuplicate1) + std::to_string(num(form_, data::szw::YEAR)) + Text(z4_text::kDuplicate2) +

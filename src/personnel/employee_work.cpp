@@ -53,8 +53,6 @@ WriteResult failed(Text* error, const Text& text) {
   return WriteResult::Failed;
 }
 
-bool single_workstation() { return is_blank(G_NETMODE); }
-
 }  // namespace
 
 WriteResult write_card(const CardWrite& w, Text* error) {
@@ -138,10 +136,10 @@ WriteResult delete_employee(int64_t recno, int32_t tab, const std::function<bool
   File& szw = data_file(data::SZW);
   File& szs = data_file(data::SZS);
   File& szl = data_file(data::SZL);
-  Text name = lock_file_name(tab);
-  if (single_workstation()) name = name.substr(0, 8) + ".del";
+  // The employee's own lock in either mode, the one his card and the editor
+  // of his forms hold: a deletion never runs under an open form of his.
   RecordLock lock;
-  if (int rc = lock.take(name)) {
+  if (int rc = lock.take(lock_file_name(tab))) {
     if (rc == store::kAccessDenied) return WriteResult::Busy;
     return failed(error, store::error_text(rc));
   }

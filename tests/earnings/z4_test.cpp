@@ -336,6 +336,29 @@ TEST_F(Z4Test, RefusalsStoreNoForm) {
   lock.release();
 }
 
+TEST_F(Z4Test, SaveAfterTheEmployeeWasDeletedWritesNothing) {
+  // The employee goes (as by a deletion on another workstation) while his
+  // new form is open; its save is refused and the form stays open.
+  type_pays({{1, "1000", "0"}});
+  con.keys({key::F(10), key::Enter});  // "Сохранить ?": Да
+  con.push(kShot);
+  con.key(key::Enter);                 // the message
+  con.keys({key::Esc, key::Right, key::Enter});  // "Сохранить ?": Нет
+  ASSERT_TRUE(load(kTab));
+  store::Record emp = wrk().rec();
+  ASSERT_EQ(wrk().remove(), 0);
+  wrk().rec().copy_from(emp);
+  shots.clear();
+  G_EDITMODE = 7;
+  Z4(z4_mode::kNew);
+  EXPECT_TRUE(con.script_done()) << con.keys_left() << " keys left";
+  EXPECT_TRUE(forms().empty());
+  EXPECT_EQ(count(data::SZS, kTab), 0);
+  EXPECT_NE(G_EDITMODE, 0);
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(message(shots[0]), "Работник удален на другой рабочей станции");
+}
+
 TEST_F(Z4Test, SecondFormOfTheSameCategoryIsRefusedUnlessByContract) {
   type_pays({{1, "1000", "0"}});
   con.keys({key::F(10), key::Enter});

@@ -331,6 +331,27 @@ TEST_F(Forms, DeletionIsOneUnitOfWork) {
   EXPECT_FALSE(report_file("00800001.del"));
 }
 
+TEST_F(Forms, DeletionUnderTheEmployeesLockIsBusyInBothModes) {
+  // The lock his card and the editor of his forms hold, taken elsewhere.
+  add_employee(800, 800001, "СИДОРОВ"_cp);
+  add_questionnaire(800001);
+  add_form(800001, 800, 2003, 5, 1, 1);
+  RecordLock other;
+  ASSERT_EQ(other.take(lock_file_name(800001)), 0);
+  for (const char* netmode : {"", "СЕТЬ"}) {
+    G_NETMODE = *cp866::from_utf8(netmode);
+    ASSERT_TRUE(load(800001));
+    Text err;
+    EXPECT_EQ(delete_employee(wrk().recno(), 800001, [] { return true; }, &err), WriteResult::Busy) << netmode;
+    EXPECT_EQ(counts(800001), (std::vector<int>{1, 1, 1, 1, 1})) << netmode;
+  }
+  other.release();
+  ASSERT_TRUE(load(800001));
+  Text err;
+  EXPECT_EQ(delete_employee(wrk().recno(), 800001, [] { return true; }, &err), WriteResult::Written);
+  EXPECT_EQ(counts(800001), (std::vector<int>{0, 0, 0, 0, 0}));
+}
+
 // --- AVANS ------------------------------------------------------------------------
 
 TEST_F(Forms, InsuranceNumbersInARow) {
