@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <filesystem>
 #include <limits>
 #include <map>
 #include <optional>
@@ -33,13 +32,6 @@ Text statement_lock_name(int period, int year) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "rsv%d%04d.txt", period, year);
   return Text(buf);
-}
-
-std::string statement_lock_path(int period, int year) {
-  if (!place_locks()) return {};
-  std::error_code ec;
-  std::filesystem::create_directories(store::lock_place(), ec);
-  return store::lock_place() + "/" + std::string(statement_lock_name(period, year));
 }
 
 }  // namespace earnings

@@ -58,10 +58,6 @@ namespace earnings {
 // (shell/locks.h): "rsv" + the period code (1 digit) + the year (4 digits) +
 // ".txt".
 Text statement_lock_name(int period, int year);
-// Where that lock lies under "\report\" of the base directory, as a native
-// path (the directory is made when missing); empty when the base directory
-// cannot be mapped.
-std::string statement_lock_path(int period, int year);
 
 namespace rassv_text {
 inline constexpr std::string_view kNoData = "Нет данных для расчета!"_cp;

@@ -23,6 +23,7 @@
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "shell/locks.h"
+#include "store/named_lock.h"
 #include "store/work.h"
 #include "support/process.h"
 
@@ -30,6 +31,12 @@ using namespace tq;
 using money::Kopecks;
 
 namespace {
+
+// Where the statement lock of a period lies, as a native path.
+std::string statement_lock_path(int period, int year) {
+  if (!place_locks()) return {};
+  return store::lock_place() + "/" + std::string(earnings::statement_lock_name(period, year));
+}
 
 DayNumber day(int d, int m, int y) { return *date::from_civil(d, m, y); }
 
@@ -718,7 +725,7 @@ TEST_F(Rassv, CategoryWithoutTariffIsNamedBeforeAnythingIsWritten) {
       EXPECT_EQ(after[0].tpf, "НР"_cp) << c.name;
       EXPECT_EQ(after[0].nach, c.nr53_row ? ytd(200000, 400000, 600000) : months({})) << c.name;
     }
-    EXPECT_FALSE(std::filesystem::exists(earnings::statement_lock_path(G_PERIOD, G_YEAR))) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(statement_lock_path(G_PERIOD, G_YEAR))) << c.name;
   }
 }
 
@@ -761,13 +768,13 @@ TEST_F(Rassv, FailedWriteRollsTheWholeCalculationBack) {
       EXPECT_EQ(after[i].tpf, before[i].tpf);
       EXPECT_EQ(after[i].zarp, before[i].zarp);
     }
-    EXPECT_FALSE(std::filesystem::exists(earnings::statement_lock_path(G_PERIOD, G_YEAR)));
+    EXPECT_FALSE(std::filesystem::exists(statement_lock_path(G_PERIOD, G_YEAR)));
   }
 }
 
 TEST_F(Rassv, BusyPeriodLockStopsTheCalculation) {
   form({1, "НР"_cp, kTenThousandAMonth, 840000});
-  std::string lock = earnings::statement_lock_path(5, 2001);
+  std::string lock = statement_lock_path(5, 2001);
   EXPECT_EQ(std::filesystem::path(lock).filename().string(), "rsv52001.txt");
   RecordLock held;
   ASSERT_EQ(held.take(earnings::statement_lock_name(5, 2001)), 0);
