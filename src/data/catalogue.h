@@ -782,11 +782,6 @@ inline void put(store::Record& rec, FieldId id, std::string_view v) { field(rec,
 inline void put(store::Record& rec, FieldId id, DayNumber d) { field(rec, id).set(d); }
 inline void put(store::Record& rec, FieldId id, money::Kopecks v) { field(rec, id).set(v); }
 inline void put(store::Record& rec, FieldId id, money::Rate v) { field(rec, id).set(v); }
-// Exact values: a day number, an amount, a rate (see store/record.h).
-inline DayNumber day(store::Record& rec, FieldId id, int i = 1, int j = 1) { return field(rec, id, i, j).day(); }
-inline money::Kopecks kopecks(store::Record& rec, FieldId id, int i = 1, int j = 1) {
-  return field(rec, id, i, j).kopecks();
-}
-inline money::Rate rate(store::Record& rec, FieldId id, int i = 1, int j = 1) { return field(rec, id, i, j).rate(); }
+
 
 }  // namespace tq::data
