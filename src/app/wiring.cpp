@@ -13,6 +13,8 @@
 #include "personnel/z3.h"
 #include "screen/screen.h"
 #include "shell/calc.h"
+#include "shell/direct.h"
+#include "shell/helpers.h"
 #include "shell/period.h"
 #include "shell/procedures.h"
 #include "shell/settings.h"
@@ -46,6 +48,9 @@ void wire_procedures() {
   p.TAB_NACH = earnings::TAB_NACH;
   p.RASSV = RASSV;
   p.SVREP = SVREP;
+  // Document browser, file picker and the classifier exchange file.
+  p.HELPERS = HELPERS;
+  p.DIRECT = DIRECT;
 }
 
 void shutdown() { G_CLOSEFILES(); }

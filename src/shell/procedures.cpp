@@ -19,6 +19,7 @@ Procedures make_empty() {
   p.SREESTR = [] {};
   p.ARCH_LIST = [] {};
   p.HELPERS = [](const Text&, const Text&) {};
+  p.DIRECT = [](const Text&, const Text&) { return Text("-1"); };
   p.SHOWFILE = [](const Text&) {};
   p.CALC = [] {};
   p.SPR_ADR = [](const Text&, const Text&, int) { return Text(); };

@@ -29,6 +29,7 @@ struct Procedures {
   std::function<void()> SREESTR;                 // statistics
   std::function<void()> ARCH_LIST;               // database maintenance
   std::function<void(const Text& dir, const Text& title)> HELPERS;  // document browser
+  std::function<Text(const Text& title, const Text& mask)> DIRECT;  // file picker: the chosen file's name, or "-1"
   // Shared by many windows.
   std::function<void(const Text& dos_file)> SHOWFILE;  // text viewer
   std::function<void()> CALC;                          // pocket calculator
