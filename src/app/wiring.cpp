@@ -51,6 +51,7 @@ void wire_procedures() {
   // Document browser, file picker and the classifier exchange file.
   p.HELPERS = HELPERS;
   p.DIRECT = DIRECT;
+  p.HELPE = [](int mode) { HELPE(static_cast<int16_t>(mode)); };
 }
 
 void shutdown() { G_CLOSEFILES(); }
