@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -302,6 +303,41 @@ TEST(Terminal, EarningsAndCalculationInARealTerminal) {
   });
   EXPECT_TRUE(listed) << t.screen();
   t.keys({"F10"});
+  ASSERT_TRUE(t.wait_for(24, "Выход из программы")) << t.screen();
+  t.keys({"F10"});
+  EXPECT_EQ(t.wait_exit(), 0) << t.screen();
+}
+
+// The reports made earlier (main-menu F9): the browser lists a report of the
+// base's "\report\", finds it by its words and shows it in the viewer.
+TEST(Terminal, ReportsBrowserInARealTerminal) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() + "/zarplata/report");
+  {
+    std::ofstream out(dir.path() + "/zarplata/report/ved2002.txt", std::ios::binary);
+    out << "\x82\xA5\xA4\xAE\xAC\xAE\xE1\xE2\xEC \xA7\xA0 2002 \xA3\xAE\xA4\r\n"  // Ведомость за 2002 год (CP866)
+        << "second line\r\n"
+        << "third line: total 12345.67\r\n";
+  }
+  Tmux t(dir.path());
+  t.start({TQ_BINARY, "--today", "15/03/2003"});
+  ASSERT_NO_FATAL_FAILURE(enter_enterprise(t));
+  t.keys({"F9"});
+  ASSERT_TRUE(t.wait_for(1, "ДОКУМЕНТЫ")) << t.screen();
+  EXPECT_NE(line(t.screen(), 1).find("созданные ранее"), std::string::npos) << t.screen();
+  t.keys({"F3"});
+  ASSERT_TRUE(t.wait_for(12, "Введите строку для поиска")) << t.screen();
+  t.keys({"-l", "ведомость 2002"});
+  t.keys({"Enter"});
+  ASSERT_TRUE(t.wait_for(3, "Ведомость за 2002 год")) << t.screen();
+  EXPECT_NE(line(t.screen(), 4).find("second line"), std::string::npos) << t.screen();
+  EXPECT_NE(line(t.screen(), 25).find("VED2002.TXT"), std::string::npos) << t.screen();
+  t.keys({"Enter"});  // the viewer
+  ASSERT_TRUE(t.wait_until([](const std::string& s) { return s.find("third line: total 12345.67") != std::string::npos; }))
+      << t.screen();
+  t.keys({"F2"});
+  ASSERT_TRUE(t.wait_for(1, "ДОКУМЕНТЫ")) << t.screen();
+  t.keys({"Escape"});
   ASSERT_TRUE(t.wait_for(24, "Выход из программы")) << t.screen();
   t.keys({"F10"});
   EXPECT_EQ(t.wait_exit(), 0) << t.screen();
