@@ -312,19 +312,20 @@ class Browser {
   }
 
   void search(Screen& s) {
+    Text typed = fixed(search_, 32);
     Window w({.rows = 3, .cols = 60, .row = 11, .col = 11, .attr = kWindowAttr,
               .elements = {
                   box(1, 1, 3, 60),
                   text(2, 2, txt::kAsk),
                   text(3, 15, txt::kSearchLegend),
+                  entry(2, 28, Picture::text(32), bind(typed, 32)),
               }});
     w.open();
-    Text typed = fixed(search_, 32);
-    key::Code k;
-    do {
-      k = s.enter(2, 28, Picture::text(32), bind(typed, 32));
-    } while (k != key::Esc && k != key::Interrupt && k != key::CtrlEnter && k != key::Enter && k != key::Del);
-    search_ = k == key::Esc || k == key::Interrupt ? Text() : Text(rtrim(typed));
+    // Enter completes the field; Del and Ctrl-Enter end the entry keeping
+    // the text too, Esc and 279 drop it.
+    w.set_completion_keys({key::Del, key::CtrlEnter});
+    const Input in = w.input();
+    search_ = in.event == Event::Cancel ? Text() : Text(rtrim(typed));
     build();
     if (docs_.empty() && !search_.empty()) {
       s.show(2, 28, fixed(txt::kNoneFound, 32));

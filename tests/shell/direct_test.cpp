@@ -197,3 +197,22 @@ TEST_F(Direct, SortByExtensionKeepsDirectoriesFirst) {
   EXPECT_EQ(row(shots[0], 4, 14), line("Y", "DBF"));
   EXPECT_EQ(row(shots[0], 5, 14), line("NOTES", "TXT"));
 }
+
+TEST_F(Direct, KeysHelpAndTheViewerOnAFile) {
+  con.key(key::F(1));
+  shot();
+  con.key(' ');
+  con.keys({key::CtrlPgDn, key::F(3)});  // y.DBF, the last of "*"
+  shot();
+  con.keys({key::F(2), key::CtrlPgUp, key::F(3)});  // F3 on a directory does nothing
+  shot();
+  con.key(key::Esc);
+  EXPECT_EQ(pick("*"), "-1");
+  ASSERT_EQ(shots.size(), 3u);
+  EXPECT_EQ(at(shots[0], 5, 40, 16), "Активные клавиши");
+  EXPECT_EQ(at(shots[0], 7, 34, 29), "Enter  Выбор файла/каталога");
+  EXPECT_EQ(shots[0].at(7, 34).attr, 0x1F);
+  EXPECT_EQ(at(shots[1], 1, 1, 80), "1");  // the viewer on the file's content
+  EXPECT_EQ(G_REPFILE, Text("C:\\y.DBF"));  // its real name
+  EXPECT_EQ(row(shots[2], 1, 14), line("\\EMPTY", ""));
+}

@@ -194,3 +194,24 @@ TEST(HelpersLines, FirstTwoLinesByTheViewersRule) {
   EXPECT_FALSE(helpers::first_lines(tmp.path() + "/missing", &err).has_value());
   EXPECT_EQ(err, 2);
 }
+
+TEST_F(Helpers, SearchWaysOut) {
+  write("a.txt", "Пенсионный фонд", "", 1);
+  write("b.txt", "фонд", "пенсии", 2);
+  write("c.txt", "прочее", "", 3);
+  struct Case { key::Code key; const char* total; };
+  // Enter, Del and Ctrl-Enter search with the text; Esc and 279 drop it.
+  const Case cases[] = {{key::Enter, "1"}, {key::Del, "1"}, {key::CtrlEnter, "1"}, {key::Esc, "3"},
+                        {key::Interrupt, "3"}};
+  for (const Case& c : cases) {
+    shots.clear();
+    con.key(key::F(3));
+    con.type("фонд пенс");
+    con.key(c.key);
+    shot();
+    con.key(key::Esc);
+    HELPERS(Text("\\doc\\"_cp), Text("КВТ"_cp));
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(at(shots[0], 2, 75, 6), c.total) << key::name(c.key);
+  }
+}
