@@ -15,6 +15,7 @@
 #include "data/builtin_classifier.h"
 #include "data/catalogue.h"
 #include "exchange/z_class.h"
+#include "store/errors.h"
 #include "support/classifier_screen.h"
 
 namespace fs = std::filesystem;
@@ -232,6 +233,8 @@ TEST_F(Helpe, AMissingFileOffersTheBuiltInClassifierOnEnterOnly) {
     keys({c.key});
     HELPE(1);
     ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(at(shots[0], 14, 8, 66), "Р Е Ж И М   О Б Н О В Л Е Н И Е   К Л А С С И Ф И К А Т О Р О В");
+    EXPECT_EQ(shots[0].at(14, 9).attr, 0x4F);
     EXPECT_EQ(at(shots[0], 24, 8, 73), "Файл C:\\nowhere\\class.txt не найден.");
     EXPECT_EQ(at(shots[0], 25, 2, 79),
               "Для загрузки встроенного справочника нажмите Enter  или нажмите Esc для отказа");
@@ -337,4 +340,30 @@ TEST(ClassTxt, NumbersReadAsTheirBeginning) {
     ASSERT_TRUE(f.has_value()) << c.oklad;
     EXPECT_EQ(f->lines.at(0).oklad, c.want) << c.oklad;
   }
+}
+
+TEST_F(Helpe, AClashIsNamedInTheStopBoxAndTheRestIsWritten) {
+  put(10, 1, "21", "ПАСПОРТ"_cp, day("15/11/2002"));
+  put(10, 2, "22", "ВОЕННЫЙ БИЛЕТ"_cp, day("15/11/2002"));
+  auto row = [](const char* code, const char* shname, const char* name) {
+    const std::string sep(1, '\xB3');
+    std::string out = "10 " + sep + fixed(code, 4) + sep + fixed("", 12) + sep + fixed("", 12) + sep + fixed("", 10) +
+                      sep + fixed(shname, 10) + sep + fixed(cp866::from_utf8(name).value(), 80) + sep + "\r\n";
+    return out;
+  };
+  // 10/2 would take the short code of 10/1 (the same class, code and date in
+  // the unique short-code keys); 10/3 is new.
+  write_file(base() / "class.txt", "10  30\r\n" + row("2", "21", "ВОЕННЫЙ БИЛЕТ") + row("3", "23", "ПРОЧЕЕ"));
+  directory();
+  shot();  // the stop box, after the rest is written
+  keys({key::Enter});
+  HELPE(1);
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(at(shots[0], 12, 17, 48), "'Строка 2: " + cp866::to_utf8(store::error_text(store::kDuplicateKey)) + "'");
+  const auto rows = dump();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1].substr(0, 5), "10/2/");
+  EXPECT_NE(rows[1].find("/22/ВОЕННЫЙ БИЛЕТ/"), std::string::npos) << rows[1];
+  EXPECT_NE(rows[2].find("10/3/0/0/" + std::to_string(day("15/11/2002").value()) + "/23/ПРОЧЕЕ/"), std::string::npos)
+      << rows[2];
 }
