@@ -121,6 +121,14 @@ TEST_F(DirScan, EntryFields) {
   EXPECT_EQ(find("sub").second.attr, dos_attr::kDirectory);
   EXPECT_EQ(find("..").second.attr, dos_attr::kDirectory);
 
+  // A character CP866 lacks shows as "?"; the real name stays.
+  std::ofstream(root_ / "one/\xe2\x82\xacuro.txt") << "x";
+  SETDIR("\\one\\?uro.txt", e);
+  NEXTDIR(e);
+  ASSERT_EQ(DOS_ERRCODE(), 0);
+  EXPECT_EQ(e.name, "?URO.TXT     ");
+  EXPECT_EQ(e.real_name, "\xe2\x82\xacuro.txt");
+
   // The real name opens the file the cut name stands for.
   SETDIR("\\data\\a_very*.*", e);
   NEXTDIR(e);
