@@ -856,7 +856,7 @@ void Editor::run() {
     if (w_->field() == w_->number("list")) return delete_line();
     return delete_question(false);
   };
-  form.keys[key::F(4)] = [this] {
+  form.keys[key::F(4)] = [] {
     procedures().CALC();
     return Step::Stay;
   };
