@@ -240,6 +240,11 @@ Loaded load(int16_t mode) {
 bool save() {
   if (is_blank(G_REGRESS)) G_REGRESS = Text(kMaximum);
   G_REGRESS = regress_code(G_REGRESS);
+  // The globals take the form the file gets, so that every screen shows the
+  // names as they are kept (upper case) at once, not from the next load on.
+  for (const Line& line : lines())
+    if (line.as == As::Upper || line.as == As::Latin)
+      if (Text* const* p = std::get_if<Text*>(&line.var)) **p = written_value(line);
 
   std::string content;
   content.reserve(settings::kLines * (settings::kLineWidth + 2));
