@@ -546,6 +546,9 @@ void run_general_form() {
 void PREDPRS(int16_t mode) {
   Loaded loaded = load(mode);
   if (loaded == Loaded::Failed) return;
+  // With the base directory known, the missing instruction documents come
+  // first: the address document below is one of them.
+  if (mode == 0) install_documents();
   if (mode == 0 && loaded == Loaded::Read && G_INN != 0 && G_KPP != 0) return;
   bool no_level = true;
   for (Text* p : indicators()) no_level = no_level && is_blank(*p);
