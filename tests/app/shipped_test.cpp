@@ -81,7 +81,7 @@ std::set<std::string> shipped_documents() {
 
 TEST(Shipped, EveryDeclaredHelpIdentifierHasATopic) {
   std::set<std::string> ids = declared_help_ids();
-  // The windows the issue names, and the scan's own sanity: it sees them.
+  // Windows every user meets; the scan must see them, or it sees nothing.
   for (const char* known : {"MAIN", "SHOWFILE", "WORKER", "SET_DATE", "RECF2", "FORM_WRK", "CLASS", "SPR_ILL1",
                             "FORM_STA", "FORM_LGO", "Z4", "TAB_NACH", "FORM_PAY", "AVANS", "SET_OTDE", "FRM_OTDE"})
     EXPECT_TRUE(ids.count(known)) << known << " not found among the declared windows";
