@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -139,17 +140,33 @@ namespace {
 bool install_document(const std::filesystem::path& from, const std::filesystem::path& to) {
   std::ifstream in(from, std::ios::binary);
   if (!in) return false;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return false;
   std::filesystem::path temp = to;
   temp += ".new~";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << in.rdbuf();
-    out.flush();
-    if (!out) {
-      std::error_code ec;
-      std::filesystem::remove(temp, ec);
-      return false;
-    }
+  // The temporary name is created afresh, never through a link: a regular
+  // file left there by an interrupted start is replaced, anything else
+  // leaves the document out.
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0 && errno == EEXIST) {
+    std::error_code ec;
+    if (std::filesystem::symlink_status(temp, ec).type() == std::filesystem::file_type::regular &&
+        std::filesystem::remove(temp, ec))
+      fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  }
+  if (fd < 0) return false;
+  bool written = true;
+  for (std::size_t done = 0; written && done < bytes.size();) {
+    ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) written = false;
+    else done += static_cast<std::size_t>(w);
+  }
+  if (::close(fd) != 0) written = false;
+  if (!written) {
+    std::error_code ec;
+    std::filesystem::remove(temp, ec);
+    return false;
   }
   // A hard link is made only where no file of the name exists; a file
   // system without links gets the rename after a look.

@@ -47,7 +47,8 @@ std::filesystem::path shipped_dir();
 // directory of text files) into "\doc\" of the base directory, creating it,
 // unless a file of that name (in any case) is there already: a user's own or
 // changed document is never overwritten.  A document is written under a
-// temporary name and put in place whole, so a full disk leaves no cut copy.
+// temporary name (made afresh, never through a link) and put in place
+// whole, so a full disk leaves no cut copy.
 // The base directory itself is created only where the data files may create
 // it (a first start, or the default "\zarplata").  Returns the number of
 // documents installed.

@@ -176,6 +176,21 @@ TEST_F(InstallDocuments, MissingOnesComeAndTheUsersStay) {
     EXPECT_EQ(e.path().filename().string().find('~'), std::string::npos) << e.path();
 }
 
+TEST_F(InstallDocuments, TheTemporaryNameIsNeverFollowed) {
+  fs::create_directories(doc(""));
+  // A link planted at a temporary name must not be written through; a
+  // regular file left by an interrupted start is replaced.
+  fs::path victim = fs::path(dir.path()) / "victim";
+  std::ofstream(victim, std::ios::binary) << "keep me";
+  fs::create_symlink(victim, doc("adv2.txt.new~"));
+  std::ofstream(doc("adv3.txt.new~"), std::ios::binary) << "left over";
+  EXPECT_EQ(install_documents(kShippedDocs), static_cast<int>(shipped_documents().size()) - 1);
+  EXPECT_EQ(slurp(victim), "keep me");
+  EXPECT_FALSE(fs::exists(doc("adv2.txt")));
+  EXPECT_EQ(slurp(doc("adv3.txt")), slurp(kShippedDocs / "adv3.txt"));
+  EXPECT_FALSE(fs::exists(doc("adv3.txt.new~")));
+}
+
 TEST_F(InstallDocuments, ABaseDirectoryThatIsNotThereIsNotMade) {
   struct Case { const char* base; bool settings_new; int want; };
   const Case cases[] = {
