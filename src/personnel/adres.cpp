@@ -253,22 +253,12 @@ constexpr int part_of(int field) { return field - 1; }
 
 constexpr std::string_view kPrefix[] = {"Д."_cp, "К."_cp, "КВ."_cp};  // house, building, flat
 
-// The house, building or flat that F2 has just given its prefix, 0 = none:
-// the number typed next replaces the field's text, so the prefix is put
-// back in front of it.
-int g_prefixed = 0;
-
 // A part typed anew is looked up again, so that its state and code never
 // belong to the text it had before.
 Binding part_binding(int i) {
   return Binding::text([i] { return ADR_PARTS.text(i); },
                        [i](const Text& t) {
                          Text v = part_text(t);
-                         if (i == g_prefixed) {
-                           g_prefixed = 0;
-                           std::string_view p = kPrefix[i - kAdrHouse];
-                           if (!v.empty() && !v.starts_with(p)) v = part_text(Text(p) + v);
-                         }
                          if (v != ADR_PARTS.text(i)) {
                            ADR_PARTS.text(i) = v;
                            ADR_LOOKUP(i);
@@ -302,7 +292,6 @@ class Editor {
 
   bool run() {
     AddressParts before = ADR_PARTS;
-    g_prefixed = 0;
     w_.open();
     int level = adr_defaults().level;
     w_.select(field_of(level ? level : kAdrCountry));
@@ -318,7 +307,6 @@ class Editor {
     };
     for (int i = 1; i <= kAdrParts; ++i)
       form.fields[field_of(i)] = [this, i] {
-        g_prefixed = 0;  // the prefix is in front of what was typed, or nothing was typed
         if (has_comma(i)) {
           message(adr_text::kNoComma);
           return Step::Refuse;
@@ -394,10 +382,13 @@ class Editor {
       case kAdrHouse:
       case kAdrBuilding:
       case kAdrFlat:
+        // The prefix goes into a blank field and the cursor after it: the
+        // number typed next follows the prefix on the screen and in the part.
         if (is_blank(a.text(i))) {
           a.text(i) = Text(kPrefix[i - kAdrHouse]);
           a.st(i) = kAdrFound;
-          g_prefixed = i;
+          w_.select_at(stay, static_cast<int>(kPrefix[i - kAdrHouse].size()));
+          return Step::Next;
         }
         break;
       default:

@@ -73,9 +73,15 @@ void AVANS() {
                 entry(7, 26, reg_picture(), screen::bind_decimal(reg, 0, 11)),
             }});
   w.open();
+  // The number is read from the record when an employee comes up; after a
+  // refused number the typed digits stay in the field for the user to mend.
+  bool fresh = true;
   for (;;) {
-    name = short_name(wrk.rec());
-    reg = num(wrk.rec(), data::wrk::REGNOMER);
+    if (fresh) {
+      name = short_name(wrk.rec());
+      reg = num(wrk.rec(), data::wrk::REGNOMER);
+    }
+    fresh = true;
     w.display();
     w.set_completion_keys({key::Up, key::Down, key::F(10)});
     Input in = w.input();
@@ -94,6 +100,7 @@ void AVANS() {
       w.display();
       if (reg != 0 && *fault == form_text::kRegTakenAvans) s.wait_key();
       else s.beep();
+      fresh = false;
       continue;
     }
     G_MESSAGE.clear();

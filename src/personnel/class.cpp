@@ -216,35 +216,38 @@ void entry_editor(int16_t cls, bool tariff) {
            pause(1, 5, "")};
     complete = 4, pause_field = 5;
   } else {
-    rows = 11;
-    els = {box(1, 1, 11, 52),
-           text(1, 2, class_text::kCode),
-           text(2, 2, class_text::kTariffName),
-           text(3, 2, class_text::kTariff),
-           text(4, 3, class_text::kStart),
-           text(5, 4, class_text::kEmployer),
-           text(6, 4, class_text::kBranch),
-           display(6, 7, Picture::text(15), label(class_text::kInsured, class_text::kBoundSum)),
-           display(7, 7, Picture::text(15), label("", class_text::kBound)),
-           display(8, 7, Picture::text(15), label("", class_text::kNakRate)),
-           display(9, 7, Picture::text(15), label("", class_text::kNakSum)),
-           display(10, 5, Picture::text(45), message),
-           cancel_catcher(1, 1),
-           entry(1, 12, Picture::text(kCodeWidth), bind(shname.shown, kCodeWidth)),
-           entry(2, 12, Picture::text(kNameWidth), bind(name.shown, kNameWidth)),
-           entry(4, 23, Picture::date(), bind_date(start)),
-           entry(5, 26, Picture::decimal(6, 2), bind_decimal(oklad, 2, 13)),
-           entry(6, 23, Picture::decimal(9, 2), bind_decimal(doplata, 2, 13)),
-           // Blank while 0: a tariff before 2001 has none of them.
-           entry(7, 25, Picture::number(7, Picture::kBlankIfZero), bind(gran)),
-           entry(8, 26, Picture::decimal(6, 2, Picture::kBlankIfZero), bind_decimal(nak, 2, 13)),
-           entry(9, 23, Picture::decimal(9, 2, Picture::kBlankIfZero), bind_decimal(s_nak, 2, 13)),
-           complete_catcher(9, 52),
-           pause(10, 5, "")};
+    // The frame's top line lies above the first row of entries, so that
+    // "Код" and the code stand inside it: the window begins one row above
+    // the editor's rows.
+    rows = 12;
+    els = {box(1, 1, 12, 52),
+           text(2, 2, class_text::kCode),
+           text(3, 2, class_text::kTariffName),
+           text(4, 2, class_text::kTariff),
+           text(5, 3, class_text::kStart),
+           text(6, 4, class_text::kEmployer),
+           text(7, 4, class_text::kBranch),
+           display(7, 7, Picture::text(15), label(class_text::kInsured, class_text::kBoundSum)),
+           display(8, 7, Picture::text(15), label("", class_text::kBound)),
+           display(9, 7, Picture::text(15), label("", class_text::kNakRate)),
+           display(10, 7, Picture::text(15), label("", class_text::kNakSum)),
+           display(11, 5, Picture::text(45), message),
+           cancel_catcher(2, 1),
+           entry(2, 12, Picture::text(kCodeWidth), bind(shname.shown, kCodeWidth)),
+           entry(3, 12, Picture::text(kNameWidth), bind(name.shown, kNameWidth)),
+           entry(5, 23, Picture::date(), bind_date(start)),
+           entry(6, 26, Picture::decimal(6, 2), bind_decimal(oklad, 2, 13)),
+           entry(7, 23, Picture::decimal(9, 2), bind_decimal(doplata, 2, 13)),
+           entry(8, 25, Picture::number(7), bind(gran)),
+           entry(9, 26, Picture::decimal(6, 2), bind_decimal(nak, 2, 13)),
+           entry(10, 23, Picture::decimal(9, 2), bind_decimal(s_nak, 2, 13)),
+           complete_catcher(10, 52),
+           pause(11, 5, "")};
     complete = 10, pause_field = 11;
   }
   (void)complete;
-  Window w({.rows = rows, .cols = 52, .row = 7, .col = 22, .attr = kEditAttr, .help = tariff ? "SPR_ILL1" : "",
+  Window w({.rows = rows, .cols = 52, .row = tariff ? 6 : 7, .col = 22, .attr = kEditAttr,
+            .help = tariff ? "SPR_ILL1" : "",
             .elements = std::move(els)});
 
   // The key values of the entry as edited, in the buffer.

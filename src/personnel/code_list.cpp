@@ -25,7 +25,13 @@ CodeListKeys code_list_keys(int16_t cls, bool choose, std::function<void()> edit
     if (!l.edit(3, editor)) l.refresh();
     return ListStep::Next;
   };
-  return {.keys = {{key::Enter, open_entry}, {key::CtrlEnter, open_entry}, {key::Ins, add}, {key::Del, remove}},
+  // F10 leaves the list as Esc does, like every other list.
+  ListAction leave = [](RecordList&) { return ListStep::Leave; };
+  return {.keys = {{key::Enter, open_entry},
+                   {key::CtrlEnter, open_entry},
+                   {key::Ins, add},
+                   {key::Del, remove},
+                   {key::F(10), leave}},
           .add = add};
 }
 

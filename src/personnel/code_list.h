@@ -5,7 +5,8 @@
 // or takes it in choose mode (edit mode 4); Ins adds an entry with edit mode 1
 // (the buffer cleared, the class preset), which is also what an empty list
 // does at once; Del deletes it with edit mode 3 and reads the list again from
-// the first row, also when the entry was gone and nothing was deleted.
+// the first row, also when the entry was gone and nothing was deleted.  F10
+// leaves the list (nothing chosen), as Esc does.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +19,7 @@
 namespace tq {
 
 struct CodeListKeys {
-  std::map<key::Code, ListAction> keys;  // Enter, Ctrl+Enter, Ins, Del
+  std::map<key::Code, ListAction> keys;  // Enter, Ctrl+Enter, Ins, Del, F10
   ListAction add;                        // Ins, for the list's on_empty too
 };
 CodeListKeys code_list_keys(int16_t cls, bool choose, std::function<void()> editor);

@@ -404,9 +404,10 @@ void CLASSIFIC() {
                          menu(bind(chosen), std::move(items), 0, kInherit, kMenuSelect)}});
   w.open();
   for (;;) {
-    w.set_completion_keys({key::CtrlF(10)});
+    w.set_completion_keys({key::CtrlF(10), key::F(10)});
     Input in = w.input();
     if (in.event == Event::Cancel) break;
+    if (in.event == Event::Key && in.key == key::F(10)) break;
     if (in.event == Event::Key) {
       if (in.key == key::CtrlF(10)) procedures().HELPE(-1);
       continue;

@@ -140,6 +140,11 @@ void FieldEditor::start(const Picture& pic, Text shown, int row_len, unsigned fl
   insert_ = !masked_ && (flags & opt::kInsert);
 }
 
+void FieldEditor::place(int pos) {
+  pos_ = std::clamp(pos, 0, width());
+  fresh_ = false;
+}
+
 bool FieldEditor::literal(int i) const { return masked_ && fixed_position(pic_, i); }
 
 int FieldEditor::first_editable() const { return next_editable(-1); }

@@ -57,6 +57,9 @@ class FieldEditor {
   // Where the cursor is shown: the position, kept inside the field.
   int cursor() const { return pos_ < width() ? pos_ : (width() > 0 ? width() - 1 : 0); }
   bool insert_mode() const { return insert_; }
+  // Puts the cursor at position pos (kept inside the text) for editing in
+  // place: the next key typed does not replace the text.
+  void place(int pos);
   int width() const { return static_cast<int>(text_.size()); }
 
  private:

@@ -59,7 +59,9 @@ void Window::focus(int n) {
       if (editing_ != n) {
         editing_ = n;
         editor_.start(e.pic, render_field(e.pic, e.bind), row_len, e.flags);
+        if (start_at_ >= 0 && n == start_) editor_.place(start_at_);
       }
+      start_at_ = -1;
       show_element(index);
       int pos = editor_.cursor();
       f.cursor_row = decl_.row + e.row - 1 + (row_len > 0 ? pos / row_len : 0);

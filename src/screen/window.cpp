@@ -670,9 +670,15 @@ bool Window::is_completion_key(key::Code k) const { return key_slot(k) && comple
 void Window::select(int n) {
   if (n != 0) element_of(n);
   start_ = n;
+  start_at_ = -1;
   arrive_key_ = 0;
   sweeping_ = false;
   pending_complete_ = false;
+}
+
+void Window::select_at(int n, int at) {
+  select(n);
+  start_at_ = at;
 }
 
 void Window::refuse(int n) {

@@ -173,6 +173,9 @@ class Window {
   // Ctrl-Enter pass).
   void select(int n);
   void select(std::string_view name) { select(number(name)); }
+  // Selects entry n with the cursor at position `at` of its text, editing in
+  // place: what is typed next goes there instead of replacing the text.
+  void select_at(int n, int at);
   // The failed-check helper: beeps and selects field n again.
   void refuse(int n);
   void refuse(std::string_view name) { refuse(number(name)); }
@@ -295,6 +298,7 @@ class Window {
   Input last_{};
   int start_ = 0;                // where the next input starts, 0 = first field
   key::Code arrive_key_ = 0;     // key that moved the cursor to start_
+  int start_at_ = -1;            // select_at: the cursor's position in start_, -1 = none
   bool sweeping_ = false;
   bool pending_complete_ = false;  // a Ctrl-Enter pass wrapped past the last field
   FieldEditor editor_;

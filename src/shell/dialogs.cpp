@@ -15,15 +15,32 @@ namespace {
 constexpr uint8_t kWarnAttr = 0x4F;   // white on red
 constexpr uint8_t kButtonAttr = 0x70; // black on grey
 constexpr uint8_t kStopAttr = 0x1F;   // white on blue
+constexpr int kLineWidth = 60;        // a message line of the red boxes
 
 }  // namespace
 
+std::pair<Text, Text> split_question(std::string_view question) {
+  std::string_view q = rtrim(question);
+  if (q.size() <= kLineWidth) return {Text(q), Text()};
+  // The last blank at or before column 60 ends the first line;
+  // a question without one is cut at the width.
+  size_t cut = q.rfind(' ', kLineWidth - 1);
+  size_t rest = cut;
+  if (cut == std::string_view::npos || rtrim(q.substr(0, cut)).empty()) cut = rest = kLineWidth;
+  std::string_view first = rtrim(q.substr(0, cut));
+  std::string_view second = q.substr(rest);
+  while (!second.empty() && second.front() == ' ') second.remove_prefix(1);
+  return {Text(first), Text(head(second, kLineWidth))};
+}
+
 void WARNIN(std::string_view message) {
-  Window w({.rows = 8, .cols = 64, .row = 7, .col = 9, .attr = kWarnAttr, .shadow = true,
+  // The frame takes the whole body (8 rows by 64 columns), the button's
+  // shadow stays inside it; the window's own shadow lies outside.
+  Window w({.rows = 9, .cols = 65, .row = 7, .col = 9, .attr = kWarnAttr, .shadow = true,
             .elements = {
-                box(1, 1, 7, 63, BoxStyle::Block),
-                centred(2, 2, 61, "В Н И М А Н И Е !!!"_cp),
-                centred(4, 3, 60, head(rtrim(message), 60)),
+                box(1, 1, 8, 64, BoxStyle::Block),
+                centred(2, 2, 62, "В Н И М А Н И Е !!!"_cp),
+                centred(4, 3, kLineWidth, head(rtrim(message), kLineWidth)),
                 button(6, 30, " Да "_cp, kButtonAttr),
             }});
   w.open();
@@ -36,10 +53,14 @@ void WARNIN(std::string_view message) {
 
 int32_t CONFIRM() {
   Text choice;
-  Window w({.rows = 7, .cols = 64, .row = 7, .col = 9, .attr = kWarnAttr, .shadow = true,
+  // A long question goes on two rows; the box keeps its 7 rows by 64
+  // columns (its shadow outside), the buttons' shadows on row 6 inside.
+  auto [first, second] = split_question(G_QUESTION);
+  Window w({.rows = 8, .cols = 65, .row = 7, .col = 9, .attr = kWarnAttr, .shadow = true,
             .elements = {
-                box(1, 1, 6, 63, BoxStyle::Block),
-                centred(3, 3, 60, head(rtrim(G_QUESTION), 60)),
+                box(1, 1, 7, 64, BoxStyle::Block),
+                centred(3, 3, kLineWidth, first),
+                centred(4, 3, kLineWidth, second),
                 menu(bind(choice),
                      {item(5, 12, "    Да     "_cp), item(5, 27, "    Нет    "_cp),
                       item(5, 42, "  Возврат  "_cp)},

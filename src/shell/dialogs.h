@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "core/cp866.h"
 
@@ -17,7 +18,14 @@ void WARNIN(std::string_view message);
 
 // Asks G_QUESTION with the buttons "Да", "Нет", "Возврат" (starting on "Да"):
 // 1 yes, -1 no, 0 back or any other way out.  G_QUESTION is blank afterwards.
+// A question longer than 60 characters takes rows 3 and 4 of the box (see
+// split_question).
 int32_t CONFIRM();
+// The two lines of a question: the first ends before the last blank at or
+// before column 60 (a question without such a blank is cut at column 60),
+// the second is the rest without its leading blanks, at most 60 characters.
+// A question of up to 60 characters is the first line alone.
+std::pair<Text, Text> split_question(std::string_view question);
 
 // Waits until a key is waiting and leaves it there for the next input.
 void ASKS();

@@ -240,6 +240,11 @@ Loaded load(int16_t mode) {
 bool save() {
   if (is_blank(G_REGRESS)) G_REGRESS = Text(kMaximum);
   G_REGRESS = regress_code(G_REGRESS);
+  // The globals take the form the file gets, so that every screen shows the
+  // names as they are kept (upper case) at once, not from the next load on.
+  for (const Line& line : lines())
+    if (line.as == As::Upper || line.as == As::Latin)
+      if (Text* const* p = std::get_if<Text*>(&line.var)) **p = written_value(line);
 
   std::string content;
   content.reserve(settings::kLines * (settings::kLineWidth + 2));
@@ -541,6 +546,9 @@ void run_general_form() {
 void PREDPRS(int16_t mode) {
   Loaded loaded = load(mode);
   if (loaded == Loaded::Failed) return;
+  // With the base directory known, the missing instruction documents come
+  // first: the address document below is one of them.
+  if (mode == 0) install_documents();
   if (mode == 0 && loaded == Loaded::Read && G_INN != 0 && G_KPP != 0) return;
   bool no_level = true;
   for (Text* p : indicators()) no_level = no_level && is_blank(*p);

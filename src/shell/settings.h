@@ -68,8 +68,9 @@ inline Text G_CATEGORY;     // STRING(4)  main payer category ("НР", "СХ", "
 inline Text G_BASEDIR_FILE; // STRING(60)
 
 // Loads the settings and, by the mode, shows a form:
-//   0  start-up: the enterprise details form only when the INN or the KPP is
-//      missing (always on a first start);
+//   0  start-up: the missing instruction documents are installed into the
+//      base directory (install_documents), then the enterprise details form
+//      only when the INN or the KPP is missing (always on a first start);
 //   1  the enterprise details form;
 //   2  the general settings form.
 // F10 on a form writes the settings file; Esc leaves every setting as it was

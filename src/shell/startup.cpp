@@ -1,6 +1,12 @@
 #include "shell/startup.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -120,8 +126,97 @@ void G_OPENFILES2(const store::Layout& layout) {
   wont_open(name, f.error_text());
 }
 
+std::filesystem::path shipped_dir() {
+  std::filesystem::path bin(program_dir());
+  std::error_code ec;
+  std::filesystem::path installed = bin / TQ_SHIPPED_FROM_BIN;
+  if (std::filesystem::is_regular_file(installed / "kvt.hlp", ec)) return installed.lexically_normal();
+  return bin;
+}
+
+namespace {
+
+// Copies one document to `to` unless something is there; true when copied.
+bool install_document(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::ifstream in(from, std::ios::binary);
+  if (!in) return false;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return false;
+  std::filesystem::path temp = to;
+  temp += ".new~";
+  // The temporary name is created afresh, never through a link: a regular
+  // file left there by an interrupted start is replaced, anything else
+  // leaves the document out.
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0 && errno == EEXIST) {
+    std::error_code ec;
+    if (std::filesystem::symlink_status(temp, ec).type() == std::filesystem::file_type::regular &&
+        std::filesystem::remove(temp, ec))
+      fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  }
+  if (fd < 0) return false;
+  bool written = true;
+  for (std::size_t done = 0; written && done < bytes.size();) {
+    ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) written = false;
+    else done += static_cast<std::size_t>(w);
+  }
+  if (::close(fd) != 0) written = false;
+  if (!written) {
+    std::error_code ec;
+    std::filesystem::remove(temp, ec);
+    return false;
+  }
+  // A hard link is made only where no file of the name exists; a file
+  // system without links gets the rename after a look.
+  bool placed = ::link(temp.c_str(), to.c_str()) == 0;
+  if (!placed && errno != EEXIST) {
+    std::error_code ec;
+    if (!std::filesystem::exists(to, ec)) {
+      std::filesystem::rename(temp, to, ec);
+      placed = !ec;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::remove(temp, ec);
+  return placed;
+}
+
+}  // namespace
+
+int install_documents(const std::filesystem::path& from) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(from, ec)) return 0;
+  Text base(rtrim(G_BASEDIR));
+  if (base.empty()) return 0;
+  bool may_create = false;
+  std::string root = base_root(may_create);
+  if (root.empty() || (!may_create && !std::filesystem::is_directory(root, ec))) return 0;
+  dos::NativePath dir = dos::map_path(base + Text("\\doc"_cp));
+  if (!dir.ok()) return 0;
+  std::filesystem::create_directories(dir.path, ec);
+  if (!std::filesystem::is_directory(dir.path, ec)) return 0;
+
+  int installed = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(from, ec)) {
+    if (!entry.is_regular_file(ec)) continue;
+    std::string name = entry.path().filename().string();
+    auto cp = cp866::from_utf8(name);
+    if (!cp) continue;
+    // The name looked up the DOS way: "READ_ADR.TXT" of the user is the
+    // same document.
+    dos::NativePath target = dos::map_path(base + Text("\\doc\\"_cp) + *cp);
+    if (!target.ok() || std::filesystem::exists(target.path, ec)) continue;
+    installed += install_document(entry.path(), target.path);
+  }
+  return installed;
+}
+
+int install_documents() { return install_documents(shipped_dir() / "doc"); }
+
 void load_help() {
-  for (const std::string& p : {dos::map_path("kvt.hlp"_cp).path, program_dir() + "/kvt.hlp"}) {
+  for (const std::string& p : {dos::map_path("kvt.hlp"_cp).path, (shipped_dir() / "kvt.hlp").string()}) {
     if (auto help = screen::HelpFile::load(p)) {
       screen::Screen::current().set_help(std::move(*help));
       return;

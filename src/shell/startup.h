@@ -5,6 +5,7 @@
 // record buffer; procedures reach a file through it.
 #pragma once
 
+#include <filesystem>
 #include <string_view>
 
 #include "core/cp866.h"
@@ -33,8 +34,27 @@ void ensure_classifier();
 void revise_classifier();
 
 // Names the help file of the screens: kvt.hlp in the start directory, else
-// the one shipped beside the program.
+// the one shipped with the program (shipped_dir).
 void load_help();
+
+// Where the data shipped with the program lies (the help file kvt.hlp and the
+// instruction documents under doc/): share/tq beside the program's bin/
+// directory when the program is installed, else the program's own directory
+// (the build tree, where the build puts them beside the program).
+std::filesystem::path shipped_dir();
+
+// Start-up: copies every instruction document shipped in `from` (a native
+// directory of text files) into "\doc\" of the base directory, creating it,
+// unless a file of that name (in any case) is there already: a user's own or
+// changed document is never overwritten.  A document is written under a
+// temporary name (made afresh, never through a link) and put in place
+// whole, so a full disk leaves no cut copy.
+// The base directory itself is created only where the data files may create
+// it (a first start, or the default "\zarplata").  Returns the number of
+// documents installed.
+int install_documents(const std::filesystem::path& from);
+// The same from the shipped documents (shipped_dir() / "doc").
+int install_documents();
 
 // Opens one file shared, creating it when missing and rebuilding its keys
 // when they are out of step; returns only with the file open (otherwise the

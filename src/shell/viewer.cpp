@@ -224,6 +224,22 @@ Text without_escapes(std::string_view line, int width) {
 
 // ---- the viewer ----
 
+namespace viewer {
+
+Text legend_values(int64_t line, int64_t lines, int col, bool at_end) {
+  Text v(head(std::to_string(line) + "/" + std::to_string(lines), kPositionWidth));
+  v += " ";
+  v += "Кол:"_cp;
+  v += picture::format_number(Picture::number(3), col);
+  if (!at_end) {
+    v += " ";
+    v += "*Процесс*"_cp;
+  }
+  return fixed(v, kLegendValuesWidth);
+}
+
+}  // namespace viewer
+
 namespace {
 
 using viewer::ViewedFile;
@@ -255,7 +271,6 @@ WindowDecl viewer_window() {
   WindowDecl d{.rows = kRows, .cols = kCols, .row = 1, .col = 1, .attr = kViewAttr, .help = "SHOWFILE"};
   d.elements.push_back(paint(25, 1, 1, kCols, kLegendAttr));
   d.elements.push_back(text(25, 1, kLegend));
-  d.elements.push_back(text(25, 63, "Кол:"_cp));
   for (std::string_view name : {"F4"_cp, "F5"_cp, "CTRL+F5"_cp, "F6"_cp}) {
     auto at = kLegend.find(name);
     d.elements.push_back(paint(25, static_cast<int>(at) + 1, 1, static_cast<int>(name.size()), kKeyAttr, true));
@@ -263,16 +278,18 @@ WindowDecl viewer_window() {
   return d;
 }
 
-// The one-row message line over row 25 (white on red).
+// The one-row message line over row 25 (white on red).  It covers the whole
+// row, so that nothing of the screen underneath (a form's key line) shows at
+// either end; the message is centred in the 78 columns from column 2.
 class MessageLine {
  public:
   explicit MessageLine(Screen& s)
-      : w_(s, {.rows = 1, .cols = 78, .row = 25, .col = 2, .attr = kMessageAttr}) {}
+      : w_(s, {.rows = 1, .cols = kCols, .row = 25, .col = 1, .attr = kMessageAttr}) {}
   void show(std::string_view message) {
     if (!w_.is_open()) w_.open();
     Screen& s = w_.screen();
     s.reset_colours();
-    s.show(1, 1, centre(message, 78));
+    s.show(1, 1, " " + centre(message, kCols - 2) + " ");
   }
   // Shows the message and waits for a key.
   key::Code tell(std::string_view message) {
@@ -468,9 +485,7 @@ void Viewer::draw_row(int r) {
 
 void Viewer::legend() {
   s_.set_colours(kLegendAttr & 15, kLegendAttr >> 4);
-  s_.show(25, 52, fixed(std::to_string(t_) + "/" + std::to_string(file_.lines()), 11));
-  s_.show(25, 67, picture::format_number(Picture::number(3), c_));
-  s_.show(25, 71, fixed(file_.at_end() ? std::string_view{} : "*Процесс*"_cp, 10));
+  s_.show(25, viewer::kPositionCol, viewer::legend_values(t_, file_.lines(), c_, file_.at_end()));
   s_.reset_colours();
 }
 

@@ -58,6 +58,16 @@ Text document_path(std::string_view doc);
 
 namespace viewer {
 
+// The values of the legend on row 25 from column 52 to the end of the row:
+// the line on row 1 and the lines read so far ("t/N", at most 13
+// characters), one blank, "Кол:" and the first column shown (3 characters),
+// and while the file is still being read one blank and "*Процесс*", cut at
+// the end of the row.
+inline constexpr int kPositionCol = 52;
+inline constexpr int kPositionWidth = 13;
+inline constexpr int kLegendValuesWidth = 80 - kPositionCol + 1;
+Text legend_values(int64_t line, int64_t lines, int col, bool at_end);
+
 // Start positions of the lines read so far, kept in pages of 256 positions:
 // full pages in a table, the page being filled apart.  Lines count from 1.
 class LineIndex {

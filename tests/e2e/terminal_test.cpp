@@ -100,12 +100,13 @@ class Tmux {
   std::string dir_;
 };
 
-// First start: the address document is not there yet, then the enterprise
-// details form, typed in and written; the main menu follows.  Each value is
-// typed only once the form shows the one before it.
+// First start: the address document (installed into the new base) in the
+// viewer, left with F2, then the enterprise details form, typed in and
+// written; the main menu follows.  Each value is typed only once the form
+// shows the one before it.
 void enter_enterprise(Tmux& t) {
-  ASSERT_TRUE(t.wait_for(25, "нажмите любую клавишу")) << t.screen();
-  t.keys({"Enter"});
+  ASSERT_TRUE(t.wait_for(1, "УКАЗАТЕЛИ АДРЕСА ПО УМОЛЧАНИЮ")) << t.screen();
+  t.keys({"F2"});
   ASSERT_TRUE(t.wait_for(1, "РЕКВИЗИТЫ ПРЕДПРИЯТИЯ")) << t.screen();
   struct Typed {
     const char* keys;

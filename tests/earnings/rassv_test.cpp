@@ -253,7 +253,9 @@ class Rassv : public ::testing::Test {
   // CONFIRM, the message of WARNIN), UTF-8.
   static std::string shown(const screen::Frame& f) {
     auto row = [&](int r) { return cp866::to_utf8(rtrim(ltrim(f.text(r, 11, 60)))); };
-    return row(9) + row(10);
+    // A question may take both rows (then they read as one line).
+    std::string first = row(9), second = row(10);
+    return first.empty() || second.empty() ? first + second : first + " " + second;
   }
   std::vector<std::string> dialogs() {
     std::vector<std::string> v;
@@ -538,7 +540,7 @@ TEST_F(Rassv, WrongYearSumsAreCorrectedAsTheUserAnswers) {
     RASSV();
     EXPECT_TRUE(con.script_done()) << c.name;
     ASSERT_EQ(shots.size(), c.answers.size()) << c.name;
-    EXPECT_EQ(shown(shots[0]), "Сумма начислено в СЗВ-3 по ПЕТРОВ не верна. Прописать всем в") << c.name;
+    EXPECT_EQ(shown(shots[0]), "Сумма начислено в СЗВ-3 по ПЕТРОВ не верна. Прописать всем верную?") << c.name;
     if (shots.size() > 1) {
       EXPECT_NE(shown(shots[1]).find("СИДОРОВ"), std::string::npos) << c.name;
     }
@@ -676,7 +678,7 @@ TEST_F(Rassv, CategoryWithoutTariffIsNamedBeforeAnythingIsWritten) {
   const std::string no_row = "Нет тарифа для категории НР53 (форм: 1)";
   const std::string go_on = "Продолжить расчет без тарифа этих категорий?";
   const std::string cohort = "Исправляю катег.плательщика Таб.N~1 ИВАНОВА";
-  const std::string wrong = "Сумма начислено в СЗВ-3 по ИВАНОВА не верна. Прописать всем";  // 60 characters shown
+  const std::string wrong = "Сумма начислено в СЗВ-3 по ИВАНОВА не верна. Прописать всем верную?";  // on two rows
   const Case cases[] = {
       {"Нет: nothing changes", false, {{key::Enter}, {key::Right, key::Enter}}, {no_row, go_on}, "НР", 980000, false},
       {"Esc: nothing changes", false, {{key::Enter}, {key::Esc}}, {no_row, go_on}, "НР", 980000, false},

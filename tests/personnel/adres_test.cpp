@@ -301,6 +301,33 @@ TEST_F(Addresses, EditorOverAQuestionnaire) {
   }
 }
 
+TEST_F(Addresses, PrefixOfF2IsFollowedByWhatIsTyped) {
+  // Screen row of each part in the editor at row 3: the part's field row + 2.
+  struct Case { int part; const char* typed; const char* shown; const char* stored; };
+  const Case cases[] = {
+      {kAdrHouse, "5", "Д.5", ",,,,,,,Д.5,,"},
+      {kAdrBuilding, "7А", "К.7А", ",,,,,,,,К.7А,"},
+      {kAdrFlat, "12", "КВ.12", ",,,,,,,,,КВ.12"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> shown;
+    con.on_screen([&](const Frame& f) { shown.push_back(u8(rtrim(f.text(5 + c.part, 17, 20)))); });
+    store::Record ank(data::ANK);
+    for (int i = 1; i < c.part; ++i) con.key(key::Down);
+    con.key(key::F(2));
+    con.push(ScriptScreen{});
+    con.type(c.typed);
+    con.push(ScriptScreen{});
+    con.key(key::F(10));
+    EXPECT_TRUE(ADRES(ank, kAdrRegistration, cp("ИВАНОВ ИВАН ИВАНОВИЧ"))) << c.stored;
+    EXPECT_TRUE(con.script_done());
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], std::string(c.shown).substr(0, std::string(c.shown).size() - std::string(c.typed).size()));
+    EXPECT_EQ(shown[1], c.shown);
+    EXPECT_EQ(u8(ank.text(data::ank::ADRES)), c.stored);
+  }
+}
+
 TEST_F(Addresses, EditorOpensOnTheDefaultsAtTheMarkedLevel) {
   G_ADRINDEX = "170000";
   G_ADRREGION = cp("ТВЕРСКАЯ ОБЛ");

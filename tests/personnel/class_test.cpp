@@ -265,6 +265,16 @@ TEST_F(ClassLists, TheTariffEditorAsksByTheYearOfItsStart) {
     std::vector<std::string> labels;
     for (int row = 12; row <= 15; ++row) labels.push_back(at(shots[0], row, 28, 15));
     EXPECT_EQ(labels, c.labels);
+    // The frame's top line is whole, "Код" stands below it; the figures not
+    // yet entered read 0 like the rates beside them.
+    std::string top = "┌";
+    for (int k = 0; k < 50; ++k) top += "─";
+    EXPECT_EQ(at(shots[0], 6, 22, 52), top + "┐");
+    EXPECT_EQ(at(shots[0], 7, 22, 20), "│Код       ТЕСТ");
+    EXPECT_EQ(at(shots[0], 13, 46, 7), "0");
+    EXPECT_EQ(at(shots[0], 14, 47, 6), "0.00");
+    EXPECT_EQ(at(shots[0], 15, 44, 9), "0.00");
+    EXPECT_EQ(at(shots[0], 17, 22, 1), "└");
     EXPECT_TRUE(con.script_done());
     int y = 0, m = 0, d = 0;
     std::sscanf(c.start, "%2d%2d%4d", &d, &m, &y);

@@ -4,11 +4,13 @@
 // department range window and the classifier menu.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/text.h"
 #include "data/catalogue.h"
+#include "personnel/class.h"
 #include "personnel/z3.h"
 #include "screen/headless.h"
 #include "screen/screen.h"
@@ -384,6 +386,36 @@ TEST_F(CodeLists, TheClassifierMenu) {
   ASSERT_EQ(shots.size(), 1u);
   EXPECT_EQ(at(shots[0], 10, 17, 30), "КОРРЕКТИРОВКА ЗАПИСИ");
   EXPECT_EQ(at(shots[0], 9, 22, 25), "ДИРЕКЦИЯ");
+}
+
+TEST_F(CodeLists, F10LeavesTheListsAndTheMenu) {
+  add(1, 3, "ДИРЕКЦИЯ");
+  add(21, 1, "ИСХД");
+  procedures().CLASS = CLASS;
+  struct Case {
+    const char* what;
+    int16_t mode;
+    std::function<void()> run;
+    std::vector<key::Code> before;  // keys before F10
+  };
+  const Case cases[] = {
+      {"the departments", 0, [] { HL_OTDEL(1); }, {key::Down}},
+      {"the departments, choosing", 4, [] { HL_OTDEL(1); }, {}},
+      {"a class of the forms", 0, [] { CLASS(21, 1); }, {}},
+      {"a class of the forms, choosing", 4, [] { CLASS(21, 1); }, {}},
+      {"the classifier menu", 0, [] { CLASSIFIC(); }, {key::Down}},
+      // F10 in a list opened from the menu leaves the list, then the menu.
+      {"a list of the menu, then the menu", 0, [] { CLASSIFIC(); }, {key::Enter, key::F(10)}},
+  };
+  for (const Case& c : cases) {
+    G_EDITMODE = c.mode;
+    for (key::Code k : c.before) con.key(k);
+    con.key(key::F(10));
+    c.run();
+    EXPECT_TRUE(con.script_done()) << c.what;
+    EXPECT_EQ(G_EDITMODE, c.mode) << c.what;  // nothing chosen
+    while (!con.script_done()) con.poll_key(0, true);
+  }
 }
 
 }  // namespace

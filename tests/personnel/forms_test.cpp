@@ -384,6 +384,8 @@ TEST_F(Forms, InsuranceNumbersInARow) {
   EXPECT_EQ(cells(shots[1], 10, 28, 25), "СИДОРОВ И.И.");
   EXPECT_EQ(cells(shots[2], 24, 10, 62), "Такой номер уже есть");
   EXPECT_EQ(cells(shots[3], 24, 10, 62), "ОШИБКА контрольной суммы - проверьте правильность номера 95");
+  EXPECT_EQ(cells(shots[3], 14, 34, 14), "112-233-445 00");  // the typed digits stay
+  EXPECT_EQ(cells(shots[2], 14, 34, 14), "112-233-445 95");
   EXPECT_EQ(cells(shots[4], 10, 28, 25), "ЯКОВЛЕВ И.И.");
   EXPECT_EQ(reg_of(1001), 123'456'789'64);
   EXPECT_EQ(reg_of(1002), 0);
@@ -397,6 +399,25 @@ TEST_F(Forms, InsuranceNumbersInARow) {
     AVANS();
     EXPECT_TRUE(con.script_done()) << tab;
   }
+
+  // After wrong check digits the cursor stays on the typed number: mending
+  // the last two digits is enough.
+  add_employee(2, 2002, "ЮДИН"_cp);
+  ASSERT_TRUE(load(2002));
+  shots.clear();
+  con.type("11223344600");
+  con.key(key::Enter);
+  con.push(ScriptScreen{});
+  con.keys({key::End, key::Backspace, key::Backspace});
+  con.type("96");
+  con.push(ScriptScreen{});
+  con.key(key::Enter);  // written; the last employee: the window closes
+  AVANS();
+  EXPECT_TRUE(con.script_done());
+  ASSERT_EQ(shots.size(), 2u);
+  EXPECT_EQ(cells(shots[0], 14, 34, 14), "112-233-446 00");
+  EXPECT_EQ(cells(shots[1], 14, 34, 14), "112-233-446 96");
+  EXPECT_EQ(reg_of(2002), 112'233'446'96);
 }
 
 // --- two workstations ---------------------------------------------------------------

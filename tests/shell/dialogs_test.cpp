@@ -28,6 +28,11 @@ class Dialogs : public ::testing::Test {
   std::string row(const Frame& f, int r, int col = 1, int width = kCols) {
     return cp866::to_utf8(f.text(r, col, width));
   }
+  // A blank screen underneath, for comparing whole rows.
+  void blank_screen() {
+    for (int r = 1; r <= kRows; ++r)
+      for (int c = 1; c <= kCols; ++c) screen.frame().at(r, c) = Cell{' ', 0x07};
+  }
 
   HeadlessConsole con;
   Screen screen;
@@ -121,4 +126,107 @@ TEST_F(Dialogs, PaintsRecoloursOneRowKeepingCharacters) {
     EXPECT_EQ(screen.frame().at(24, c).attr, c >= 3 && c <= 78 ? 0x4F : before.at(24, c).attr) << c;
   }
   EXPECT_EQ(screen.frame().at(23, 5), before.at(23, 5));
+}
+
+namespace {
+
+std::string rep(std::string_view glyph, int n) {
+  std::string out;
+  for (int k = 0; k < n; ++k) out += glyph;
+  return out;
+}
+std::string sp(int n) { return std::string(static_cast<size_t>(n), ' '); }
+// A screen row with a red box's row at column 9 (65 columns with the
+// shadow column), blank elsewhere.
+std::string at9(const std::string& part) { return sp(8) + part + sp(7); }
+// An inner row of the frame: text of 62 columns between the block sides,
+// then the window's shadow.
+std::string inner(const std::string& text62) { return at9("█" + text62 + "██"); }
+
+}  // namespace
+
+TEST_F(Dialogs, ConfirmFrameButtonsAndLongQuestionsWholeRows) {
+  // The buttons on row 5 of the box with their shadows on row 6, all inside
+  // the block frame; the window's shadow outside in column 65 and row 8.
+  const std::string buttons = inner(sp(10) + "    Да     ▄" + sp(3) + "    Нет    ▄" + sp(3) +
+                                    "  Возврат  ▄" + sp(10));
+  const std::string shadows = inner(sp(11) + rep("▀", 11) + sp(4) + rep("▀", 11) + sp(4) + rep("▀", 11) + sp(10));
+  struct Case { const char* question; std::string row3, row4; };
+  const Case cases[] = {
+      // 61 characters: split at the last blank within the first 60 columns.
+      {"Сумма начислено в СЗВ-3 по Ю не верна. Прописать всем верную?",
+       inner(" " + sp(3) + "Сумма начислено в СЗВ-3 по Ю не верна. Прописать всем" + sp(4) + " "),
+       inner(" " + sp(26) + "верную?" + sp(27) + " ")},
+      // 110 characters with a blank in column 60: the first row is 59.
+      {"Сумма начислено в СЗВ-3 по КОНСТАНТИНОПОЛЬСКИЙ-ВЕЛИКОРЕЦКИЙ не верна. Прописать всем верную? Ответ Нет стоп!!!",
+       inner(std::string(" ") + "Сумма начислено в СЗВ-3 по КОНСТАНТИНОПОЛЬСКИЙ-ВЕЛИКОРЕЦКИЙ" + sp(1) + " "),
+       inner(" " + sp(5) + "не верна. Прописать всем верную? Ответ Нет стоп!!!" + sp(5) + " ")},
+      // 110 characters without a blank: cut at 60, the rest on row 4.
+      {"ЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖ"
+       "юююююююююююююююююююююююююююююююююююююююююююююююююю",
+       inner(" " + rep("Ж", 60) + " "),
+       inner(" " + sp(5) + rep("ю", 50) + sp(5) + " ")},
+  };
+  for (const Case& c : cases) {
+    blank_screen();
+    shots.clear();
+    G_QUESTION = *cp866::from_utf8(c.question);
+    con.push(ScriptScreen{});
+    con.key(key::Esc);
+    CONFIRM();
+    ASSERT_EQ(shots.size(), 1u);
+    const Frame& f = shots[0];
+    EXPECT_EQ(row(f, 6), sp(80));
+    EXPECT_EQ(row(f, 7), at9(rep("▀", 64) + "▄")) << c.question;
+    EXPECT_EQ(row(f, 8), inner(sp(62)));
+    EXPECT_EQ(row(f, 9), c.row3) << c.question;
+    EXPECT_EQ(row(f, 10), c.row4) << c.question;
+    EXPECT_EQ(row(f, 11), buttons);
+    EXPECT_EQ(row(f, 12), shadows);
+    EXPECT_EQ(row(f, 13), at9(rep("▄", 64) + "█"));
+    EXPECT_EQ(row(f, 14), at9(" " + rep("▀", 64)));
+    EXPECT_EQ(row(f, 15), sp(80));
+  }
+}
+
+TEST_F(Dialogs, WarningFrameTakesAllEightRows) {
+  blank_screen();
+  con.push(ScriptScreen{});
+  con.key(key::Esc);
+  WARNIN("Нет сведений"_cp);
+  ASSERT_EQ(shots.size(), 1u);
+  const Frame& f = shots[0];
+  const std::string empty = inner(sp(62));
+  const std::string want[] = {
+      at9(rep("▀", 64) + "▄"),
+      inner(sp(21) + "В Н И М А Н И Е !!!" + sp(22)),
+      empty,
+      inner(" " + sp(24) + "Нет сведений" + sp(24) + " "),
+      empty,
+      inner(sp(28) + " Да ▄" + sp(29)),
+      inner(sp(29) + rep("▀", 4) + sp(29)),
+      at9(rep("▄", 64) + "█"),
+      at9(" " + rep("▀", 64)),
+  };
+  for (int r = 0; r < 9; ++r) EXPECT_EQ(row(f, 7 + r), want[r]) << "row " << 7 + r;
+  EXPECT_EQ(row(f, 16), sp(80));
+}
+
+TEST(SplitQuestion, Lines) {
+  struct Case { const char* q; const char* first; const char* second; };
+  const Case cases[] = {
+      {"Записать ?", "Записать ?", ""},
+      {"Записать ?      ", "Записать ?", ""},
+      // exactly 60 stays on one line
+      {"аааааааааааааааааааааааааааааааааааааааааааааааааааааааааа б", "аааааааааааааааааааааааааааааааааааааааааааааааааааааааааа б", ""},
+      // a blank in column 61 is past the line: the break goes to the earlier blank
+      {"ааааа аааааааааааааааааааааааааааааааааааааааааааааааааааааа б", "ааааа", "аааааааааааааааааааааааааааааааааааааааааааааааааааааа б"},
+      // several blanks at the break
+      {"аааа   бббб", "аааа   бббб", ""},
+  };
+  for (const Case& c : cases) {
+    auto [first, second] = split_question(*cp866::from_utf8(c.q));
+    EXPECT_EQ(cp866::to_utf8(first), c.first) << c.q;
+    EXPECT_EQ(cp866::to_utf8(second), c.second) << c.q;
+  }
 }

@@ -260,6 +260,9 @@ TEST_F(Settings, EveryFieldAtItsPlaceAndWhatTypingThereStores) {
   EXPECT_NE(text(shots[3], 22, 1, 80).find("будет действовать после перезапуска"), std::string::npos);
   EXPECT_EQ(text(shots[1], 22, 1, 80).find("перезапуска"), std::string::npos);
   EXPECT_EQ(u(G_BASEDIR), "\\ZARPLATA");
+  // Right after the save every global holds what the file holds (names
+  // typed in small letters are upper-cased on the screens at once).
+  for (const Row& r : kSettingRows) EXPECT_EQ(value_of(r.var), r.stored) << r.label << " after the save";
 
   // The saved file reads back as saved: every global at start-up.
   for (const Row& r : kSettingRows) clear(r.var);

@@ -87,10 +87,22 @@ class Viewer : public ::testing::Test {
   std::string row(const Frame& f, int r, int col = 1, int width = kCols) {
     return cp866::to_utf8(rtrim(f.text(r, col, width)));
   }
-  std::string position(const Frame& f) { return row(f, 25, 52, 11); }
+  // The legend's values: "t/N" from column 52 up to its blank, the column
+  // after "Кол:", and what follows it.
+  std::string legend(const Frame& f) { return row(f, 25, 52, 29); }
+  std::string position(const Frame& f) { return legend(f).substr(0, legend(f).find(' ')); }
   // A message of the message line as row 25 shows it.
   std::string said(std::string_view cp866_message) { return cp866::to_utf8(rtrim(centre(cp866_message, 78))); }
-  std::string column(const Frame& f) { return std::string(ltrim(row(f, 25, 67, 3))); }
+  std::string column(const Frame& f) {
+    std::string l = legend(f);
+    auto at = l.find("Кол:");
+    return at == std::string::npos ? "?" : std::string(ltrim(rtrim(l.substr(at + std::string("Кол:").size(), 3))));
+  }
+  std::string process(const Frame& f) {
+    std::string l = legend(f);
+    auto at = l.find("Кол:");
+    return at == std::string::npos ? "?" : std::string(ltrim(l.substr(std::min(l.size(), at + std::string("Кол:").size() + 3))));
+  }
 
   HeadlessConsole con;
   Screen scr;
@@ -166,7 +178,7 @@ TEST_F(Viewer, ThreePageReportShowsItsLinesAndTheEndRule) {
   EXPECT_EQ(row(f, 19), "");  // until the rows are drawn again
   EXPECT_EQ(position(f), "1/18");
   EXPECT_EQ(column(f), "1");
-  EXPECT_EQ(row(f, 25, 71, 10), "");  // read to its end
+  EXPECT_EQ(process(f), "");  // read to its end
   EXPECT_EQ(row(f, 25, 1, 51), " F4-кальк. F5-печать CTRL+F5-печ.листа F6-Вид. Стр:");
   EXPECT_EQ(f.at(1, 1).attr, 0x70);
   EXPECT_EQ(f.at(25, 1).attr, 0x17);
@@ -177,6 +189,23 @@ TEST_F(Viewer, ThreePageReportShowsItsLinesAndTheEndRule) {
   EXPECT_EQ(row(shots[1], 18), "───────────────────────────────   Конец отчета  ────────────────────────────────");
   EXPECT_EQ(row(shots[1], 19), "");
   EXPECT_EQ(position(shots[1]), "2/18");
+}
+
+TEST(ViewerLegend, ValuesFitTheRowWhateverTheirLength) {
+  struct Case { int64_t line, lines; int col; bool at_end; const char* row25; };
+  const Case cases[] = {
+      {1, 18, 1, true, " F4-кальк. F5-печать CTRL+F5-печ.листа F6-Вид. Стр:1/18 Кол:  1                 "},
+      {24, 1000, 121, false, " F4-кальк. F5-печать CTRL+F5-печ.листа F6-Вид. Стр:24/1000 Кол:121 *Процесс*    "},
+      {399977, 400000, 1, false, " F4-кальк. F5-печать CTRL+F5-печ.листа F6-Вид. Стр:399977/400000 Кол:  1 *Процес"},
+      {399977, 400000, 1, true, " F4-кальк. F5-печать CTRL+F5-печ.листа F6-Вид. Стр:399977/400000 Кол:  1        "},
+      // more than 13 characters of position are cut, the rest keeps its place
+      {1, 12345678901234, 5, false, " F4-кальк. F5-печать CTRL+F5-печ.листа F6-Вид. Стр:1/12345678901 Кол:  5 *Процес"},
+  };
+  for (const Case& c : cases) {
+    Text row = Text(" F4-кальк. F5-печать CTRL+F5-печ.листа F6-Вид. Стр:"_cp) + viewer::legend_values(c.line, c.lines, c.col, c.at_end);
+    EXPECT_EQ(cp866::to_utf8(row), c.row25) << c.line << "/" << c.lines;
+    EXPECT_EQ(row.size(), 80u);
+  }
 }
 
 TEST_F(Viewer, KeysAreAnsweredBeforeTheRestIsRead) {
@@ -190,11 +219,13 @@ TEST_F(Viewer, KeysAreAnsweredBeforeTheRestIsRead) {
   SHOWFILE(name, 0);
   ASSERT_EQ(shots.size(), 3u);
   EXPECT_EQ(position(shots[0]), "24/24");
-  EXPECT_EQ(row(shots[0], 25, 71, 10), "*Процесс*");
+  EXPECT_EQ(process(shots[0]), "*Процесс*");
   EXPECT_EQ(row(shots[0], 1), "line 24");
   EXPECT_NE(row(shots[0], 2).find("Конец отчета"), std::string::npos);
   EXPECT_EQ(position(shots[1]), "24/1000");
-  EXPECT_EQ(row(shots[1], 25, 71, 10), "");
+  EXPECT_EQ(process(shots[1]), "");
+  EXPECT_EQ(cp866::to_utf8(shots[0].text(25)),
+            " F4-кальк. F5-печать CTRL+F5-печ.листа F6-Вид. Стр:24/24 Кол:  1 *Процесс*      ");
   EXPECT_EQ(row(shots[1], 2), "line 25");  // the rows below the known lines came in
   EXPECT_EQ(position(shots[2]), "977/1000");
   EXPECT_EQ(row(shots[2], 24), "line 1000");
@@ -423,10 +454,15 @@ TEST_F(Viewer, FilesThatCannotBeShownAreSaidSo) {
   };
   for (const Case& c : cases) {
     shots.clear();
+    // A form's key line underneath: none of it may show beside the message.
+    scr.show(25, 1, Text(kCols, 'F'));
     con.push({ScriptScreen{}, ScriptKey{'x'}});
     SHOWFILE(c.name, 80);
     ASSERT_EQ(shots.size(), 1u);
     EXPECT_EQ(row(shots[0], 25, 2, 78), said(cp(c.said))) << c.said;
+    EXPECT_EQ(cp866::to_utf8(shots[0].text(25)), " " + cp866::to_utf8(centre(cp(c.said), 78)) + " ");
+    EXPECT_EQ(shots[0].at(25, 1).attr, 0x4F);
+    EXPECT_EQ(shots[0].at(25, 80).attr, 0x4F);
     EXPECT_TRUE(con.script_done());
   }
 }
