@@ -28,8 +28,9 @@
 // what only the second pass finds (a new cohort correction, a lost employee,
 // a wrong leave period, a wrong sum nobody was asked about: "Сумма СЗВ-3 не
 // исправлена (форма изменена): <surname>") is shown after the commit.  The
-// other statements are deleted before statement 1 is rewritten.  A write that fails rolls the whole calculation back: the stop
-// box shows the storage error and the run ends with nothing changed.
+// other statements are deleted before statement 1 is rewritten.  A write
+// that fails rolls the whole calculation back: the stop box shows the
+// storage error and the run ends with nothing changed.
 //
 // Questions and warnings (WARNIN, CONFIRM):
 //   - no usable form in the period: "Нет данных для расчета!", nothing changed;
