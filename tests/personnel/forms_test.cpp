@@ -249,7 +249,8 @@ TEST_F(Forms, CardFieldRules) {
     // The screen after the field, or after the refused write.
     if (!c.by_f10) con.push({ScriptKey{key::Enter}, ScriptScreen{}});
     con.keys({key::F(10), key::Enter});  // "Записать изменения ?": Да
-    if (c.refused) con.push({ScriptScreen{}, ScriptKey{key::Esc}});
+    // Esc on the changed card: "Записать изменения ?": Нет.
+    if (c.refused) con.push({ScriptScreen{}, ScriptKey{key::Esc}, ScriptKey{key::Right}, ScriptKey{key::Enter}});
     FORM_WRK();
     EXPECT_TRUE(con.script_done()) << c.what;
     EXPECT_EQ(G_EDITMODE, c.refused ? 2 : 0) << c.what;
@@ -342,13 +343,13 @@ TEST_F(Forms, DeletionUnderTheEmployeesLockIsBusyInBothModes) {
     G_NETMODE = *cp866::from_utf8(netmode);
     ASSERT_TRUE(load(800001));
     Text err;
-    EXPECT_EQ(delete_employee(wrk().recno(), 800001, [] { return true; }, &err), WriteResult::Busy) << netmode;
+    EXPECT_EQ(delete_employee(wrk().recno(), 800001, [] { return false; }, [] { return true; }, &err), WriteResult::Busy) << netmode;
     EXPECT_EQ(counts(800001), (std::vector<int>{1, 1, 1, 1, 1})) << netmode;
   }
   other.release();
   ASSERT_TRUE(load(800001));
   Text err;
-  EXPECT_EQ(delete_employee(wrk().recno(), 800001, [] { return true; }, &err), WriteResult::Written);
+  EXPECT_EQ(delete_employee(wrk().recno(), 800001, [] { return false; }, [] { return true; }, &err), WriteResult::Written);
   EXPECT_EQ(counts(800001), (std::vector<int>{0, 0, 0, 0, 0}));
 }
 
@@ -444,6 +445,8 @@ TEST_F(Forms, CardLockedInAnotherProcessIsBusy) {
   con.keys({key::F(10), key::Enter});
   con.push(ScriptScreen{});
   con.key(key::Esc);
+  // The card stays open with the typed number: Esc, "Записать изменения ?": Нет.
+  con.keys({key::Esc, key::Right, key::Enter});
   FORM_WRK();
   ASSERT_EQ(write(to_child[1], &b, 1), 1);
   int status = 0;
