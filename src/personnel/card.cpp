@@ -71,13 +71,11 @@ void to_buffers(const Record& e, const Record& a) {
 }
 
 // What the card shows and edits: the employee and his questionnaire, the
-// names of his department and position, and the two keys that open the
-// address editor.
+// names of his department and position.
 struct CardState {
   Record e;
   Record a;
   Text dept_name, post_name;
-  Text address_key = " ", actual_key = " ";
   // The employee and questionnaire as read: what a change is measured
   // against, and what must still be stored when the card writes.
   Record read_e{data::WRK};
@@ -98,6 +96,9 @@ WindowDecl card_window(CardState& c) {
   };
   auto act_addr = [&c](int line) { return shown([&c, line] { return address_line(c.a.memo(), line); }); };
   auto words = [](std::function<Text()> f) { return shown(std::move(f)); };
+  // The key fields of the addresses hold nothing: they are where F2 opens
+  // the address editor, so a letter typed there is not kept on the screen.
+  auto address_key = [] { return Binding::text([] { return Text(" "); }, [](const Text&) { return true; }, 1); };
 
   const int line_attr = 0x17;
   return {.rows = 25, .cols = 80, .row = 1, .col = 1, .attr = 0x1F, .help = "FORM_WRK",
@@ -178,8 +179,8 @@ WindowDecl card_window(CardState& c) {
               entry(8, 48, Picture::text(28), text_of(c.a, data::ank::REGION)),
               entry(9, 10, Picture::text(28), text_of(c.a, data::ank::DEPART)),
               entry(9, 48, Picture::text(28), text_of(c.a, data::ank::COUNTRY)),
-              entry(11, 9, Picture::text(1), screen::bind(c.address_key, 1)),
-              entry(15, 9, Picture::text(1), screen::bind(c.actual_key, 1)),
+              entry(11, 9, Picture::text(1), address_key()),
+              entry(15, 9, Picture::text(1), address_key()),
               entry(18, 12, Picture::text(28), text_of(c.a, data::ank::TELEPHON)),
               entry(18, 62, Picture::date(), date_of(c.a, data::ank::D_ADR)),
               entry(20, 12, Picture::text(28), text_of(c.a, data::ank::DOCUM)),

@@ -708,4 +708,41 @@ TEST_F(Forms, EscOnAChangedCardAsks) {
   }
 }
 
+// The one-character key fields of the addresses (where F2 opens the address
+// editor) keep no letter typed into them once the cursor has left, whichever
+// way it leaves, and a letter there is no change of the card.
+TEST_F(Forms, AddressKeyFieldKeepsNoLetter) {
+  struct Case {
+    const char* what;
+    int field;  // of the focus rules
+    key::Code leave;
+    int row;    // of the key field
+  };
+  const Case cases[] = {
+      {"registration, Enter", 17, key::Enter, 11},
+      {"registration, Up", 17, key::Up, 11},
+      {"actual, Enter", 18, key::Enter, 15},
+      {"actual, Up", 18, key::Up, 15},
+  };
+  add_employee(800, 800001, "СИДОРОВ"_cp);
+  add_questionnaire(800001);
+  for (const Case& c : cases) {
+    ASSERT_TRUE(load(800001));
+    G_EDITMODE = 2;
+    shots.clear();
+    enters(c.field - 1);
+    con.type("ж");
+    con.push(ScriptScreen{});
+    con.key(c.leave);
+    con.push(ScriptScreen{});
+    con.key(key::Esc);  // unchanged: no question
+    FORM_WRK();
+    EXPECT_TRUE(con.script_done()) << c.what;
+    ASSERT_EQ(shots.size(), 2u) << c.what;
+    EXPECT_EQ(cells(shots[0], c.row, 9, 1), "ж") << c.what << ": typing shows the letter";
+    EXPECT_EQ(cells(shots[1], c.row, 9, 1), "") << c.what;
+    EXPECT_EQ(G_EDITMODE, 2) << c.what;
+  }
+}
+
 }  // namespace
