@@ -76,8 +76,8 @@ struct CardState {
   Record e;
   Record a;
   Text dept_name, post_name;
-  // The employee and questionnaire as read: what a change is measured
-  // against, and what must still be stored when the card writes.
+  // The employee and questionnaire as the card first showed them: what a
+  // change of the user's is measured against.
   Record read_e{data::WRK};
   Record read_a{data::ANK};
 
@@ -221,8 +221,9 @@ void FORM_WRK() {
     }
   };
   read_questionnaire();
-  // What the card read of the questionnaire, before it fills in the default
-  // of an empty kind of birth date.
+  // The employee and questionnaire as stored when the card read them (before
+  // the card fills in any default): what must still be stored when it writes.
+  Record stored_e = e;
   Record stored_a = a;
   if (mode == 14 || mode == 15) {
     to_buffers(e, a);
@@ -236,7 +237,6 @@ void FORM_WRK() {
     start = kCDateOff;
   }
   if (is_blank(data::trimmed(a, data::ank::TBDAY))) put(a, data::ank::TBDAY, form_text::kStandard);
-  c.mark_read();
 
   c.dept_name = class_name(1, num(e, data::wrk::OTDEL));
   c.post_name = class_name(2, num(e, data::wrk::POST));
@@ -318,12 +318,14 @@ void FORM_WRK() {
   auto reload = [&]() -> bool {
     if (wrk.get_record(recno) != 0) return false;
     e.copy_from(wrk.rec());
+    stored_e.copy_from(e);
     read_questionnaire();
     stored_a.copy_from(a);
     if (is_blank(data::trimmed(a, data::ank::TBDAY))) put(a, data::ank::TBDAY, form_text::kStandard);
-    c.mark_read();
     dept_name = class_name(1, num(e, data::wrk::OTDEL));
     post_name = class_name(2, num(e, data::wrk::POST));
+    w.display();
+    c.mark_read();
     return true;
   };
 
@@ -336,7 +338,7 @@ void FORM_WRK() {
                    G_MESSAGE = Text(t);
                    w.display();
                    s.present();
-                 }, &c.read_e, &stored_a, over};
+                 }, &stored_e, &stored_a, over};
     switch (write_card(cw, &err)) {
       case WriteResult::Written:
         G_EDITMODE = 0;
@@ -483,6 +485,9 @@ void FORM_WRK() {
 
   w.open();
   w.select(start);
+  // Changes are measured from the card as shown: the options show a blank
+  // sex as its first item, which is no change of the user's.
+  c.mark_read();
   run_form(w, form);
   w.close();
   G_MESSAGE.clear();

@@ -666,6 +666,7 @@ TEST_F(Forms, EscOnAChangedCardAsks) {
     std::vector<std::vector<key::Code>> answers;  // Esc, then the question and its answer, for each
     std::string asked;
     bool written;
+    bool blank_sex = false;  // stored blank, shown as the first option
   };
   const std::vector<key::Code> yes{key::Enter}, no{key::Right, key::Enter}, back{key::Right, key::Right, key::Enter};
   const Case cases[] = {
@@ -675,6 +676,8 @@ TEST_F(Forms, EscOnAChangedCardAsks) {
       {"changed, Возврат, then Нет", true, "кузнецов", {back, no}, "Записать изменения ?", false},
       {"new questionnaire, Нет", false, "01012003", {no}, "Записать ?", false},
       {"new questionnaire, Да", false, "01012003", {yes}, "Записать ?", true},
+      {"blank sex, unchanged", true, "", {{}}, "", false, true},
+      {"blank sex, changed, Да", true, "кузнецов", {yes}, "Записать изменения ?", true, true},
   };
   int32_t tab = 800000;
   for (const Case& c : cases) {
@@ -682,6 +685,10 @@ TEST_F(Forms, EscOnAChangedCardAsks) {
     add_employee(800, tab, "СИДОРОВ"_cp);
     if (c.questionnaire) add_questionnaire(tab);
     ASSERT_TRUE(load(tab));
+    if (c.blank_sex) {
+      wrk().rec().field(data::wrk::POL).set("");
+      ASSERT_EQ(wrk().put(), 0);
+    }
     G_EDITMODE = 2;
     shots.clear();
     // Typed and the field left (Esc drops the field being edited).
