@@ -871,7 +871,9 @@ TEST(RassvTariff, YearSumsAgreeWithTheMonthByMonthAccrual) {
 // question: the save goes through at once, the statement counts it, and a
 // sum is corrected only from the amounts it is written beside.  ПЕТРОВ's
 // stored sum is right when the calculation reads his form; the other
-// workstation doubles his January while СИДОРОВ's question is shown.
+// workstation doubles his January while СИДОРОВ's question is shown (or, in
+// the last case, adds a third employee's form, which the 2002 rewrite then
+// gives its cohort after the question, told after the commit).
 TEST_F(Rassv, SaveOnAnotherWorkstationDuringTheQuestionIsCounted) {
   struct Case {
     const char* name;
@@ -880,6 +882,7 @@ TEST_F(Rassv, SaveOnAnotherWorkstationDuringTheQuestionIsCounted) {
     int64_t petrov, sidorov;         // SZW:SUMMAPRD afterwards, kopecks
     std::vector<int64_t> nach;       // statement 1, kopecks
     std::vector<std::string> after;  // dialogs after the question
+    bool adds = false;               // the other workstation adds a form instead
   };
   const std::string changed = "Сумма СЗВ-3 не исправлена (форма изменена): ПЕТРОВ";
   // 2001: 28 % of 30 000, 50 000, 70 000; 2002 (НР53 at 20 %): 20 %.
@@ -900,6 +903,14 @@ TEST_F(Rassv, SaveOnAnotherWorkstationDuringTheQuestionIsCounted) {
        600000,
        ytd(600000, 1000000, 1400000),
        {}},
+      {"2002: a form added meanwhile is rewritten and counted",
+       2002,
+       {key::Enter},
+       600000,
+       600000,
+       ytd(600000, 1200000, 1800000),
+       {"Исправляю катег.плательщика Таб.N~3 КУЗНЕЦОВА"},
+       true},
   };
   for (const Case& c : cases) {
     TearDown();
@@ -925,8 +936,9 @@ TEST_F(Rassv, SaveOnAnotherWorkstationDuringTheQuestionIsCounted) {
     const int64_t sidorov = form({2, "НР"_cp, kTenThousandAMonth, 0}, 0, -1, 1, false);
 
     // The other workstation, a process of its own: when told, it doubles
-    // ПЕТРОВ's January and reports how its save went, waiting at most 100 ms.
-    const std::string forms_path = file(data::SZW).path();
+    // ПЕТРОВ's January (or adds КУЗНЕЦОВА with her form) and reports how its
+    // save went, waiting at most 100 ms.
+    const std::string forms_path = file(data::SZW).path(), employees_path = file(data::WRK).path();
     for (const store::Layout* l : kFiles) data_file(*l).close();
     int to_child[2], to_parent[2];
     ASSERT_EQ(pipe(to_child), 0);
@@ -935,11 +947,28 @@ TEST_F(Rassv, SaveOnAnotherWorkstationDuringTheQuestionIsCounted) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       store::set_busy_timeout(100);
-      store::File other(data::SZW);
+      store::File other(data::SZW), people(data::WRK);
       char b = 0;
-      if (other.open_shared(forms_path) != 0 || read(to_child[0], &b, 1) != 1) _exit(2);
-      int rc = other.get_record(petrov);
-      if (rc == 0) {
+      if (other.open_shared(forms_path) != 0 || people.open_shared(employees_path) != 0 ||
+          read(to_child[0], &b, 1) != 1)
+        _exit(2);
+      int rc = 0;
+      if (c.adds) {
+        store::Record& e = people.rec();
+        e.clear();
+        e.field(data::wrk::TAB_NUMB).set(3);
+        e.field(data::wrk::REGNOMER).set(int64_t{10000000003});
+        e.field(data::wrk::FIO1).set("КУЗНЕЦОВА"_cp);
+        e.field(data::wrk::BDAY).set("01/02/1960");
+        e.field(data::wrk::POL).set("Ж"_cp);
+        rc = people.add();
+        store::Record& f = other.rec();
+        if (rc == 0 && (rc = other.get_record(sidorov)) == 0) {
+          f.field(data::szw::TAB_NUM).set(3);
+          f.field(data::szw::SUMMAPRD).set(Kopecks{600000});
+          rc = other.add();
+        }
+      } else if ((rc = other.get_record(petrov)) == 0) {
         other.rec().field(data::szw::SUM, 1, 1).set(Kopecks{2000000});
         rc = other.put();
       }
@@ -972,10 +1001,17 @@ TEST_F(Rassv, SaveOnAnotherWorkstationDuringTheQuestionIsCounted) {
     EXPECT_EQ(std::vector<std::string>(got.begin() + cohorts + 1, got.end()), c.after) << c.name;
     EXPECT_EQ(form_record(petrov).kopecks(data::szw::SUMMAPRD).value(), c.petrov) << c.name;
     EXPECT_EQ(form_record(sidorov).kopecks(data::szw::SUMMAPRD).value(), c.sidorov) << c.name;
-    EXPECT_EQ(form_record(petrov).kopecks(data::szw::SUM, 1, 1).value(), 2000000) << c.name;
+    EXPECT_EQ(form_record(petrov).kopecks(data::szw::SUM, 1, 1).value(), c.adds ? 1000000 : 2000000) << c.name;
     auto st = statements();
     ASSERT_EQ(st.size(), 1u) << c.name;
-    EXPECT_EQ(st[0].zarp, months({3000000, 2000000, 2000000})) << c.name;
+    EXPECT_EQ(st[0].kszw, c.adds ? 3 : 2) << c.name;
+    if (c.year == 2002) {  // every form, the added one too, has its cohort
+      store::File& f = file(data::SZW);
+      ASSERT_EQ(f.set_records(), 0);
+      while (f.next() == 0) EXPECT_EQ(f.rec().text(data::szw::TPRD), "НР53"_cp) << c.name;
+    }
+    EXPECT_EQ(st[0].zarp, c.adds ? months({3000000, 3000000, 3000000}) : months({3000000, 2000000, 2000000}))
+        << c.name;
     EXPECT_EQ(st[0].nach, c.nach) << c.name;
   }
 }
