@@ -650,7 +650,7 @@ Step Editor::finish(bool by_f10) {
       rc = szw.put();
     }
   }
-  if (rc == 0 && work.commit()) {
+  if (rc == 0 && (rc = work.commit()) != 0 && rc != store::kAccessDenied) {
     STOP(work.error_text());
     return Step::Next;
   }

@@ -159,7 +159,11 @@ WriteResult write_card(const CardWrite& w, Text* error) {
   put(ank.rec(), data::ank::TAB_NUMB, new_tab);
   if ((target ? ank.put() : ank.add()) != 0) return failed(error, ank.error_text());
 
-  if (work.commit()) return failed(error, work.error_text());
+  if (int rc = work.commit()) {
+    // Kept waiting by another workstation: nothing is written, the card stays.
+    if (rc == store::kAccessDenied) return WriteResult::Busy;
+    return failed(error, work.error_text());
+  }
   return WriteResult::Written;
 }
 
