@@ -324,6 +324,7 @@ void FORM_WRK() {
     if (is_blank(data::trimmed(a, data::ank::TBDAY))) put(a, data::ank::TBDAY, form_text::kStandard);
     dept_name = class_name(1, num(e, data::wrk::OTDEL));
     post_name = class_name(2, num(e, data::wrk::POST));
+    G_MESSAGE = mode == 1 ? Text(form_text::kAdding) : Text(form_text::kChanging);
     w.display();
     c.mark_read();
     return true;
