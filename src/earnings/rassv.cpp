@@ -138,6 +138,9 @@ class Calculation {
  private:
   // Each step returns false when the run ends there (the user has been told).
   bool begin();
+  // One pass of the whole calculation: asking (nothing written, the user
+  // answers) or applying (inside the unit's transaction, no question).
+  bool pass(bool applying);
   bool tariffs_present();
   bool find_first(Text& category, Text& currency);
   bool cohorts();
@@ -154,7 +157,14 @@ class Calculation {
   bool read_employee(int64_t tab, bool warn);
   int64_t insurance_number() { return num(wrk_.rec(), data::wrk::REGNOMER); }
   bool count_leave(PassSums& sums);
-  bool check_year_sum(Kopecks base);
+  bool check_year_sum(std::string_view category, Kopecks base);
+  // The form's category as the 2002 cohort rewrite leaves it (the employee in
+  // the WRK buffer); the form's own in other years.
+  Text effective_category();
+  // A warning of the run: shown at once while asking; while applying, shown
+  // after the commit unless the asking pass showed the same already.
+  void notice(const Text& message, bool question);
+  void show_later();
 
   Text statement_category(std::string_view tprd) const;
   Statement& statement_for(std::string_view category);
@@ -188,18 +198,83 @@ class Calculation {
   std::map<Text, std::size_t> by_category_;  // RSV:K1 within the period
   std::vector<int64_t> deleted_;            // the other statements of the period
   std::vector<std::pair<int64_t, Kopecks>> corrections_;  // forms and their SZW:SUMMAPRD
+
+  bool applying_ = false;
+  std::map<int64_t, bool> decided_;    // form -> the user's answer to its wrong sum
+  std::map<Text, int> shown_;          // warnings the asking pass showed
+  std::vector<std::pair<Text, bool>> later_;  // warnings for after the commit
 };
 
+// The run asks every question of the calculation in a first pass that
+// writes nothing, while no file is held.  Then the unit's transaction takes
+// the files and the calculation is done again from the forms as they stand
+// now, with the answers given: no other workstation waits on a question, and
+// nothing written rests on a read that another workstation's save has
+// changed since.  What only the second pass finds (a form changed or added
+// meanwhile) is told after the commit.
 void Calculation::run() {
   if (!begin()) return;
+  if (!pass(false)) return;
+  if (work_.hold_files() != 0) {
+    Text message = work_.error_text();
+    work_.cancel();
+    lock_.release();
+    STOP(message);
+    return;
+  }
+  if (!pass(true)) return;
+  if (write_all()) show_later();
+}
+
+bool Calculation::pass(bool applying) {
+  applying_ = applying;
+  statements_.clear();
+  by_category_.clear();
+  deleted_.clear();
+  corrections_.clear();
+  counter_ = 0;
+  flags_ = {};
   Text category, currency;
-  if (!find_first(category, currency)) return;
-  if (year_ == 2002 && !cohorts()) return;
-  if (!read_statements(category, currency)) return;
+  if (!find_first(category, currency)) return false;
+  if (year_ == 2002 && !cohorts()) return false;
+  if (!read_statements(category, currency)) return false;
   regress_ = period_regress(G_REGRESS, flags_[std::max(1, data::last_month(period_))]);
-  if (!main_pass()) return;
-  if (!aviation_pass()) return;
-  write_all();
+  return main_pass() && aviation_pass();
+}
+
+Text Calculation::effective_category() {
+  Text category = form_.tprd.text();
+  if (year_ != 2002) return category;
+  Record& e = wrk_.rec();
+  return cohort_category(category, text(e, data::wrk::BDAY), text(e, data::wrk::POL));
+}
+
+void Calculation::notice(const Text& message, bool question) {
+  if (applying_) {
+    auto it = shown_.find(message);
+    if (it != shown_.end() && it->second > 0)
+      --it->second;
+    else
+      later_.emplace_back(message, question);
+    return;
+  }
+  ++shown_[message];
+  if (question) {
+    G_QUESTION = message;
+    CONFIRM();
+  } else {
+    WARNIN(message);
+  }
+}
+
+void Calculation::show_later() {
+  for (const auto& [message, question] : later_)
+    if (question) {
+      G_QUESTION = message;
+      CONFIRM();
+    } else {
+      WARNIN(message);
+    }
 }
 
 bool Calculation::read_failed(File& f) {
@@ -234,7 +309,9 @@ bool Calculation::begin() {
     lock_.release();
     return false;
   }
-  if (work_.begin({&szw_, &rsv_}) != 0) {
+  // The employees and their periods are in the unit too: the applying pass
+  // reads them as they stand when it commits.
+  if (work_.begin({&szw_, &rsv_, &wrk_, &szs_}) != 0) {
     lock_.release();
     STOP(work_.error_text());
     return false;
@@ -302,7 +379,7 @@ bool Calculation::read_employee(int64_t tab, bool warn) {
   int rc = wrk_.get(data::wrk::KEY1);
   if (rc == 0) return true;
   if (rc != store::kRecordNotFound) return read_failed(wrk_);
-  if (warn) WARNIN(Text(kLost) + std::to_string(tab));
+  if (warn) notice(Text(kLost) + std::to_string(tab), false);
   e.clear();
   return true;
 }
@@ -339,10 +416,12 @@ bool Calculation::cohorts() {
   int rc;
   while ((rc = next_form()) > 0) {
     if (!read_employee(form_.tab.num(), false)) return false;
-    Record& e = wrk_.rec();
-    Text now = cohort_category(form_.tprd.text(), text(e, data::wrk::BDAY), text(e, data::wrk::POL));
+    Text now = effective_category();
     if (fixed(now, 4) == form_.tprd.text()) continue;
-    WARNIN(Text(kCohort) + std::to_string(form_.tab.num()) + " " + text(e, data::wrk::FIO1));
+    notice(Text(kCohort) + std::to_string(form_.tab.num()) + " " + text(wrk_.rec(), data::wrk::FIO1), false);
+    // The asking pass only tells; the others read the form's category
+    // through effective_category() as the rewrite will leave it.
+    if (!applying_) continue;
     form_.tprd.set(now);
     if (szw_.put() != 0) return write_failed(szw_, kOnCohort);
   }
@@ -428,10 +507,10 @@ bool Calculation::count_leave(PassSums& sums) {
     const DayNumber from = p.day(data::szs::DATE_FROM), to = p.day(data::szs::DATE_TO);
     int a = month_of(from), b = month_of(to);
     if (a < 1 || a > 12 || b < 1 || b > 12) {
-      G_QUESTION = Text(kLeaveTab) + std::to_string(num(p, data::szs::TAB_NUM)) + Text(kLeaveFor) +
-                   std::to_string(form_.kwart.num()) + Text(kLeaveQuarter) + std::to_string(form_.year.num()) +
-                   Text(kLeaveWrong);
-      CONFIRM();
+      notice(Text(kLeaveTab) + std::to_string(num(p, data::szs::TAB_NUM)) + Text(kLeaveFor) +
+                 std::to_string(form_.kwart.num()) + Text(kLeaveQuarter) + std::to_string(form_.year.num()) +
+                 Text(kLeaveWrong),
+             true);
       continue;
     }
     if (a == b) {
@@ -447,35 +526,58 @@ bool Calculation::count_leave(PassSums& sums) {
 }
 
 // Step 5c: the form's yearly employer contribution against the one search
-// of the year's tariff at 1 January over the form's cumulative base.
-bool Calculation::check_year_sum(Kopecks base) {
-  if (answer_ == kCorrectNone) return true;
-  const YearSums ys = year_sums(tariffs_, form_.tprd.text(), static_cast<int>(form_.year.num()), base, regress_);
+// of the year's tariff at 1 January over the form's cumulative base.  The
+// asking pass asks and keeps each form's answer; the applying pass computes
+// the sum again from the form as it stands in the unit and corrects the
+// forms so answered (or, after "Да"/"Нет", as that answer says).  A form
+// nobody was asked about (changed or added meanwhile) keeps its sum and is
+// named after the commit.
+bool Calculation::check_year_sum(std::string_view category, Kopecks base) {
+  if (answer_ == kCorrectNone && !applying_) return true;
+  const YearSums ys = year_sums(tariffs_, category, static_cast<int>(form_.year.num()), base, regress_);
   // Without a tariff row there is no sum to put in the form's place: the
   // form keeps its own (its category was listed before the run).
   if (!ys.row) return true;
   const Kopecks expected = ys.summaprd;
   if (expected == form_.summaprd.kopecks()) return true;
-  if (answer_ == kAsk) {
-    G_QUESTION = Text(kSumFrom) + trimmed(wrk_.rec(), data::wrk::FIO1) + Text(kSumTo);
-    int32_t a = CONFIRM();
-    if (a == 1) answer_ = kCorrectAll;
-    if (a == -1) answer_ = kCorrectNone;
+  const int64_t recno = szw_.recno();
+  bool correct = false;
+  if (applying_) {
+    auto it = decided_.find(recno);
+    if (it != decided_.end())
+      correct = it->second;
+    else if (answer_ != kAsk)
+      correct = answer_ == kCorrectAll;
+    else
+      notice(Text(kSumChanged) + trimmed(wrk_.rec(), data::wrk::FIO1), false);
+  } else {
+    if (answer_ == kAsk) {
+      G_QUESTION = Text(kSumFrom) + trimmed(wrk_.rec(), data::wrk::FIO1) + Text(kSumTo);
+      int32_t a = CONFIRM();
+      if (a == 1) answer_ = kCorrectAll;
+      if (a == -1) answer_ = kCorrectNone;
+    }
+    correct = answer_ == kCorrectAll;
+    decided_[recno] = correct;
   }
-  if (answer_ == kCorrectAll) corrections_.emplace_back(szw_.recno(), expected);
+  if (correct) corrections_.emplace_back(recno, expected);
   return true;
 }
 
 // Step 5: every form of the period except the aircrew's.
 bool Calculation::main_pass() {
   PassSums sums;
-  answer_ = kAsk;
+  if (!applying_) answer_ = kAsk;
   if (!position_forms("")) return false;
   int rc;
   while ((rc = next_form()) > 0) {
-    Text tprd = form_.tprd.text();
-    if (aviation(tprd) || skipped_type(form_.tpf.text())) continue;
+    if (skipped_type(form_.tpf.text())) continue;
+    // An aircrew form is the aviation pass's, unless the 2002 rewrite gives it
+    // a cohort category.
+    if (year_ != 2002 && aviation(form_.tprd.text())) continue;
     if (!read_employee(form_.tab.num(), true)) return false;
+    const Text tprd = effective_category();
+    if (aviation(tprd)) continue;
     if (insurance_number() != 0) statement_for(statement_category(tprd)).add(form_);
     Kopecks cum = form_.summastr.kopecks();
     for (int m = 1; m <= 12; ++m) {
@@ -487,7 +589,7 @@ bool Calculation::main_pass() {
       const Tariff* row = tariffs_.find(tprd, first, search_bound(tprd, cum, flags_[m] == "Р"_cp), end);
       sums.accrued[m] += accrued(row, cum);
     }
-    if (!check_year_sum(cum)) return false;
+    if (!check_year_sum(tprd, cum)) return false;
     if (!count_leave(sums)) return false;
   }
   if (rc < 0) return false;
@@ -515,10 +617,12 @@ bool Calculation::aviation_pass() {
   if (!position_forms("АВИА"_cp)) return false;
   int rc;
   while ((rc = next_form()) > 0) {
-    Text tprd = form_.tprd.text();
-    if (!aviation(tprd)) break;
+    if (!aviation(form_.tprd.text())) break;
     if (skipped_type(form_.tpf.text())) continue;
     if (!read_employee(form_.tab.num(), true)) return false;
+    // In 2002 the cohort rewrite takes an aircrew form into the main pass.
+    const Text tprd = effective_category();
+    if (!aviation(tprd)) continue;
     const bool insured = insurance_number() != 0;
     if (insured) {
       st = &statement_for(tprd);

@@ -12,16 +12,25 @@
 // offers to correct it; for 2002 it first gives every form's category its
 // age-cohort suffix.
 //
-// The whole calculation (after the question on missing tariffs) is one unit
-// of work under the lock of the period's statements (the statement editor's
-// lock, statement_lock_name): another
-// workstation cannot edit a statement of the period while it runs, and it
-// cannot run while one is edited ("Запись занята, нажмите любую клавишу").
-// The statements of the period are held in memory while the forms are read;
-// the other statements are deleted before statement 1 is rewritten, and every
-// write happens at the end of the run (the category corrections of 2002 as
-// they are made).  A write that fails rolls the whole calculation back: the
-// stop box shows the storage error and the run ends with nothing changed.
+// The whole calculation runs under the lock of the period's statements (the
+// statement editor's lock, statement_lock_name): another workstation cannot
+// edit a statement of the period while it runs, and it cannot run while one
+// is edited ("Запись занята, нажмите любую клавишу").
+//
+// It runs twice.  The first pass reads the forms and asks every question and
+// shows every warning below while no file is held and nothing is written.
+// The second pass is the unit of work: its transaction holds the forms, the
+// employees, their periods and the statements from its start, so it reads
+// them as they stand when it commits and no other workstation's save can
+// come in between; it computes everything again with the answers given and
+// asks nothing.  A save made elsewhere while the user answered is counted, a
+// corrected sum is always computed from the amounts it is written beside, and
+// what only the second pass finds (a new cohort correction, a lost employee,
+// a wrong leave period, a wrong sum nobody was asked about: "Сумма СЗВ-3 не
+// исправлена (форма изменена): <surname>") is shown after the commit.  The
+// other statements are deleted before statement 1 is rewritten.  A write
+// that fails rolls the whole calculation back: the stop box shows the
+// storage error and the run ends with nothing changed.
 //
 // Questions and warnings (WARNIN, CONFIRM):
 //   - no usable form in the period: "Нет данных для расчета!", nothing changed;
@@ -33,7 +42,8 @@
 //     "Нет" corrects none, "Возврат" (or Esc) leaves this one and asks again;
 //   - a leave period whose months are not 1..12: "У таб.N~ ... стаж за ...
 //     кв. ... года неверный - исправьте!"; the period is not counted;
-//   - 2002: "Исправляю катег.плательщика Таб.N~" for every changed category;
+//   - 2002: "Исправляю катег.плательщика Таб.N~" for every category the
+//     rewrite changes (shown before it is written);
 //   - before anything is written, every category of the period's forms (as
 //     the 2002 cohorts will make it) that has no tariff row by the end of the
 //     year: "Нет тарифа для категории НР53 (форм: 3)", one box each, then
@@ -66,6 +76,9 @@ inline constexpr std::string_view kBusy = tq::kRecordBusy;
 inline constexpr std::string_view kCohort = "Исправляю катег.плательщика Таб.N~"_cp;
 inline constexpr std::string_view kSumFrom = "Сумма начислено в СЗВ-3 по "_cp;
 inline constexpr std::string_view kSumTo = " не верна. Прописать всем верную?"_cp;
+// After the commit, for a form changed on another workstation during the
+// calculation whose sum nobody was asked about: this and the surname.
+inline constexpr std::string_view kSumChanged = "Сумма СЗВ-3 не исправлена (форма изменена): "_cp;
 // A category without a tariff row: tariff_text::kNoTariff, the category,
 // this, the number of its forms and ")".
 inline constexpr std::string_view kFormsOpen = " (форм: "_cp;

@@ -194,7 +194,9 @@ class Editor {
   Step add_period();
   void period(int mode);
   Step code_field(data::FieldId id, int16_t cls, bool pick);
-  Step finish();
+  // F10 (`by_f10`), Esc or Ctrl-Enter: "Сохранить ?" and the save.
+  Step finish(bool by_f10);
+  bool choose_year();
   Step delete_question(bool from_caller);
   Step print();
   void to_buffers();
@@ -479,7 +481,11 @@ void Editor::period(int mode) {
   procedures().FORM_STAG();
   G_EDITMODE = mode_;
   show_list();
-  if (periods_.empty()) say(z4_text::kNoPeriods);
+  // The hint goes as soon as there is a period.
+  if (periods_.empty())
+    say(z4_text::kNoPeriods);
+  else
+    message_ = status_text();
 }
 
 // A code of the header: F2 (pick), or a code that is not in its class, opens
@@ -561,11 +567,46 @@ Step Editor::delete_question(bool from_caller) {
   return Step::Leave;
 }
 
-Step Editor::finish() {
+// F10 with no working year chosen: the period window, so that what was
+// typed can still be saved.  True when a year was chosen there (the form
+// takes it); false when the window was left with Esc (the working period is
+// as it was, the form goes on as typed).
+bool Editor::choose_year() {
+  say(z4_text::kSetPeriod);
+  w_->display();
+  w_->screen().present();
+  const int16_t year = G_YEAR;
+  const uint8_t period = G_PERIOD;
+  // The window sets the edit mode to 0 only when it is completed.
+  G_EDITMODE = 7;
+  procedures().SET_DATE();
+  const bool chosen = G_EDITMODE == 0 && G_YEAR != 0;
+  G_EDITMODE = mode_;
+  if (!chosen) {
+    G_YEAR = year;
+    G_PERIOD = period;
+    message_ = status_text();
+    return false;
+  }
+  put(form_, data::szw::YEAR, G_YEAR);
+  if (form_.day(data::szw::TPAY_DATE).empty())
+    form_.set(data::szw::TPAY_DATE, date::from_civil(1, 1, G_YEAR).value_or(DayNumber{}));
+  rate_row();
+  recalc();
+  message_ = status_text();
+  w_->display();
+  return true;
+}
+
+Step Editor::finish(bool by_f10) {
   Screen& s = w_->screen();
   if (G_YEAR == 0) {
-    s.beep();
-    return Step::Leave;
+    if (by_f10 && mode_ != 0) {
+      if (!choose_year()) return Step::Next;
+    } else {
+      s.beep();
+      return Step::Leave;
+    }
   }
   if (mode_ == 0) return Step::Leave;
   G_QUESTION = fixed(mode_ == 1 ? z4_text::kSave : z4_text::kSaveChanges, 76);
@@ -609,8 +650,14 @@ Step Editor::finish() {
       rc = szw.put();
     }
   }
-  if (rc == 0 && work.commit()) {
+  if (rc == 0 && (rc = work.commit()) != 0 && rc != store::kAccessDenied) {
     STOP(work.error_text());
+    return Step::Next;
+  }
+  if (rc == store::kAccessDenied) {
+    // Another workstation's unit holds the file: the form stays as typed and
+    // can be saved again.
+    warn(z4_text::kBusy, 1);
     return Step::Next;
   }
   if (rc == store::kDuplicateKey) {
@@ -875,14 +922,14 @@ void Editor::run() {
     procedures().SHOWFILE(base_dir() + Text(early ? z4_text::kDocBefore2001 : z4_text::kDocFrom2001));
     return Step::Stay;
   };
-  form.keys[key::F(10)] = [this] { return finish(); };
+  form.keys[key::F(10)] = [this] { return finish(true); };
   form.on_cancel = [this](key::Code k) {
-    if (k == key::Esc || k == key::Interrupt) return finish();
+    if (k == key::Esc || k == key::Interrupt) return finish(false);
     w_->select("tpf");
     return Step::Next;
   };
   form.on_complete = [this](key::Code k) {
-    if (k == key::CtrlEnter) return finish();
+    if (k == key::CtrlEnter) return finish(false);
     w_->select("list");
     return Step::Next;
   };

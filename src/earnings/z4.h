@@ -40,7 +40,11 @@
 //
 // Saving (F10, Esc: "Сохранить ?" / "Сохранить изменения ?"): a new form is
 // added, a changed one written over its record; an unchanged one is not
-// written; with no working year chosen nothing is saved.  A form that clashes
+// written.  With no working year chosen, F10 shows "Задайте отчетный
+// период !" and opens the period window: with a year chosen there the save
+// goes on with that year, Esc there returns to the form as typed (Esc on the
+// form then leaves it unsaved).  A save that another workstation keeps
+// waiting ("Запись занята, нажмите любую клавишу") leaves the form open.  A form that clashes
 // with another of the same year, period, category, form type and contract
 // date is refused with "За <год> год <период> кв. может быть только ОДНА СЗВ
 // с катег.пл. <категория>, кроме по договору" and the editing goes on.  A new
@@ -122,6 +126,7 @@ inline constexpr std::string_view kNotInPeriod = "Данный месяц не �
 inline constexpr std::string_view kHired = "Дата принятия на работу "_cp;
 inline constexpr std::string_view kDismissed = "Дата увольнения "_cp;
 inline constexpr std::string_view kSave = "Сохранить ?"_cp;
+inline constexpr std::string_view kSetPeriod = "Задайте отчетный период !"_cp;
 inline constexpr std::string_view kSaveChanges = "Сохранить изменения ?"_cp;
 inline constexpr std::string_view kDuplicate1 = "За "_cp;
 inline constexpr std::string_view kDuplicate2 = " год "_cp;

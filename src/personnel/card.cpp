@@ -71,13 +71,21 @@ void to_buffers(const Record& e, const Record& a) {
 }
 
 // What the card shows and edits: the employee and his questionnaire, the
-// names of his department and position, and the two keys that open the
-// address editor.
+// names of his department and position.
 struct CardState {
   Record e;
   Record a;
   Text dept_name, post_name;
-  Text address_key = " ", actual_key = " ";
+  // The employee and questionnaire as the card first showed them: what a
+  // change of the user's is measured against.
+  Record read_e{data::WRK};
+  Record read_a{data::ANK};
+
+  void mark_read() {
+    read_e.copy_from(e);
+    read_a.copy_from(a);
+  }
+  bool changed() const { return !e.same_as(read_e) || !a.same_as(read_a); }
 };
 
 // The card's window over `c`: the labels, the displays and the fields in the
@@ -88,6 +96,9 @@ WindowDecl card_window(CardState& c) {
   };
   auto act_addr = [&c](int line) { return shown([&c, line] { return address_line(c.a.memo(), line); }); };
   auto words = [](std::function<Text()> f) { return shown(std::move(f)); };
+  // The key fields of the addresses hold nothing: they are where F2 opens
+  // the address editor, so a letter typed there is not kept on the screen.
+  auto address_key = [] { return Binding::text([] { return Text(" "); }, [](const Text&) { return true; }, 1); };
 
   const int line_attr = 0x17;
   return {.rows = 25, .cols = 80, .row = 1, .col = 1, .attr = 0x1F, .help = "FORM_WRK",
@@ -168,8 +179,8 @@ WindowDecl card_window(CardState& c) {
               entry(8, 48, Picture::text(28), text_of(c.a, data::ank::REGION)),
               entry(9, 10, Picture::text(28), text_of(c.a, data::ank::DEPART)),
               entry(9, 48, Picture::text(28), text_of(c.a, data::ank::COUNTRY)),
-              entry(11, 9, Picture::text(1), screen::bind(c.address_key, 1)),
-              entry(15, 9, Picture::text(1), screen::bind(c.actual_key, 1)),
+              entry(11, 9, Picture::text(1), address_key()),
+              entry(15, 9, Picture::text(1), address_key()),
               entry(18, 12, Picture::text(28), text_of(c.a, data::ank::TELEPHON)),
               entry(18, 62, Picture::date(), date_of(c.a, data::ank::D_ADR)),
               entry(20, 12, Picture::text(28), text_of(c.a, data::ank::DOCUM)),
@@ -199,12 +210,21 @@ void FORM_WRK() {
   const int16_t old_otdel = static_cast<int16_t>(num(e, data::wrk::OTDEL));
 
   int64_t ank_recno = 0;
-  ank.rec().clear();
-  put(ank.rec(), data::ank::TAB_NUMB, old_tab);
-  if (ank.get(data::ank::KEY1) == 0) {
-    a = ank.rec();
-    ank_recno = ank.recno();
-  }
+  auto read_questionnaire = [&] {
+    ank_recno = 0;
+    a.clear();
+    ank.rec().clear();
+    put(ank.rec(), data::ank::TAB_NUMB, old_tab);
+    if (ank.get(data::ank::KEY1) == 0) {
+      a.copy_from(ank.rec());
+      ank_recno = ank.recno();
+    }
+  };
+  read_questionnaire();
+  // The employee and questionnaire as stored when the card read them (before
+  // the card fills in any default): what must still be stored when it writes.
+  Record stored_e = e;
+  Record stored_a = a;
   if (mode == 14 || mode == 15) {
     to_buffers(e, a);
     (mode == 14 ? procedures().PRN_ADB2 : procedures().PRN_ADB3)();
@@ -239,14 +259,22 @@ void FORM_WRK() {
     G_MESSAGE = Text(form_text::kDeleting);
     w.display();
     s.present();
-    auto go_on = [&s] {
-      if (!s.key_waiting()) return true;
+    auto interrupted = [&s] {
+      if (!s.key_waiting()) return false;
       s.wait_key();
+      return true;
+    };
+    // Asked with the deletion so far undone: nobody waits on the answer.
+    auto go_on = [&] {
       G_QUESTION = fixed(form_text::kGoOnDeleting, 76);
-      return CONFIRM() != -1;
+      if (CONFIRM() == -1) return false;
+      G_MESSAGE = Text(form_text::kDeleting);
+      w.display();
+      s.present();
+      return true;
     };
     Text err;
-    WriteResult r = delete_employee(recno, old_tab, go_on, &err);
+    WriteResult r = delete_employee(recno, old_tab, interrupted, go_on, &err);
     if (r == WriteResult::Busy) {
       G_MESSAGE = Text(form_text::kBusy);
       w.display();
@@ -285,6 +313,61 @@ void FORM_WRK() {
       upper(a, id);
   };
 
+  // The employee and questionnaire read again as stored: the card shows
+  // what another workstation wrote, and measures changes from it.
+  auto reload = [&]() -> bool {
+    if (wrk.get_record(recno) != 0) return false;
+    e.copy_from(wrk.rec());
+    stored_e.copy_from(e);
+    read_questionnaire();
+    stored_a.copy_from(a);
+    if (is_blank(data::trimmed(a, data::ank::TBDAY))) put(a, data::ank::TBDAY, form_text::kStandard);
+    dept_name = class_name(1, num(e, data::wrk::OTDEL));
+    post_name = class_name(2, num(e, data::wrk::POST));
+    G_MESSAGE = mode == 1 ? Text(form_text::kAdding) : Text(form_text::kChanging);
+    w.display();
+    c.mark_read();
+    return true;
+  };
+
+  // The write itself.  A workstation busy with the employee's records, or a
+  // record changed elsewhere since the card read it, leaves the card open
+  // with everything typed.
+  std::function<Step(bool)> store_card = [&](bool over) -> Step {
+    Text err;
+    CardWrite cw{&e, &a, recno, old_tab, old_otdel, ank_recno, [&](std::string_view t) {
+                   G_MESSAGE = Text(t);
+                   w.display();
+                   s.present();
+                 }, &stored_e, &stored_a, over};
+    switch (write_card(cw, &err)) {
+      case WriteResult::Written:
+        G_EDITMODE = 0;
+        return Step::Done;
+      case WriteResult::Busy:
+        G_MESSAGE = Text(form_text::kBusy);
+        w.display();
+        s.wait_key();
+        G_MESSAGE = mode == 1 ? Text(form_text::kAdding) : Text(form_text::kChanging);
+        return Step::Next;
+      case WriteResult::Changed: {
+        G_MESSAGE = Text(employee_text::kChangedElsewhere);
+        w.display();
+        G_QUESTION = fixed(employee_text::kWriteOver, 76);
+        const int32_t choice = CONFIRM();
+        if (choice == 1) return store_card(true);
+        if (choice == -1 && !reload()) return Step::Leave;
+        w.display();
+        return Step::Next;
+      }
+      case WriteResult::Failed:
+        STOP(err);
+        return Step::Leave;
+      default:
+        return Step::Leave;
+    }
+  };
+
   // "Записать ?" and the write.
   auto write = [&]() -> Step {
     G_QUESTION = fixed(mode == 1 ? form_text::kWrite : form_text::kWriteChanges, 76);
@@ -321,27 +404,7 @@ void FORM_WRK() {
       return Step::Next;
     }
     put(e, data::wrk::SAYDOC, today());
-    Text err;
-    CardWrite cw{&e, &a, recno, old_tab, old_otdel, ank_recno, [&](std::string_view t) {
-                   G_MESSAGE = Text(t);
-                   w.display();
-                   s.present();
-                 }};
-    switch (write_card(cw, &err)) {
-      case WriteResult::Written:
-        G_EDITMODE = 0;
-        return Step::Done;
-      case WriteResult::Busy:
-        G_MESSAGE = Text(form_text::kBusy);
-        w.display();
-        s.wait_key();
-        return Step::Leave;
-      case WriteResult::Failed:
-        STOP(err);
-        return Step::Leave;
-      default:
-        return Step::Leave;
-    }
+    return store_card(false);
   };
 
   Form form;
@@ -413,6 +476,9 @@ void FORM_WRK() {
   form.keys[key::F(10)] = write;
   form.on_complete = [&](key::Code) { return write(); };
   form.on_cancel = [&](key::Code k) {
+    // Esc on a changed card asks as F10 does: "Нет" leaves without writing,
+    // "Возврат" goes on editing.
+    if (k == key::Esc && c.changed()) return write();
     if (k == key::Esc || k == key::Interrupt) return Step::Cancel;
     w.select(kCFio1);
     return Step::Next;
@@ -420,6 +486,9 @@ void FORM_WRK() {
 
   w.open();
   w.select(start);
+  // Changes are measured from the card as shown: the options show a blank
+  // sex as its first item, which is no change of the user's.
+  c.mark_read();
   run_form(w, form);
   w.close();
   G_MESSAGE.clear();

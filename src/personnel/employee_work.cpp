@@ -53,6 +53,27 @@ WriteResult failed(Text* error, const Text& text) {
   return WriteResult::Failed;
 }
 
+// Has the employee record changed since the card read it, other than in the
+// fields the card takes from the stored record at writing?
+bool employee_changed(const Record& read, const Record& now) {
+  Record a = read, b = now;
+  for (Record* r : {&a, &b}) {
+    put(*r, data::wrk::REGNOMER, int64_t{0});
+    put(*r, data::wrk::OTM, int64_t{0});
+    data::field(*r, data::wrk::ERROR).set("");
+  }
+  return !a.same_as(b);
+}
+
+// Has the questionnaire changed since the card read it (record `recno`, 0:
+// there was none)?  Leaves the stored one, if any, in the ANK buffer.
+bool questionnaire_changed(File& ank, const Record& read, int64_t recno, int32_t tab) {
+  if (recno) return ank.get_record(recno) != 0 || !ank.rec().same_as(read);
+  ank.rec().clear();
+  put(ank.rec(), data::ank::TAB_NUMB, tab);
+  return ank.get(data::ank::KEY1) == 0;
+}
+
 }  // namespace
 
 WriteResult write_card(const CardWrite& w, Text* error) {
@@ -81,12 +102,24 @@ WriteResult write_card(const CardWrite& w, Text* error) {
   if (moved) files.insert(files.end(), {&szw, &szs, &szl});
   store::Work work;
   if (work.begin(files)) return failed(error, work.error_text());
+  // The records are read and written in one transaction: nobody writes
+  // between the check below and the card's write.
+  if (int rc = work.hold_files()) {
+    if (rc == store::kAccessDenied) return WriteResult::Busy;
+    return failed(error, work.error_text());
+  }
 
   // The employee as he is now: the card writes over him only when he is still
   // the record it was opened on.
   wrk.rec().clear();
   put(wrk.rec(), data::wrk::TAB_NUMB, w.old_tab);
   if (wrk.get(data::wrk::KEY1) != 0 || wrk.recno() != w.recno) return WriteResult::Gone;
+  if (!w.over && w.read && employee_changed(*w.read, wrk.rec())) return WriteResult::Changed;
+  if (!w.over && w.read_ank) {
+    Record keep = wrk.rec();
+    if (questionnaire_changed(ank, *w.read_ank, w.ank_recno, w.old_tab)) return WriteResult::Changed;
+    wrk.rec().copy_from(keep);
+  }
   put(edited, data::wrk::REGNOMER, num(wrk.rec(), data::wrk::REGNOMER));
   put(edited, data::wrk::OTM, num(wrk.rec(), data::wrk::OTM));
   put(edited, data::wrk::ERROR, data::field(wrk.rec(), data::wrk::ERROR).text());
@@ -126,11 +159,16 @@ WriteResult write_card(const CardWrite& w, Text* error) {
   put(ank.rec(), data::ank::TAB_NUMB, new_tab);
   if ((target ? ank.put() : ank.add()) != 0) return failed(error, ank.error_text());
 
-  if (work.commit()) return failed(error, work.error_text());
+  if (int rc = work.commit()) {
+    // Kept waiting by another workstation: nothing is written, the card stays.
+    if (rc == store::kAccessDenied) return WriteResult::Busy;
+    return failed(error, work.error_text());
+  }
   return WriteResult::Written;
 }
 
-WriteResult delete_employee(int64_t recno, int32_t tab, const std::function<bool()>& go_on, Text* error) {
+WriteResult delete_employee(int64_t recno, int32_t tab, const std::function<bool()>& interrupted,
+                            const std::function<bool()>& go_on, Text* error) {
   File& wrk = data_file(data::WRK);
   File& ank = data_file(data::ANK);
   File& szw = data_file(data::SZW);
@@ -143,28 +181,36 @@ WriteResult delete_employee(int64_t recno, int32_t tab, const std::function<bool
     if (rc == store::kAccessDenied) return WriteResult::Busy;
     return failed(error, store::error_text(rc));
   }
-  store::Work work;
-  if (work.begin({&wrk, &ank, &szw, &szs, &szl})) return failed(error, work.error_text());
   constexpr int kStop = -1;
-  int rc = for_each_of(ank, data::ank::KEY1, data::ank::TAB_NUMB, tab, [&](Record&) { return ank.remove(); });
-  if (rc) return failed(error, ank.error_text());
-  rc = for_each_of(szw, data::szw::KEY3, data::szw::TAB_NUM, tab, [&](Record&) {
-    if (int r = szw.remove()) return r;
-    return go_on() ? 0 : kStop;
-  });
-  if (rc == kStop) return WriteResult::Stopped;
-  if (rc) return failed(error, szw.error_text());
-  rc = for_each_of(szs, data::szs::KEY, data::szs::TAB_NUM, tab, [&](Record&) {
-    if (int r = szs.remove()) return r;
-    return go_on() ? 0 : kStop;
-  });
-  if (rc == kStop) return WriteResult::Stopped;
-  if (rc) return failed(error, szs.error_text());
-  rc = for_each_of(szl, data::szl::KEY, data::szl::TAB_NUM, tab, [&](Record&) { return szl.remove(); });
-  if (rc) return failed(error, szl.error_text());
-  if (wrk.get_record(recno) == 0 && wrk.remove() != 0) return failed(error, wrk.error_text());
-  if (work.commit()) return failed(error, work.error_text());
-  return WriteResult::Written;
+  for (;;) {
+    store::Work work;
+    if (work.begin({&wrk, &ank, &szw, &szs, &szl})) return failed(error, work.error_text());
+    int rc = for_each_of(ank, data::ank::KEY1, data::ank::TAB_NUMB, tab, [&](Record&) { return ank.remove(); });
+    if (rc) return failed(error, ank.error_text());
+    rc = for_each_of(szw, data::szw::KEY3, data::szw::TAB_NUM, tab, [&](Record&) {
+      if (int r = szw.remove()) return r;
+      return interrupted() ? kStop : 0;
+    });
+    if (rc == 0)
+      rc = for_each_of(szs, data::szs::KEY, data::szs::TAB_NUM, tab, [&](Record&) {
+        if (int r = szs.remove()) return r;
+        return interrupted() ? kStop : 0;
+      });
+    else if (rc != kStop)
+      return failed(error, szw.error_text());
+    if (rc == kStop) {
+      // Undone before the question: the files are free while the user answers.
+      work.cancel();
+      if (!go_on()) return WriteResult::Stopped;
+      continue;
+    }
+    if (rc) return failed(error, szs.error_text());
+    rc = for_each_of(szl, data::szl::KEY, data::szl::TAB_NUM, tab, [&](Record&) { return szl.remove(); });
+    if (rc) return failed(error, szl.error_text());
+    if (wrk.get_record(recno) == 0 && wrk.remove() != 0) return failed(error, wrk.error_text());
+    if (work.commit()) return failed(error, work.error_text());
+    return WriteResult::Written;
+  }
 }
 
 WriteResult write_regnomer(int64_t recno, int64_t regnomer, Text* error) {

@@ -140,7 +140,10 @@ int run_program(const std::vector<std::string>& argv, const RunOptions& options,
       {0, &options.stdin_path}, {1, &options.stdout_path}, {2, &options.stderr_path}};
   for (const auto& [fd, path] : redirects) {
     if (path->empty()) continue;
-    int flags = fd == 0 ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC;
+    // An output file is never reached through a symbolic link at its name:
+    // a link planted there could make the program's output overwrite any
+    // file the user may write (the start fails with ELOOP instead).
+    int flags = fd == 0 ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW;
     if (int rc = posix_spawn_file_actions_addopen(&actions.a, fd, path->c_str(), flags, 0666)) {
       why = rc;
       return kRunNotStarted;

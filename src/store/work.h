@@ -54,6 +54,10 @@ class Work {
   int commit();
   int checkpoint();
   void cancel();
+  // Starts the transaction now, before the unit's first write: from here on
+  // the unit's reads of its files see what its commit will write over, since
+  // other processes' writes to them wait until the unit ends.
+  int hold_files() { return active_ ? before_write() : kOk; }
 
   bool active() const { return active_; }
   bool failed() const { return failed_; }

@@ -3,6 +3,9 @@
 // 2002 age cohorts, the period lock and the rollback of a failed write.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -864,4 +867,153 @@ TEST(RassvTariff, YearSumsAgreeWithTheMonthByMonthAccrual) {
   EXPECT_EQ(earnings::year_sums(t, "НРОВ"_cp, 2001, Kopecks{13011250}, false).summaprd.value(), 843150);
   EXPECT_EQ(earnings::year_sums(t, "НРОВ"_cp, 2001, Kopecks{10000000}, false).summaprd.value(), 0);
   EXPECT_EQ(earnings::year_sums(t, "НР52"_cp, 2002, Kopecks{13011250}, true).row, nullptr);
+}
+
+// Another workstation saves a form while the calculation waits at its
+// question: the save goes through at once, the statement counts it, and a
+// sum is corrected only from the amounts it is written beside.  ПЕТРОВ's
+// stored sum is right when the calculation reads his form; the other
+// workstation doubles his January while СИДОРОВ's question is shown (or, in
+// the last case, adds a third employee's form, which the 2002 rewrite then
+// gives its cohort after the question, told after the commit).
+TEST_F(Rassv, SaveOnAnotherWorkstationDuringTheQuestionIsCounted) {
+  struct Case {
+    const char* name;
+    int year;
+    std::vector<key::Code> answer;   // to СИДОРОВ's question
+    int64_t petrov, sidorov;         // SZW:SUMMAPRD afterwards, kopecks
+    std::vector<int64_t> nach;       // statement 1, kopecks
+    std::vector<std::string> after;  // dialogs after the question
+    bool adds = false;               // the other workstation adds a form instead
+  };
+  const std::string changed = "Сумма СЗВ-3 не исправлена (форма изменена): ПЕТРОВ";
+  // 2001: 28 % of 30 000, 50 000, 70 000; 2002 (НР53 at 20 %): 20 %.
+  const Case cases[] = {
+      {"Да: both from the amounts as saved", 2001, {key::Enter}, 1120000, 840000, ytd(840000, 1400000, 1960000), {}},
+      {"Нет: neither", 2001, {key::Right, key::Enter}, 840000, 0, ytd(840000, 1400000, 1960000), {}},
+      {"Возврат: ПЕТРОВ nobody was asked about is named after the commit",
+       2001,
+       {key::Right, key::Right, key::Enter},
+       840000,
+       0,
+       ytd(840000, 1400000, 1960000),
+       {changed}},
+      {"2002: the cohort rewrite does not hold the files during the question",
+       2002,
+       {key::Enter},
+       800000,
+       600000,
+       ytd(600000, 1000000, 1400000),
+       {}},
+      {"2002: a form added meanwhile is rewritten and counted",
+       2002,
+       {key::Enter},
+       600000,
+       600000,
+       ytd(600000, 1200000, 1800000),
+       {"Исправляю катег.плательщика Таб.N~3 КУЗНЕЦОВА"},
+       true},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    std::filesystem::remove_all(std::filesystem::path(dir.path()) / "zarplata");
+    SetUp();
+    G_YEAR = c.year;
+    G_REGRESS = Text("М"_cp);
+    con.set_wall_time({15, 4, c.year, 10, 0, 0, 0});
+    if (c.year == 2002) {
+      store::Record& r = file(data::CLZ).rec();
+      r.clear();
+      r.field(data::clz::CLASS).set(24);
+      r.field(data::clz::CODE).set(90);
+      r.field(data::clz::SHNAME).set("НР53"_cp);
+      r.field(data::clz::OKLAD).set(2000);
+      r.field(data::clz::DATE_RED).set(day(1, 1, 2002));
+      ASSERT_EQ(file(data::CLZ).add(), 0);
+    }
+    employee(1, 10000000001LL, "ПЕТРОВ"_cp, "01/02/1960", "Ж"_cp);
+    employee(2, 10000000002LL, "СИДОРОВ"_cp, "01/02/1960", "Ж"_cp);
+    const int64_t right = c.year == 2002 ? 600000 : 840000;
+    const int64_t petrov = form({1, "НР"_cp, kTenThousandAMonth, right}, 0, -1, 1, false);
+    const int64_t sidorov = form({2, "НР"_cp, kTenThousandAMonth, 0}, 0, -1, 1, false);
+
+    // The other workstation, a process of its own: when told, it doubles
+    // ПЕТРОВ's January (or adds КУЗНЕЦОВА with her form) and reports how its
+    // save went, waiting at most 100 ms.
+    const std::string forms_path = file(data::SZW).path(), employees_path = file(data::WRK).path();
+    for (const store::Layout* l : kFiles) data_file(*l).close();
+    int to_child[2], to_parent[2];
+    ASSERT_EQ(pipe(to_child), 0);
+    ASSERT_EQ(pipe(to_parent), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      store::set_busy_timeout(100);
+      store::File other(data::SZW), people(data::WRK);
+      char b = 0;
+      if (other.open_shared(forms_path) != 0 || people.open_shared(employees_path) != 0 ||
+          read(to_child[0], &b, 1) != 1)
+        _exit(2);
+      int rc = 0;
+      if (c.adds) {
+        store::Record& e = people.rec();
+        e.clear();
+        e.field(data::wrk::TAB_NUMB).set(3);
+        e.field(data::wrk::REGNOMER).set(int64_t{10000000003});
+        e.field(data::wrk::FIO1).set("КУЗНЕЦОВА"_cp);
+        e.field(data::wrk::BDAY).set("01/02/1960");
+        e.field(data::wrk::POL).set("Ж"_cp);
+        rc = people.add();
+        store::Record& f = other.rec();
+        if (rc == 0 && (rc = other.get_record(sidorov)) == 0) {
+          f.field(data::szw::TAB_NUM).set(3);
+          f.field(data::szw::SUMMAPRD).set(Kopecks{600000});
+          rc = other.add();
+        }
+      } else if ((rc = other.get_record(petrov)) == 0) {
+        other.rec().field(data::szw::SUM, 1, 1).set(Kopecks{2000000});
+        rc = other.put();
+      }
+      b = static_cast<char>(rc);
+      _exit(write(to_parent[1], &b, 1) == 1 ? 0 : 3);
+    }
+    for (const store::Layout* l : kFiles) G_OPENFILES2(*l);
+    int saved = -1;
+    shots.clear();
+    con.on_screen([&](const screen::Frame& f) {
+      shots.push_back(f);
+      if (saved >= 0 || shown(f).find("СИДОРОВ не верна") == std::string::npos) return;
+      char b = 1;
+      if (write(to_child[1], &b, 1) == 1 && read(to_parent[0], &b, 1) == 1) saved = b;
+    });
+    const int cohorts = c.year == 2002 ? 2 : 0;
+    for (int i = 0; i < cohorts; ++i) answer({key::Enter});
+    con.push(screen::ScriptScreen{});
+    for (key::Code k : c.answer) con.key(k);
+    for (std::size_t i = 0; i < c.after.size(); ++i) answer({key::Enter});
+    RASSV();
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    for (int fd : {to_child[0], to_child[1], to_parent[0], to_parent[1]}) close(fd);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name;
+    EXPECT_TRUE(con.script_done()) << c.name;
+    EXPECT_EQ(saved, 0) << c.name << ": the other workstation's save";
+    auto got = dialogs();
+    ASSERT_EQ(got.size(), cohorts + 1 + c.after.size()) << c.name;
+    EXPECT_EQ(std::vector<std::string>(got.begin() + cohorts + 1, got.end()), c.after) << c.name;
+    EXPECT_EQ(form_record(petrov).kopecks(data::szw::SUMMAPRD).value(), c.petrov) << c.name;
+    EXPECT_EQ(form_record(sidorov).kopecks(data::szw::SUMMAPRD).value(), c.sidorov) << c.name;
+    EXPECT_EQ(form_record(petrov).kopecks(data::szw::SUM, 1, 1).value(), c.adds ? 1000000 : 2000000) << c.name;
+    auto st = statements();
+    ASSERT_EQ(st.size(), 1u) << c.name;
+    EXPECT_EQ(st[0].kszw, c.adds ? 3 : 2) << c.name;
+    if (c.year == 2002) {  // every form, the added one too, has its cohort
+      store::File& f = file(data::SZW);
+      ASSERT_EQ(f.set_records(), 0);
+      while (f.next() == 0) EXPECT_EQ(f.rec().text(data::szw::TPRD), "НР53"_cp) << c.name;
+    }
+    EXPECT_EQ(st[0].zarp, c.adds ? months({3000000, 3000000, 3000000}) : months({3000000, 2000000, 2000000}))
+        << c.name;
+    EXPECT_EQ(st[0].nach, c.nach) << c.name;
+  }
 }

@@ -4,6 +4,9 @@
 // its periods, and the tariff row a form takes.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,6 +16,8 @@
 #include "earnings/z4.h"
 #include "shell/classifier.h"
 #include "shell/locks.h"
+#include "shell/period.h"
+#include "store/work.h"
 #include "personnel/personnel_fixture.h"
 #include "shell/procedures.h"
 #include "shell/settings.h"
@@ -282,10 +287,11 @@ TEST_F(Z4Test, RefusalsStoreNoForm) {
     std::function<void()> setup;
     const char* message;  // on the screen when the editor gives up; nullptr: none
     std::size_t beeps;
+    key::Code leave = key::F(10);  // after the months, when no message
   };
   RecordLock lock;
   const Case cases[] = {
-      {"no working year: nothing is saved", [] { G_YEAR = 0; }, nullptr, 1},
+      {"no working year, Esc: nothing is saved", [] { G_YEAR = 0; }, nullptr, 1, key::Esc},
       {"no address", [this] { set_address(kTab, ""); },
        "В анкетных данных нет даты рождения, пола или адреса нажмите клавишу !!!", 3},
       {"no sex",
@@ -322,7 +328,7 @@ TEST_F(Z4Test, RefusalsStoreNoForm) {
       con.key(key::Esc);
     } else {
       type_pays({{1, "1000", "0"}});
-      con.key(key::F(10));
+      con.key(c.leave);
     }
     con.clear_beeps();
     run_z4(z4_mode::kNew);
@@ -656,3 +662,130 @@ TEST(Z4Recompute, PaymentsLineAndPeriodMonths) {
 }
 
 }  // namespace
+
+// January's line with 1 000.00 typed: the name in 8, three blanks, the two
+// amounts in 14 with three blanks between.
+const std::string kJanuary = "Январь" + std::string(12, ' ') + "1000.00" + std::string(13, ' ') + "0.00";
+
+// F10 with no working year: the period window opens over the form; a year
+// chosen there goes on to "Сохранить ?" with it, Esc there returns to the
+// form with the months as typed.
+TEST_F(Z4Test, SaveWithoutWorkingYearAsksForThePeriod) {
+  procedures().SET_DATE = tq::SET_DATE;
+  struct Case {
+    const char* what;
+    std::vector<key::Code> in_window;  // the window starts on the current year, 2003
+    std::vector<key::Code> then;
+    int16_t year;                      // of the saved form; 0: none saved
+  };
+  const Case cases[] = {
+      {"2001 and quarter 5 chosen, Да", {'2', '0', '0', '1', key::Enter, '5', key::Enter}, {key::Enter}, 2001},
+      {"Esc in the window, then Esc on the form", {key::Esc}, {key::Esc}, 0},
+  };
+  for (const Case& c : cases) {
+    for (const store::Record& f : forms()) {
+      store::File& szw = data_file(data::SZW);
+      szw.rec().copy_from(f);
+      ASSERT_EQ(szw.get(data::szw::KEY3), 0);
+      ASSERT_EQ(szw.remove(), 0);
+    }
+    G_YEAR = 0;
+    G_PERIOD = 0;
+    shots.clear();
+    type_pays({{1, "1000", "0"}});
+    con.key(key::F(10));
+    con.push(kShot);  // the window over the form
+    for (key::Code k : c.in_window) con.key(k);
+    con.push(kShot);  // back on the form, or its question
+    for (key::Code k : c.then) con.key(k);
+    run_z4(z4_mode::kNew);
+    ASSERT_EQ(shots.size(), 2u) << c.what;
+    EXPECT_EQ(message(shots[0]), "Задайте отчетный период !") << c.what;
+    EXPECT_EQ(cells(shots[0], 11, 32, 12), "Отчетный год") << c.what;
+    if (c.year) {
+      EXPECT_EQ(cells(shots[1], 9, 11, 60), "Сохранить ?") << c.what;
+      ASSERT_EQ(forms().size(), 1u) << c.what;
+      EXPECT_EQ(forms()[0].num(data::szw::YEAR), c.year) << c.what;
+      EXPECT_EQ(forms()[0].num(data::szw::SUM, 1, 1), 100000) << c.what;
+      EXPECT_EQ(G_YEAR, c.year) << c.what;
+    } else {
+      EXPECT_EQ(cells(shots[1], 11, 3, 42), kJanuary) << c.what;
+      EXPECT_TRUE(forms().empty()) << c.what;
+      EXPECT_EQ(G_YEAR, 0) << c.what;
+    }
+  }
+}
+
+// The hint of the empty period list goes as soon as a period is added.
+TEST_F(Z4Test, NoPeriodsHintGoesWithTheFirstPeriod) {
+  procedures().FORM_STAG = [] {
+    store::Record& w = data_file(data::SZW).rec();
+    store::File& szs = data_file(data::SZS);
+    szs.rec().clear();
+    szs.rec().field(data::szs::TAB_NUM).set(w.num(data::szw::TAB_NUM));
+    szs.rec().field(data::szs::YEAR).set(w.num(data::szw::YEAR));
+    szs.rec().field(data::szs::ORDER).set(w.num(data::szw::ORDER));
+    szs.rec().field(data::szs::ORDERP).set(1);
+    ASSERT_EQ(szs.add(), 0);
+    G_EDITMODE = 0;
+  };
+  con.key(key::F(7));
+  con.push(kShot);
+  con.key(key::Ins);
+  con.push(kShot);
+  con.keys({key::Esc, key::Right, key::Enter});  // "Сохранить ?": Нет
+  run_z4(z4_mode::kNew);
+  ASSERT_EQ(shots.size(), 2u);
+  EXPECT_EQ(message(shots[0]), "Сведений о стаже нет, для добавления F7");
+  EXPECT_EQ(message(shots[1]), "НОВАЯ ФОРМА СЗВ-3");
+}
+
+// A save kept waiting by another workstation's unit of work leaves the form
+// open as typed; once the other is done the same form is saved.
+TEST_F(Z4Test, BusySaveKeepsTheFormOpen) {
+  const std::string forms_path = data_file(data::SZW).path();
+  close_files();
+  data_file(data::RSV).close();
+  int to_child[2], to_parent[2];
+  ASSERT_EQ(pipe(to_child), 0);
+  ASSERT_EQ(pipe(to_parent), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // The other workstation holds the forms in its transaction until told.
+    store::File szw(data::SZW);
+    store::Work work;
+    char b = 1;
+    if (szw.open_shared(forms_path) != 0 || work.begin({&szw}) != 0 || work.hold_files() != 0) _exit(2);
+    if (write(to_parent[1], &b, 1) != 1 || read(to_child[0], &b, 1) != 1) _exit(3);
+    work.cancel();
+    _exit(write(to_parent[1], &b, 1) == 1 ? 0 : 4);
+  }
+  char b = 0;
+  ASSERT_EQ(read(to_parent[0], &b, 1), 1);
+  open_files();
+  G_OPENFILES2(data::RSV);
+  store::set_busy_timeout(100);
+  con.on_screen([&](const Frame& f) {
+    shots.push_back(f);
+    char c = 1;
+    if (write(to_child[1], &c, 1) != 1 || read(to_parent[0], &c, 1) != 1) ADD_FAILURE() << "the other workstation";
+  });
+  type_pays({{1, "1000", "0"}});
+  con.keys({key::F(10), key::Enter});  // "Сохранить ?": Да
+  con.push(kShot);
+  con.key(key::Enter);                 // the message
+  con.keys({key::F(10), key::Enter});  // again
+  run_z4(z4_mode::kNew);
+  store::set_busy_timeout(10000);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  for (int fd : {to_child[0], to_child[1], to_parent[0], to_parent[1]}) close(fd);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(message(shots[0]), "Запись занята, нажмите любую клавишу");
+  EXPECT_EQ(cells(shots[0], 11, 3, 42), kJanuary);
+  ASSERT_EQ(forms().size(), 1u);
+  EXPECT_EQ(forms()[0].num(data::szw::SUM, 1, 1), 100000);
+  EXPECT_EQ(G_EDITMODE, 0);
+}

@@ -44,6 +44,47 @@ class Forms : public tq::testing::PersonnelFiles {
   bool report_file(const std::string& name) {
     return fs::exists(fs::path(dir.path()) / "zarplata" / "report" / name);
   }
+  // The question of a CONFIRM box (its rows 9 and 10).
+  std::string question(const Frame& f) { return cells(f, 9, 11, 60) + cells(f, 10, 11, 60); }
+
+  // Another workstation: a process of its own with the files open that runs
+  // `work` each time it is told, writes waiting at most 100 ms, and reports
+  // the result.
+  void start_other(std::function<int()> work) {
+    close_files();
+    ASSERT_EQ(pipe(to_other_), 0);
+    ASSERT_EQ(pipe(from_other_), 0);
+    other_ = fork();
+    ASSERT_GE(other_, 0);
+    if (other_ == 0) {
+      store::set_busy_timeout(100);
+      for (const store::Layout* l : kFiles)
+        if (data_file(*l).open_shared(native_name(*l)) != 0) _exit(2);
+      char b = 0;
+      while (read(to_other_[0], &b, 1) == 1 && b == 1) {
+        b = static_cast<char>(work());
+        if (write(from_other_[1], &b, 1) != 1) _exit(3);
+      }
+      _exit(0);
+    }
+    open_files();
+  }
+  // What the other workstation's work gave (-1: it did not answer).
+  int other_works() {
+    char b = 1;
+    if (write(to_other_[1], &b, 1) != 1 || read(from_other_[0], &b, 1) != 1) return -1;
+    return b;
+  }
+  bool stop_other() {
+    char b = 0;
+    bool told = write(to_other_[1], &b, 1) == 1;
+    int status = 0;
+    bool ended = waitpid(other_, &status, 0) == other_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    for (int fd : {to_other_[0], to_other_[1], from_other_[0], from_other_[1]}) close(fd);
+    return told && ended;
+  }
+  int to_other_[2] = {-1, -1}, from_other_[2] = {-1, -1};
+  pid_t other_ = -1;
 };
 
 // --- FORM_NEW -------------------------------------------------------------------
@@ -249,7 +290,8 @@ TEST_F(Forms, CardFieldRules) {
     // The screen after the field, or after the refused write.
     if (!c.by_f10) con.push({ScriptKey{key::Enter}, ScriptScreen{}});
     con.keys({key::F(10), key::Enter});  // "Записать изменения ?": Да
-    if (c.refused) con.push({ScriptScreen{}, ScriptKey{key::Esc}});
+    // Esc on the changed card: "Записать изменения ?": Нет.
+    if (c.refused) con.push({ScriptScreen{}, ScriptKey{key::Esc}, ScriptKey{key::Right}, ScriptKey{key::Enter}});
     FORM_WRK();
     EXPECT_TRUE(con.script_done()) << c.what;
     EXPECT_EQ(G_EDITMODE, c.refused ? 2 : 0) << c.what;
@@ -342,13 +384,13 @@ TEST_F(Forms, DeletionUnderTheEmployeesLockIsBusyInBothModes) {
     G_NETMODE = *cp866::from_utf8(netmode);
     ASSERT_TRUE(load(800001));
     Text err;
-    EXPECT_EQ(delete_employee(wrk().recno(), 800001, [] { return true; }, &err), WriteResult::Busy) << netmode;
+    EXPECT_EQ(delete_employee(wrk().recno(), 800001, [] { return false; }, [] { return true; }, &err), WriteResult::Busy) << netmode;
     EXPECT_EQ(counts(800001), (std::vector<int>{1, 1, 1, 1, 1})) << netmode;
   }
   other.release();
   ASSERT_TRUE(load(800001));
   Text err;
-  EXPECT_EQ(delete_employee(wrk().recno(), 800001, [] { return true; }, &err), WriteResult::Written);
+  EXPECT_EQ(delete_employee(wrk().recno(), 800001, [] { return false; }, [] { return true; }, &err), WriteResult::Written);
   EXPECT_EQ(counts(800001), (std::vector<int>{0, 0, 0, 0, 0}));
 }
 
@@ -465,6 +507,8 @@ TEST_F(Forms, CardLockedInAnotherProcessIsBusy) {
   con.keys({key::F(10), key::Enter});
   con.push(ScriptScreen{});
   con.key(key::Esc);
+  // The card stays open with the typed number: Esc, "Записать изменения ?": Нет.
+  con.keys({key::Esc, key::Right, key::Enter});
   FORM_WRK();
   ASSERT_EQ(write(to_child[1], &b, 1), 1);
   int status = 0;
@@ -477,6 +521,256 @@ TEST_F(Forms, CardLockedInAnotherProcessIsBusy) {
   EXPECT_EQ(counts(800009), (std::vector<int>{1, 1, 1, 1, 1}));
   EXPECT_EQ(counts(800007), (std::vector<int>{0, 0, 0, 0, 0}));
   close(to_child[0]), close(to_child[1]), close(to_parent[0]), close(to_parent[1]);
+}
+
+// A key pressed during the deletion: the question comes with the deletion
+// undone, so another workstation's save goes through at once; "Да" deletes
+// from the start, "Нет" leaves everything.
+TEST_F(Forms, DeletionQuestionHoldsNoFile) {
+  struct Case {
+    const char* what;
+    std::vector<key::Code> answer;
+    bool deleted;
+  };
+  const Case cases[] = {{"Да", {key::Enter}, true}, {"Нет", {key::Right, key::Enter}, false}};
+  int32_t tab = 800000;
+  for (const Case& c : cases) {
+    ++tab;
+    add_employee(800, tab, "СИДОРОВ"_cp);
+    add_questionnaire(tab);
+    add_form(tab, 800, 2003, 5, 1, 2);
+    add_form(tab, 800, 2002, 0, 1, 1);
+    const int32_t other_tab = tab + 500;
+    start_other([other_tab] {
+      store::File& f = data_file(data::SZW);
+      f.rec().clear();
+      f.rec().field(data::szw::YEAR).set(2003);
+      f.rec().field(data::szw::KWART).set(5);
+      f.rec().field(data::szw::OTDEL).set(800);
+      f.rec().field(data::szw::TAB_NUM).set(other_tab);
+      f.rec().field(data::szw::ORDER).set(1);
+      f.rec().field(data::szw::TPRD).set("НР"_cp);
+      return f.add();
+    });
+    int saved = -1;
+    shots.clear();
+    con.on_screen([&](const Frame& f) {
+      shots.push_back(f);
+      saved = other_works();
+    });
+    ASSERT_TRUE(load(tab));
+    G_EDITMODE = 3;
+    con.keys({key::Enter, 'x'});  // the deletion goes, a key comes
+    con.push(ScriptScreen{});
+    for (key::Code k : c.answer) con.key(k);
+    FORM_WRK();
+    EXPECT_TRUE(stop_other()) << c.what;
+    EXPECT_TRUE(con.script_done()) << c.what;
+    ASSERT_EQ(shots.size(), 1u) << c.what;
+    EXPECT_EQ(question(shots[0]), "Нажата клавиша ! Продолжить удаление ?") << c.what;
+    EXPECT_EQ(saved, 0) << c.what << ": the other workstation's save";
+    EXPECT_EQ(count(data::SZW, other_tab), 1) << c.what;
+    const std::vector<int> want = c.deleted ? std::vector<int>{0, 0, 0, 0, 0} : std::vector<int>{1, 1, 2, 3, 3};
+    EXPECT_EQ(counts(tab), want) << c.what;
+  }
+}
+
+// Two cards of one employee: the other workstation's card has written his
+// first name while this card was open.  The write finds the record changed,
+// says so and keeps the typed surname; "Да" writes over, "Нет" reads the
+// record again, "Возврат" goes on editing.
+TEST_F(Forms, SecondCardDoesNotUndoTheFirst) {
+  struct Case {
+    const char* what;
+    std::vector<key::Code> choice;
+    std::vector<key::Code> then;  // after the picture that follows the choice
+    std::string fio1, fio2;       // stored afterwards
+    std::string shown1, shown2;   // the card's surname and first name after the choice
+    int editmode;
+  };
+  const Case cases[] = {
+      {"Да: written over knowingly", {key::Enter}, {}, "КУЗНЕЦОВ", "ИВАН", "", "", 0},
+      {"Нет: read again", {key::Right, key::Enter}, {key::Esc}, "СИДОРОВ", "ПАВЕЛ", "СИДОРОВ", "ПАВЕЛ", 2},
+      {"Возврат: the typed surname stays, unwritten",
+       {key::Right, key::Right, key::Enter},
+       {key::Esc, key::Right, key::Enter},
+       "СИДОРОВ",
+       "ПАВЕЛ",
+       "КУЗНЕЦОВ",
+       "ИВАН",
+       2},
+  };
+  int32_t tab = 800000;
+  for (const Case& c : cases) {
+    ++tab;
+    add_employee(800, tab, "СИДОРОВ"_cp);
+    add_questionnaire(tab);
+    start_other([tab] {
+      store::File& w = data_file(data::WRK);
+      w.rec().clear();
+      w.rec().field(data::wrk::TAB_NUMB).set(tab);
+      if (int rc = w.get(data::wrk::KEY1)) return rc;
+      w.rec().field(data::wrk::FIO2).set("ПАВЕЛ"_cp);
+      return w.put();
+    });
+    int saved = -1;
+    shots.clear();
+    con.on_screen([&](const Frame& f) {
+      if (saved < 0) saved = other_works();
+      shots.push_back(f);
+    });
+    ASSERT_TRUE(load(tab));
+    G_EDITMODE = 2;
+    con.type("кузнецов");
+    con.push(ScriptScreen{});             // the other card writes now
+    con.keys({key::F(10), key::Enter});   // "Записать изменения ?": Да
+    con.push(ScriptScreen{});
+    for (key::Code k : c.choice) con.key(k);
+    if (c.editmode) con.push(ScriptScreen{});
+    for (key::Code k : c.then) con.key(k);
+    FORM_WRK();
+    EXPECT_TRUE(stop_other()) << c.what;
+    EXPECT_TRUE(con.script_done()) << c.what;
+    EXPECT_EQ(saved, 0) << c.what;
+    ASSERT_EQ(shots.size(), c.editmode ? 3u : 2u) << c.what;
+    EXPECT_EQ(card_message(shots[1]), "Запись изменена на другой рабочей станции") << c.what;
+    EXPECT_EQ(question(shots[1]), "Записать поверх ? (Нет - прочитать запись заново)") << c.what;
+    if (c.editmode) {
+      EXPECT_EQ(cells(shots[2], 2, 11, 24), c.shown1) << c.what;
+      EXPECT_EQ(cells(shots[2], 3, 11, 24), c.shown2) << c.what;
+    }
+    EXPECT_EQ(G_EDITMODE, c.editmode) << c.what;
+    ASSERT_TRUE(load(tab));
+    EXPECT_EQ(cp866::to_utf8(rtrim(wrk().rec().text(data::wrk::FIO1))), c.fio1) << c.what;
+    EXPECT_EQ(cp866::to_utf8(rtrim(wrk().rec().text(data::wrk::FIO2))), c.fio2) << c.what;
+  }
+}
+
+// A write refused because another workstation holds the employee's lock
+// leaves the card open with the typed number; written once the lock is free.
+TEST_F(Forms, BusyCardKeepsWhatWasTyped) {
+  add_employee(800, 800001, "СИДОРОВ"_cp);
+  add_questionnaire(800001);
+  add_form(800001, 800, 2003, 5, 1, 1);
+  RecordLock other;
+  ASSERT_EQ(other.take(lock_file_name(800001)), 0);
+  con.on_screen([&](const Frame& f) {
+    shots.push_back(f);
+    other.release();
+  });
+  ASSERT_TRUE(load(800001));
+  G_EDITMODE = 2;
+  enters(5);
+  con.type("800007");
+  con.keys({key::F(10), key::Enter});
+  con.push(ScriptScreen{});
+  con.key(key::Esc);                   // the message
+  con.keys({key::F(10), key::Enter});  // again, the lock free now
+  FORM_WRK();
+  EXPECT_TRUE(con.script_done());
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(card_message(shots[0]), "Запись занята, нажмите любую клавишу");
+  EXPECT_EQ(cells(shots[0], 3, 47, 7), "800007");
+  EXPECT_EQ(G_EDITMODE, 0);
+  EXPECT_EQ(counts(800007), (std::vector<int>{1, 1, 1, 1, 1}));
+  EXPECT_EQ(counts(800001), (std::vector<int>{0, 0, 0, 0, 0}));
+}
+
+// Esc on the card: unchanged, it leaves; changed, it asks the card's own
+// question ("Записать ?" for a card that adds the questionnaire), as F10
+// does: "Нет" leaves without writing, "Возврат" goes on editing.
+TEST_F(Forms, EscOnAChangedCardAsks) {
+  struct Case {
+    const char* what;
+    bool questionnaire;
+    std::string typed;                             // into the first field
+    std::vector<std::vector<key::Code>> answers;  // Esc, then the question and its answer, for each
+    std::string asked;
+    bool written;
+    bool blank_sex = false;  // stored blank, shown as the first option
+  };
+  const std::vector<key::Code> yes{key::Enter}, no{key::Right, key::Enter}, back{key::Right, key::Right, key::Enter};
+  const Case cases[] = {
+      {"unchanged", true, "", {{}}, "", false},
+      {"changed, Нет", true, "кузнецов", {no}, "Записать изменения ?", false},
+      {"changed, Да", true, "кузнецов", {yes}, "Записать изменения ?", true},
+      {"changed, Возврат, then Нет", true, "кузнецов", {back, no}, "Записать изменения ?", false},
+      {"new questionnaire, Нет", false, "01012003", {no}, "Записать ?", false},
+      {"new questionnaire, Да", false, "01012003", {yes}, "Записать ?", true},
+      {"blank sex, unchanged", true, "", {{}}, "", false, true},
+      {"blank sex, changed, Да", true, "кузнецов", {yes}, "Записать изменения ?", true, true},
+  };
+  int32_t tab = 800000;
+  for (const Case& c : cases) {
+    ++tab;
+    add_employee(800, tab, "СИДОРОВ"_cp);
+    if (c.questionnaire) add_questionnaire(tab);
+    ASSERT_TRUE(load(tab));
+    if (c.blank_sex) {
+      wrk().rec().field(data::wrk::POL).set("");
+      ASSERT_EQ(wrk().put(), 0);
+    }
+    G_EDITMODE = 2;
+    shots.clear();
+    // Typed and the field left (Esc drops the field being edited).
+    con.type(c.typed);
+    con.key(key::Enter);
+    for (const auto& answer : c.answers) {
+      con.key(key::Esc);
+      if (answer.empty()) continue;
+      con.push(ScriptScreen{});
+      for (key::Code k : answer) con.key(k);
+    }
+    FORM_WRK();
+    EXPECT_TRUE(con.script_done()) << c.what;
+    ASSERT_EQ(shots.size(), c.asked.empty() ? 0u : c.answers.size()) << c.what;
+    for (const Frame& f : shots) EXPECT_EQ(question(f), c.asked) << c.what;
+    EXPECT_EQ(G_EDITMODE, c.written ? 0 : 2) << c.what;
+    EXPECT_EQ(count(data::ANK, tab), c.questionnaire || c.written ? 1 : 0) << c.what;
+    ASSERT_TRUE(load(tab));
+    if (c.questionnaire)
+      EXPECT_EQ(cp866::to_utf8(rtrim(wrk().rec().text(data::wrk::FIO1))), c.written ? "КУЗНЕЦОВ" : "СИДОРОВ")
+          << c.what;
+    else
+      EXPECT_EQ(wrk().rec().day(data::wrk::DATE_OFF), c.written ? day(1, 1, 2003) : DayNumber{}) << c.what;
+  }
+}
+
+// The one-character key fields of the addresses (where F2 opens the address
+// editor) keep no letter typed into them once the cursor has left, whichever
+// way it leaves, and a letter there is no change of the card.
+TEST_F(Forms, AddressKeyFieldKeepsNoLetter) {
+  struct Case {
+    const char* what;
+    int field;  // of the focus rules
+    key::Code leave;
+    int row;    // of the key field
+  };
+  const Case cases[] = {
+      {"registration, Enter", 17, key::Enter, 11},
+      {"registration, Up", 17, key::Up, 11},
+      {"actual, Enter", 18, key::Enter, 15},
+      {"actual, Up", 18, key::Up, 15},
+  };
+  add_employee(800, 800001, "СИДОРОВ"_cp);
+  add_questionnaire(800001);
+  for (const Case& c : cases) {
+    ASSERT_TRUE(load(800001));
+    G_EDITMODE = 2;
+    shots.clear();
+    enters(c.field - 1);
+    con.type("ж");
+    con.push(ScriptScreen{});
+    con.key(c.leave);
+    con.push(ScriptScreen{});
+    con.key(key::Esc);  // unchanged: no question
+    FORM_WRK();
+    EXPECT_TRUE(con.script_done()) << c.what;
+    ASSERT_EQ(shots.size(), 2u) << c.what;
+    EXPECT_EQ(cells(shots[0], c.row, 9, 1), "ж") << c.what << ": typing shows the letter";
+    EXPECT_EQ(cells(shots[1], c.row, 9, 1), "") << c.what;
+    EXPECT_EQ(G_EDITMODE, 2) << c.what;
+  }
 }
 
 }  // namespace

@@ -245,4 +245,48 @@ TEST(Dos1Run, WorkingDirectory) {
   EXPECT_TRUE(fs::is_directory(fs::path(tmp.path()) / "sub dir/made"));
 }
 
+// The program's output files: a plain name is created or emptied; a
+// symbolic link at the name is never followed, whether it leads to an
+// existing file (left as it was) or to a name not yet there (not created).
+TEST(Dos1Run, OutputFilesNeverFollowALink) {
+  tq::testing::TempDir tmp;
+  const fs::path dir = tmp.path();
+  {
+    std::ofstream(dir / "precious") << "keep";
+    std::ofstream(dir / "old.out") << "a long earlier output";
+  }
+  fs::create_symlink(dir / "precious", dir / "to_file");
+  fs::create_symlink(dir / "absent", dir / "to_nothing");
+  struct Case {
+    const char* name;
+    bool out;  // stdout, else stderr
+    int code;  // of run_program
+    int detail;
+  };
+  const Case cases[] = {
+      {"new.out", true, 0, 0},
+      {"old.out", true, 0, 0},
+      {"new.err", false, 0, 0},
+      {"to_file", true, dos::kRunNotStarted, ELOOP},
+      {"to_nothing", true, dos::kRunNotStarted, ELOOP},
+      {"to_file", false, dos::kRunNotStarted, ELOOP},
+  };
+  for (const Case& c : cases) {
+    dos::RunOptions o;
+    (c.out ? o.stdout_path : o.stderr_path) = (dir / c.name).string();
+    int detail = -1;
+    EXPECT_EQ(dos::run_program({"sh", "-c", c.out ? "echo hi" : "echo hi >&2"}, o, &detail), c.code) << c.name;
+    EXPECT_EQ(detail, c.detail) << c.name;
+    if (c.code == 0) {
+      std::ifstream in(dir / c.name);
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(text, "hi\n") << c.name;
+    }
+  }
+  std::ifstream in(dir / "precious");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "keep");
+  EXPECT_FALSE(fs::exists(dir / "absent"));
+}
+
 }  // namespace
