@@ -30,9 +30,10 @@ using namespace tq;
 
 namespace {
 
-// The enterprise form of the first start filled in, then the main menu left.
+// The instructions shown at the first start left with F2, the enterprise
+// form filled in, then the main menu left.
 constexpr const char* kFirstStartKeys =
-    "<Enter>ООО ТЕСТ<Enter>69<Enter>1<Enter>12345<Enter><Enter>6901001234<Enter>690101001<F10><F10>";
+    "<F2>ООО ТЕСТ<Enter>69<Enter>1<Enter>12345<Enter><Enter>6901001234<Enter>690101001<F10><F10>";
 // With a settings file the program goes straight to the main menu.
 constexpr const char* kMenuKeys = "<F10>";
 
@@ -125,7 +126,10 @@ TEST(FirstStartKilled, NeverFewerThanTheBuiltInRows) {
         EXPECT_TRUE(n <= 0 || n >= builtin) << what << ": " << n << " rows";
       }
       // The next start ends normally with the whole classifier.
-      EXPECT_EQ(wait_for(start(dir, fs::exists(dir / "predpr.txt") ? menu_keys : first_keys)), 0) << what;
+      // A start killed before its form was saved leaves the settings file
+      // empty: the next one asks for the enterprise again.
+      const bool saved = fs::exists(dir / "predpr.txt") && fs::file_size(dir / "predpr.txt") > 0;
+      EXPECT_EQ(wait_for(start(dir, saved ? menu_keys : first_keys)), 0) << what;
       auto dat = classifier(dir);
       ASSERT_TRUE(dat.has_value()) << what;
       EXPECT_GE(rows(*dat), builtin) << what;
