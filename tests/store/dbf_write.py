@@ -4,7 +4,8 @@
 Reads a JSON list of tables from standard input, each:
   {"path": ..., "type": "db3" | "vfp", "codepage": "cp866" | "cp1251" | ...,
    "fields": "NAME C(20); QTY N(5,0)", "records": [[...], ...],
-   "deleted": [record numbers from 1], "mark": byte to put at offset 29}
+   "deleted": [record numbers from 1], "mark": byte to put at offset 29,
+   "extra": N further street rows of made-up towns (for the larger loads)}
 Values: strings, numbers, true/false, null, dates as "YYYY-MM-DD".
 """
 import datetime
@@ -28,6 +29,9 @@ def write(t):
     table.open(dbf.READ_WRITE)
     for row in t.get("records", []):
         table.append(tuple(value(v, k) for v, k in zip(row, kinds)))
+    for i in range(t.get("extra", 0)):
+        code = "69000%03d000%04d00" % (i // 5000 + 2, i % 5000 + 1000)
+        table.append(("Улица %d" % i, "ул", code, "", "", ""))
     for n in t.get("deleted", []):
         dbf.delete(table[n - 1])
     table.close()
