@@ -9,6 +9,7 @@
 #include "forms/svrep.h"
 #include "personnel/adres.h"
 #include "personnel/class.h"
+#include "personnel/spr_adr.h"
 #include "personnel/z1.h"
 #include "personnel/z3.h"
 #include "screen/screen.h"
@@ -46,6 +47,9 @@ void wire_procedures() {
   p.TAB_NACH = earnings::TAB_NACH;
   p.RASSV = RASSV;
   p.SVREP = SVREP;
+  // The address classifier lists.
+  p.SPR_ADR = SPR_ADR;
+  p.SSTREET = SSTREET;
 }
 
 void shutdown() { G_CLOSEFILES(); }
