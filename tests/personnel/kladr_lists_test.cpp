@@ -172,4 +172,37 @@ TEST_F(KladrLists, ListsReadTheirMembersByIndexRanges) {
     }
 }
 
+// A classifier file made before the list keys existed: the start-up's open
+// rebuilds its keys and the lists read them.
+constexpr store::Key kOldKldKeys[] = {
+    {"K1", store::kUnique | store::kNoCase, {"NAME", "CODE"}},
+    {"K2", store::kUnique | store::kNoCase, {"CODE"}},
+};
+constexpr store::Layout kOldKld{"KLD", "\\db_u\\kladr", 92, data::kKldFields, kOldKldKeys};
+
+TEST_F(KladrLists, StartUpGivesAnOlderClassifierFileItsListKeys) {
+  G_CLOSEFILES();
+  {
+    store::File old(kOldKld);
+    ASSERT_EQ(old.create(native_name(data::KLD)), 0);
+    for (const Place& p : kPlaces) {
+      old.rec().clear();
+      old.rec().field(store::FieldId{&kOldKld, 0, 0}).set(cp(p.name));
+      old.rec().field(store::FieldId{&kOldKld, 1, 40}).set(cp(p.socr));
+      old.rec().field(store::FieldId{&kOldKld, 2, 50}).set(p.code);
+      ASSERT_EQ(old.add(), 0);
+    }
+  }
+  {
+    store::File probe(data::KLD);
+    EXPECT_EQ(probe.open_shared(native_name(data::KLD)), store::kKeysMustBeRebuilt);
+  }
+  G_OPENFILES2(data::KLD);
+  ASSERT_TRUE(data_file(data::KLD).is_open());
+  con.push(ScriptScreen{});
+  con.key(key::Esc);
+  SPR_ADR("69005000000", {}, 6);
+  EXPECT_EQ(rows(false), (std::vector<std::string>{"* ЗАВОЛЖСКИЙ П", "  КУЗЬМИНКИ Д"}));
+}
+
 }  // namespace
