@@ -9,6 +9,7 @@
 #include "forms/svrep.h"
 #include "personnel/adres.h"
 #include "personnel/class.h"
+#include "personnel/kps.h"
 #include "personnel/spr_adr.h"
 #include "personnel/z1.h"
 #include "personnel/z3.h"
@@ -50,6 +51,7 @@ void wire_procedures() {
   // The address classifier lists.
   p.SPR_ADR = SPR_ADR;
   p.SSTREET = SSTREET;
+  p.KPS_PICK = KPS_PICK;
 }
 
 void shutdown() { G_CLOSEFILES(); }
