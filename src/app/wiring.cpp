@@ -9,6 +9,7 @@
 #include "forms/svrep.h"
 #include "personnel/adres.h"
 #include "personnel/class.h"
+#include "personnel/conv_adr.h"
 #include "personnel/kps.h"
 #include "personnel/spr_adr.h"
 #include "personnel/z1.h"
@@ -52,6 +53,7 @@ void wire_procedures() {
   p.SPR_ADR = SPR_ADR;
   p.SSTREET = SSTREET;
   p.KPS_PICK = KPS_PICK;
+  p.CONV_ADR = personnel::CONV_ADR;
 }
 
 void shutdown() { G_CLOSEFILES(); }
