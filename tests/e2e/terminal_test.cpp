@@ -10,9 +10,6 @@
 #include <thread>
 #include <utility>
 
-#include "core/cp866.h"
-#include "data/catalogue.h"
-#include "store/file.h"
 #include "support/process.h"
 
 using tq::testing::run;
@@ -387,10 +384,7 @@ TEST(Terminal, ClassifierLoadedAndPickedInTheAddressEditor) {
   ASSERT_TRUE(t.wait_for(24, "Выход из программы")) << t.screen();
   t.keys({"F10"});
   EXPECT_EQ(t.wait_exit(), 0) << t.screen();
-  // The stored text.
-  tq::store::File ank(tq::data::ANK);
-  ASSERT_EQ(ank.open_shared(dir.path() + "/zarplata/db_kvt/anket"), 0);
-  ASSERT_EQ(ank.set_order(tq::data::ank::KEY1), 0);
-  ASSERT_EQ(ank.next(), 0);
-  EXPECT_EQ(tq::cp866::to_utf8(ank.rec().text(tq::data::ank::ADRES)), ",,ТВЕРСКАЯ ОБЛ,,ТВЕРЬ Г,,ЛЕНИНА УЛ,,,");
+  // The stored text, as the sqlite3 tool reads the questionnaire file.
+  auto stored = run({"sqlite3", dir.path() + "/zarplata/db_kvt/anket.dat", "SELECT \"ADRES\" FROM \"records\""});
+  EXPECT_EQ(stored.out, ",,ТВЕРСКАЯ ОБЛ,,ТВЕРЬ Г,,ЛЕНИНА УЛ,,,\n") << stored.err;
 }
