@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
   if (!opt.error.empty()) return usage(opt.error);
   tq::dos::capture_start_dir();
   if (opt.load_kladr) return tq::app::load_kladr(*opt.load_kladr, std::cerr);
+  tq::app::complete_kladr_switch_of_start_dir();
   tq::set_command_args(opt.rest);
   const std::optional<tq::CivilDate>& today = opt.today;
 

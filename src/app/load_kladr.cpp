@@ -423,6 +423,11 @@ void complete_kladr_switch(const std::string& base) {
   fs::remove_all(old, ec);
 }
 
+void complete_kladr_switch_of_start_dir() {
+  dos::NativePath base = dos::map_path(base_from_settings());
+  if (base.ok()) complete_kladr_switch(base.path);
+}
+
 int load_kladr(const std::string& dir, std::ostream& err) {
   Loader l(err);
   return l.run(dir);

@@ -32,5 +32,8 @@ int load_kladr(const std::string& dir, std::ostream& err);
 // Finishes a switch that stopped halfway on a file system without the
 // exchange; does nothing when no switch is under way.  `base` is native.
 void complete_kladr_switch(const std::string& base);
+// The same for the base directory the settings file of the start directory
+// names: what the program does when it starts.
+void complete_kladr_switch_of_start_dir();
 
 }  // namespace tq::app

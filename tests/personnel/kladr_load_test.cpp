@@ -304,4 +304,39 @@ TEST_F(KladrLoad, AKillDuringTheLoadLeavesTheOldClassifierWhole) {
   EXPECT_FALSE(fs::exists(base() + "/db_u.new"));
 }
 
+// Where the file system cannot exchange two directories, the switch goes
+// through a marker in steps; whatever step a kill left, the next start (or
+// load) completes it, and without the marker nothing is switched.
+TEST_F(KladrLoad, AnInterruptedSwitchIsCompletedByTheNextRun) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, const char*>> dirs;  // directory, content of its kladr.dat
+    bool marker;
+    const char* after;  // db_u's content afterwards
+  };
+  const Case cases[] = {
+      {"marker written, nothing renamed", {{"db_u", "old"}, {"db_u.new", "new"}}, true, "new"},
+      {"the old one set aside", {{"db_u.old", "old"}, {"db_u.new", "new"}}, true, "new"},
+      {"the new one in place", {{"db_u", "new"}, {"db_u.old", "old"}}, true, "new"},
+      {"no marker: a load that was killed", {{"db_u", "old"}, {"db_u.new", "new"}}, false, "old"},
+  };
+  const std::string empty_dir = dir.path() + "/no_tables";
+  fs::create_directory(empty_dir);
+  for (const Case& c : cases) {
+    for (const char* d : {"db_u", "db_u.new", "db_u.old"}) fs::remove_all(base() + "/" + d);
+    fs::remove(base() + "/db_u.switch");
+    for (const auto& [d, content] : c.dirs) {
+      fs::create_directory(base() + "/" + d);
+      std::ofstream(base() + "/" + d + "/kladr.dat") << content;
+    }
+    if (c.marker) std::ofstream(base() + "/db_u.switch") << "db_u.new -> db_u\n";
+    // A load from a directory without tables changes nothing of its own.
+    auto r = load(empty_dir);
+    EXPECT_EQ(r.exit_code, 2) << c.what;
+    EXPECT_EQ(slurp(db_u() + "/kladr.dat"), c.after) << c.what;
+    EXPECT_FALSE(fs::exists(base() + "/db_u.switch")) << c.what;
+    EXPECT_FALSE(fs::exists(base() + "/db_u.old")) << c.what;
+  }
+}
+
 }  // namespace
