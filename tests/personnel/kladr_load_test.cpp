@@ -60,6 +60,7 @@ const Row kPlaces[] = {
     {"Оренбург", "г", "5600200100000", ""},             // "56002001..."
     {"Тверь", "г", "6900000100000", ""},                // the same code again: refused
     {"Торжок", "г", "69000A0200000", ""},               // not all digits: refused
+    {"Очень длинное название посёлка за сорок знаков", "п", "6900500000300", ""},  // longer than NAME
 };
 
 const Row kStreets[] = {
@@ -98,7 +99,7 @@ class KladrLoad : public ::testing::Test {
     if (extra_streets)
       extra = ", \"extra\": " + std::to_string(extra_streets);
     std::string json = "[{\"path\": \"" + to + "/kladr.dbf\", \"fields\": "
-                       "\"NAME C(40); SOCR C(10); CODE C(13); INDEX C(6); GNINMB C(4); OCATD C(11)\", "
+                       "\"NAME C(50); SOCR C(10); CODE C(13); INDEX C(6); GNINMB C(4); OCATD C(11)\", "
                        "\"records\": " + rows_json(places, np) + "},"
                        "{\"path\": \"" + to + "/STREET.DBF\", \"fields\": "
                        "\"NAME C(40); SOCR C(10); CODE C(17); INDEX C(6); GNINMB C(4); OCATD C(11)\", "
@@ -192,9 +193,12 @@ TEST_F(KladrLoad, LoadsCurrentObjectsUpperCasedAndListsRefusals) {
   std::string report = u(slurp(base() + "/report/kladr.txt"));
   EXPECT_NE(report.find("KLADR.DBF 10 69000001000 Тверь код повторяется"), std::string::npos) << report;
   EXPECT_NE(report.find("KLADR.DBF 11 69000A0200000 Торжок код не из цифр"), std::string::npos) << report;
+  EXPECT_NE(report.find("KLADR.DBF 12 69005000003 Очень длинное название посёлка за сорок знаков длиннее поля NAME"),
+            std::string::npos)
+      << report;
   EXPECT_NE(report.find("SOCRBASE.DBF 4 3 Г сокращение повторяется"), std::string::npos) << report;
-  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 3) << report;
-  EXPECT_NE(r.err.find("KLADR.DBF: read 11, loaded 7, historic 2, refused 2"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 4) << report;
+  EXPECT_NE(r.err.find("KLADR.DBF: read 12, loaded 7, historic 2, refused 3"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("STREET.DBF: read 4, loaded 3, historic 1, refused 0"), std::string::npos) << r.err;
 
   // Loading the same tables again gives the same records; no temporary left.
