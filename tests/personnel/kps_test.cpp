@@ -150,4 +150,28 @@ TEST_F(Positions, ANewSectionMustBeginWithTheListLetter) {
   EXPECT_EQ(f.rec().field(data::kps::P).text(), "03");
 }
 
+TEST_F(Positions, DelAsksAtThePauseAndCtrlEnterCorrects) {
+  // Chapter list from section "1": the chapter "А" is the first row.
+  con.keys({key::Del});
+  con.push(ScriptScreen{});
+  con.keys({key::Down});   // any other key at the pause: a beep, still there
+  con.keys({key::Enter});  // deleted
+  con.keys({key::CtrlEnter});
+  con.type("Б2");
+  con.keys({key::CtrlEnter});
+  con.keys({key::Esc});
+  KPS();
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_NE(shots[0].find("НАЖМИТЕ Enter ДЛЯ УДАЛЕНИЯ"), std::string::npos) << shots[0];
+  EXPECT_FALSE(con.beeps().empty());
+  store::File& f = data_file(data::KPS);
+  f.rec().clear();
+  f.rec().field(data::kps::COD).set(cp("А"));
+  EXPECT_EQ(f.get(data::kps::CODU), store::kRecordNotFound) << "the chapter А is deleted";
+  f.rec().clear();
+  f.rec().field(data::kps::COD).set(cp("Б2"));
+  ASSERT_EQ(f.get(data::kps::CODU), 0) << "the chapter Б, corrected";
+  EXPECT_EQ(u8(f.rec().text(data::kps::NAME)), "ГОРНЫЕ РАБОТЫ, СПИСОК 2");
+}
+
 }  // namespace
