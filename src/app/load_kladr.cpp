@@ -382,7 +382,10 @@ int Loader::run(const std::string& dir) {
     for (const Table& t : tables())
       for (const char* ext : {".dat", ".lck", ".dat-journal", ".dat-wal", ".dat-shm"})
         ours = ours || same_name(n, std::string(t.stem) + ext);
-    if (ours || !e.is_regular_file()) continue;
+    if (ours) continue;
+    // Only files can go along; anything else would be lost with the old
+    // directory.
+    if (!e.is_regular_file()) return fail(e.path().string() + " is not a file and cannot be taken along");
     fs::create_hard_link(e.path(), new_dir_ + "/" + n, ec);
     if (ec) return fail("cannot take " + e.path().string() + " along: " + ec.message());
   }
