@@ -201,9 +201,12 @@ TEST_F(KladrLoad, LoadsCurrentObjectsUpperCasedAndListsRefusals) {
   EXPECT_NE(r.err.find("KLADR.DBF: read 12, loaded 7, historic 2, refused 3"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("STREET.DBF: read 4, loaded 3, historic 1, refused 0"), std::string::npos) << r.err;
 
-  // Loading the same tables again gives the same records; no temporary left.
+  // Loading the same tables again gives the same records; no temporary left;
+  // another file of the directory goes along.
   auto first = places(db_u());
+  std::ofstream(db_u() + "/notes.txt") << "kept";
   auto again = load(src());
+  EXPECT_EQ(slurp(db_u() + "/notes.txt"), "kept");
   EXPECT_EQ(again.exit_code, 1) << again.err;
   EXPECT_EQ(places(db_u()), first);
   EXPECT_FALSE(fs::exists(base() + "/db_u.new"));
@@ -261,6 +264,16 @@ TEST_F(KladrLoad, NothingChangesOnARefusedTableOrAHeldFile) {
     EXPECT_NE(r.err.find(c.says), std::string::npos) << c.what << ": " << r.err;
     EXPECT_EQ(snapshot(), before) << c.what;
   }
+
+  // A directory inside \\db_u\\ would be lost with the old classifier.
+  fs::create_directory(db_u() + "/sub");
+  {
+    auto r = load(src());
+    EXPECT_EQ(r.exit_code, 2) << r.err;
+    EXPECT_NE(r.err.find("is not a file"), std::string::npos) << r.err;
+  }
+  fs::remove(db_u() + "/sub");
+  EXPECT_EQ(snapshot(), before);
 
   // Another process (every running program) holds KLD open.
   {
