@@ -11,6 +11,8 @@
 // kladr_tables_<scale>/ beside the program and reused by later runs.
 #include <sqlite3.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,6 +39,8 @@
 #include "shell/paths.h"
 #include "shell/startup.h"
 #include "store/dbf.h"
+
+extern char** environ;
 
 using namespace tq;
 namespace fs = std::filesystem;
@@ -150,11 +154,21 @@ int main(int argc, char** argv) {
   fs::path tables = here / ("kladr_tables_" + scale);
   if (!fs::exists(tables / "STREET.DBF")) {
     fs::create_directories(tables);
-    std::string gen = (fs::path(__FILE__).parent_path() / "kladr_gen.py").string();
+    // The generator beside this source; a relative source name is relative
+    // to the build directory, the parent of the program's own.
+    fs::path source(__FILE__);
+    if (source.is_relative()) source = here.parent_path() / source;
+    std::string gen = (source.parent_path() / "kladr_gen.py").lexically_normal().string();
     std::printf("writing the tables (scale %s) with python3-dbf, once...\n", scale.c_str());
     std::fflush(stdout);
-    std::string cmd = "/usr/bin/python3 '" + gen + "' '" + tables.string() + "' " + scale;
-    if (std::system(cmd.c_str()) != 0) return 1;
+    // Started with an argument vector, no shell in between.
+    std::string py = "/usr/bin/python3", out = tables.string(), sc = scale;
+    char* args[] = {py.data(), gen.data(), out.data(), sc.data(), nullptr};
+    pid_t pid = 0;
+    int status = 0;
+    if (posix_spawn(&pid, py.c_str(), nullptr, nullptr, args, environ) != 0 || waitpid(pid, &status, 0) < 0 ||
+        !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      return 1;
   }
   fs::path start = fs::temp_directory_path() / ("tq_kladr_bench_" + std::to_string(::getpid()));
   fs::create_directories(start / "zarplata");
