@@ -1,6 +1,7 @@
 // The real program in a real terminal: tmux gives it an 80x25 pane, the test
 // reads the screen back and presses keys as a user would.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
@@ -342,4 +343,85 @@ TEST(Terminal, ReportsBrowserInARealTerminal) {
   ASSERT_TRUE(t.wait_for(24, "Выход из программы")) << t.screen();
   t.keys({"F10"});
   EXPECT_EQ(t.wait_exit(), 0) << t.screen();
+}
+
+// The published classifier loaded from small dBASE tables, then picked from in
+// the card's address editor: F2 on the region, the town and the street.
+TEST(Terminal, ClassifierLoadedAndPickedInTheAddressEditor) {
+  TempDir dir;
+  {
+    Tmux first(dir.path());
+    first.start({TQ_BINARY, "--today", "15/03/2003"});
+    ASSERT_NO_FATAL_FAILURE(enter_enterprise(first));
+    first.keys({"F10"});
+    ASSERT_EQ(first.wait_exit(), 0) << first.screen();
+  }
+  std::remove((dir.path() + "/exit-status").c_str());
+  const std::string src = dir.path() + "/kladr";
+  ASSERT_EQ(::mkdir(src.c_str(), 0777), 0);
+  const std::string fields = "NAME C(40); SOCR C(10); CODE C(%); INDEX C(6); GNINMB C(4); OCATD C(11)";
+  auto with = [&](const char* width) { return fields.substr(0, fields.find('%')) + width + fields.substr(fields.find('%') + 1); };
+  std::string json = "[{\"path\": \"" + src + "/KLADR.DBF\", \"fields\": \"" + with("13") +
+                     "\", \"records\": [[\"Тверская\", \"обл\", \"6900000000000\", \"\", \"\", \"\"],"
+                     "[\"Тверь\", \"г\", \"6900000100000\", \"\", \"\", \"\"],"
+                     "[\"Калининский\", \"р-н\", \"6900500000000\", \"\", \"\", \"\"],"
+                     "[\"Бурашево\", \"с\", \"6900501000000\", \"\", \"\", \"\"]]},"
+                     "{\"path\": \"" + src + "/STREET.DBF\", \"fields\": \"" + with("17") +
+                     "\", \"records\": [[\"Ленина\", \"ул\", \"69000001000000100\", \"\", \"\", \"\"]]},"
+                     "{\"path\": \"" + src + "/SOCRBASE.DBF\", \"fields\": \"LEVEL C(5); SCNAME C(10); "
+                     "SOCRNAME C(29); KOD_T_ST C(3)\", \"records\": [[\"5\", \"ул\", \"Улица\", \"529\"]]}]";
+  auto w = run({"/usr/bin/python3", TQ_SOURCE_DIR "/tests/store/dbf_write.py"}, "", json);
+  ASSERT_EQ(w.exit_code, 0) << w.err;
+  auto loaded = run({TQ_BINARY, "--load-kladr", src}, dir.path());
+  ASSERT_EQ(loaded.exit_code, 0) << loaded.err;
+
+  Tmux t(dir.path());
+  t.start({TQ_BINARY, "--today", "15/03/2003"});
+  ASSERT_TRUE(t.wait_for(24, "Выход из программы")) << t.screen();
+  t.keys({"F1"});
+  ASSERT_TRUE(t.wait_for(11, "Отчетный год")) << t.screen();
+  t.keys({"Enter", "Enter"});
+  ASSERT_TRUE(t.wait_for(2, "СПИСОК  СОТРУДНИКОВ")) << t.screen();
+  t.keys({"IC"});
+  ASSERT_NO_FATAL_FAILURE(type_names(t, "Иванов", "Иван", "ИВАНОВ"));
+  t.keys({"Enter", "Enter", "F10"});
+  ASSERT_TRUE(t.wait_for(9, "Записать форму ?")) << t.screen();
+  t.keys({"Enter"});
+  ASSERT_TRUE(t.wait_for(6, "Дата рождения")) << t.screen();
+  t.keys({"Enter"});
+  t.keys({"-l", "01011960"});
+  ASSERT_TRUE(t.wait_for(6, "Дата рождения 01/01/1960")) << t.screen();
+  t.keys({"Enter"});
+  ASSERT_TRUE(t.wait_for(6, "1 января 1960 г.")) << t.screen();
+  t.keys({"Enter", "Enter", "Enter", "Enter", "Enter", "Enter", "Enter", "F2"});
+  ASSERT_TRUE(t.wait_for(4, "Адрес РЕГИСТРАЦИИ")) << t.screen();
+  // The region: the only one listed.
+  t.keys({"Enter", "Enter", "F2"});
+  ASSERT_TRUE(t.wait_for(7, "ТВЕРСКАЯ ОБЛ")) << t.screen();
+  t.keys({"Enter"});
+  ASSERT_TRUE(t.wait_for(8, "Регион        ТВЕРСКАЯ ОБЛ")) << t.screen();
+  // The towns of the region: the town 010 of the district, then Тверь.
+  t.keys({"Enter", "Enter", "F2"});
+  ASSERT_TRUE(t.wait_for(8, "* ТВЕРЬ Г")) << t.screen();
+  EXPECT_NE(line(t.screen(), 7).find("БУРАШЕВО С"), std::string::npos) << t.screen();
+  t.keys({"Down", "Enter"});
+  ASSERT_TRUE(t.wait_for(10, "Город         ТВЕРЬ Г")) << t.screen();
+  // Its streets.
+  t.keys({"Enter", "Enter", "F2"});
+  ASSERT_TRUE(t.wait_for(7, "ЛЕНИНА УЛ")) << t.screen();
+  t.keys({"Enter"});
+  ASSERT_TRUE(t.wait_for(12, "Улица         ЛЕНИНА УЛ")) << t.screen();
+  t.keys({"F10"});
+  ASSERT_TRUE(t.wait_for(11, ",,ТВЕРСКАЯ ОБЛ,,ТВЕРЬ Г,,ЛЕНИНА УЛ,,,")) << t.screen();
+  t.keys({"F10"});
+  ASSERT_TRUE(t.wait_for(9, "Записать ?")) << t.screen();
+  t.keys({"Enter"});
+  ASSERT_TRUE(t.wait_for(8, "800001 ИВАНОВ И.")) << t.screen();
+  t.keys({"F10"});
+  ASSERT_TRUE(t.wait_for(24, "Выход из программы")) << t.screen();
+  t.keys({"F10"});
+  EXPECT_EQ(t.wait_exit(), 0) << t.screen();
+  // The stored text, as the sqlite3 tool reads the questionnaire file.
+  auto stored = run({"sqlite3", dir.path() + "/zarplata/db_kvt/anket.dat", "SELECT \"ADRES\" FROM \"records\""});
+  EXPECT_EQ(stored.out, ",,ТВЕРСКАЯ ОБЛ,,ТВЕРЬ Г,,ЛЕНИНА УЛ,,,\n") << stored.err;
 }
