@@ -7,6 +7,7 @@
 #include "earnings/zl.h"
 #include "exchange/z_class.h"
 #include "forms/svrep.h"
+#include "forms/szw_print.h"
 #include "personnel/adres.h"
 #include "personnel/class.h"
 #include "personnel/z1.h"
@@ -46,6 +47,9 @@ void wire_procedures() {
   p.TAB_NACH = earnings::TAB_NACH;
   p.RASSV = RASSV;
   p.SVREP = SVREP;
+  // Printed individual information.
+  p.PRN_SZW1 = forms::PRN_SZW1;
+  p.PRN_SZW3 = forms::PRN_SZW3;
 }
 
 void shutdown() { G_CLOSEFILES(); }
