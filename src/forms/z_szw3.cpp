@@ -273,7 +273,7 @@ void PRN_SZW3() {
   } else {
     code = year > 2001 ? Text(tprd.substr(0, 2)) : tprd;
     if (year > 2001 && cat.found && cat.funded != 0)
-      funded = Text("(н ") + report::fmt::F(cat.funded, 5, 2) + "%)" + report::fmt::A(f.kopecks(szw::S_NAK)) + " " +
+      funded = Text("(н "_cp) + report::fmt::F(cat.funded, 5, 2) + "%)" + report::fmt::A(f.kopecks(szw::S_NAK)) + " " +
                money;
   }
   out.band(kInsured, {code, tariff, f.kopecks(szw::SUMMASTR) + all - sick, money,

@@ -115,6 +115,61 @@ TEST_F(SzwPrint, Szv1WithEveryFieldMatchesItsGolden) {
   EXPECT_TRUE(wrk().rec().same_as(wrk_before));
 }
 
+TEST_F(SzwPrint, Szv3WithEveryFieldMatchesItsGolden) {
+  add_short_code(24, "НРИН"_cp, day(1, 1, 2002), "НАЕМНЫЕ ИНВАЛИДЫ"_cp, 2800, 200);
+  add_short_code(24, "НРИН"_cp, day(1, 1, 2002), "ВТОРАЯ СТУПЕНЬ"_cp, 2000, 100, 100000);
+  add_questionnaire(7);
+  data_file(data::ANK).rec().clear();
+  periods(2002);
+  store::Record& f = form(2002, 3);
+  data::put(f, szw::TPRD, "НРИН"_cp);
+  f.set(szw::S_NAK, money::Kopecks{12345});
+  G_INN = 123456789;
+  G_KPP = 12345;
+  G_SECPOST = Text("ГЛ.БУХГАЛТЕР"_cp);
+  G_SECOND = Text("СИДОРОВА А.А."_cp);
+  // The questionnaire's address, stored; the ANK buffer holds someone else.
+  store::File& ank = data_file(data::ANK);
+  ank.rec().clear();
+  data::put(ank.rec(), data::ank::TAB_NUMB, int64_t{7});
+  ASSERT_EQ(ank.get(data::ank::KEY1), 0);
+  data::put(ank.rec(), data::ank::ADRES, "170000,ТВЕРЬ,УЛ.СОВЕТСКАЯ,Д.5,КВ.7"_cp);
+  ASSERT_EQ(ank.put(), 0);
+  ank.rec().clear();
+  data::put(ank.rec(), data::ank::ADRES, "ЧУЖОЙ АДРЕС"_cp);
+  const store::Record szw_before = data_file(data::SZW).rec();
+  expect_golden(print_one(forms::PRN_SZW3, "szw3.txt"), "szv3_full.txt");
+  EXPECT_TRUE(data_file(data::SZW).rec().same_as(szw_before));
+}
+
+TEST_F(SzwPrint, Szv3ContinuedOnTheBackAtSixteenSixAndThree) {
+  store::Record& f = form(2001, 10);  // a period code without a text
+  data::put(f, szw::TPF, "КОРР"_cp);
+  data::put(f, szw::TPRD, "НРИН"_cp);  // no category row: no rate, no funded part
+  data::put(f, szw::NUMDOG, ""_cp);
+  data::put(f, szw::DATEDOG, DayNumber{});
+  f.set(szw::SUMMASTR, money::Kopecks{50});
+  for (int m = 1; m <= 12; ++m) {
+    f.field(szw::FL, m).set(1);
+    f.field(szw::SUM, m, 1).set(money::Kopecks{1000});
+    f.field(szw::SUM, m, 2).set(money::Kopecks{0});
+  }
+  const store::Record keep = f;
+  G_INN = 123456789;
+  G_KPP = 12345;
+  add_questionnaire(7);
+  store::File& ank = data_file(data::ANK);
+  data::put(ank.rec(), data::ank::ADRES, Text(70, static_cast<char>(0x80)));  // 70 letters "А"
+  ASSERT_EQ(ank.put(), 0);
+  for (uint8_t n = 1; n <= 3; ++n) {
+    store::Record& p = period(7, 2001, 1, n);
+    data::put(p, szs::DATE_FROM, day(n, n, 2001));
+    add_period();
+  }
+  data_file(data::SZW).rec().copy_from(keep);
+  expect_golden(print_one(forms::PRN_SZW3, "szw3.txt"), "szv3_continued.txt");
+}
+
 TEST_F(SzwPrint, EveryDeclaredBandIsSound) {
   for (const auto* bands : {&forms::szv1_bands(), &forms::szv3_bands()})
     for (const report::Band* b : *bands) {
