@@ -50,6 +50,7 @@ void wire_procedures() {
   // Printed individual information.
   p.PRN_SZW1 = forms::PRN_SZW1;
   p.PRN_SZW3 = forms::PRN_SZW3;
+  p.SREESTR = forms::SREESTR;
 }
 
 void shutdown() { G_CLOSEFILES(); }

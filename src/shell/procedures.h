@@ -87,6 +87,14 @@ struct Procedures {
   std::function<void()> RASSV;
   std::function<void()> PRN_ADB10;
   std::function<void(int64_t recno, int mode)> SHOW_ERRSV;
+  // The statistics lists into G_REPFILE: employees by department, employees
+  // with their insurance numbers, the forms of the period (with_numbers 1:
+  // all, 0: those without an insurance number), employees by length of
+  // service.
+  std::function<void()> RST1;
+  std::function<void()> RST2;
+  std::function<void(int with_numbers)> RST3;
+  std::function<void()> RST5;
 };
 
 // The table of the run; every entry starts as a procedure that does nothing.
