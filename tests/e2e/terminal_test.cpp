@@ -5,10 +5,12 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <utility>
 
+#include "core/cp866.h"
 #include "support/process.h"
 
 using tq::testing::run;
@@ -98,6 +100,30 @@ class Tmux {
   std::string socket_;
   std::string dir_;
 };
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return s;
+}
+
+// A report's bytes as its golden rendering: LF CR a line end, the other
+// bytes below 0x20 their control pictures, the rest CP866.
+std::string rendering(const std::string& bytes) {
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b == '\n' && i + 1 < bytes.size() && bytes[i + 1] == '\r') {
+      out += '\n';
+      ++i;
+    } else if (b < 0x20) {
+      tq::cp866::append_utf8(out, 0x2400 + b);
+    } else {
+      tq::cp866::append_utf8(out, tq::cp866::kUnicode[b]);
+    }
+  }
+  return out;
+}
 
 // First start: the address document is not there yet, then the enterprise
 // details form, typed in and written; the main menu follows.  Each value is
@@ -284,6 +310,15 @@ TEST(Terminal, EarningsAndCalculationInARealTerminal) {
   ASSERT_TRUE(t.wait_for(9, "Сохранить ?")) << t.screen();
   t.keys({"Enter"});
   ASSERT_TRUE(t.wait_for(8, "1 ИСХД")) << t.screen();
+  // F5 in the form list: his SZV-3, shown in the viewer and on disk.
+  t.keys({"F5"});
+  ASSERT_TRUE(t.wait_until([](const std::string& s) { return s.find("Форма  СЗВ-3") != std::string::npos; }))
+      << t.screen();
+  EXPECT_NE(t.screen().find("ИВАНОВ"), std::string::npos) << t.screen();
+  t.keys({"F2"});
+  ASSERT_TRUE(t.wait_for(8, "1 ИСХД")) << t.screen();
+  EXPECT_EQ(rendering(slurp(dir.path() + "/zarplata/report/SZW1.vrm")),
+            slurp(std::string(TQ_SOURCE_DIR) + "/tests/forms/golden/e2e_szv3.txt"));
   t.keys({"F10"});
   ASSERT_TRUE(t.wait_for(2, "СПИСОК  СОТРУДНИКОВ")) << t.screen();
   t.keys({"F10"});
