@@ -2,6 +2,8 @@
 // reads the screen back and presses keys as a user would.
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -10,7 +12,6 @@
 #include <thread>
 #include <utility>
 
-#include "core/cp866.h"
 #include "support/process.h"
 
 using tq::testing::run;
@@ -108,20 +109,41 @@ std::string slurp(const std::string& path) {
 }
 
 // A report's bytes as its golden rendering: LF CR a line end, the other
-// bytes below 0x20 their control pictures, the rest CP866.
+// bytes below 0x20 their control pictures (U+2400 + byte), the rest CP866
+// (through the C library's converter).
 std::string rendering(const std::string& bytes) {
   std::string out;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
+  iconv_t cd = iconv_open("UTF-8", "CP866");
+  auto text = [&](const char* p, std::size_t n) {
+    while (n) {
+      char buf[4096];
+      char* in = const_cast<char*>(p);
+      char* o = buf;
+      std::size_t room = sizeof buf;
+      std::size_t before = n;
+      if (iconv(cd, &in, &n, &o, &room) == static_cast<std::size_t>(-1) && n == before) return;
+      out.append(buf, static_cast<std::size_t>(o - buf));
+      p = in;
+    }
+  };
+  std::size_t from = 0;
+  for (std::size_t i = 0; i <= bytes.size(); ++i) {
+    const auto b = i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0;
+    if (i < bytes.size() && b >= 0x20) continue;
+    text(bytes.data() + from, i - from);
+    if (i == bytes.size()) break;
     if (b == '\n' && i + 1 < bytes.size() && bytes[i + 1] == '\r') {
       out += '\n';
       ++i;
-    } else if (b < 0x20) {
-      tq::cp866::append_utf8(out, 0x2400 + b);
     } else {
-      tq::cp866::append_utf8(out, tq::cp866::kUnicode[b]);
+      const unsigned cp = 0x2400 + b;  // three bytes of UTF-8
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
     }
+    from = i + 1;
   }
+  iconv_close(cd);
   return out;
 }
 
