@@ -7,6 +7,7 @@
 #include "earnings/zl.h"
 #include "exchange/z_class.h"
 #include "forms/svrep.h"
+#include "forms/szw_print.h"
 #include "personnel/adres.h"
 #include "personnel/class.h"
 #include "personnel/conv_adr.h"
@@ -60,6 +61,10 @@ void wire_procedures() {
   p.SSTREET = SSTREET;
   p.KPS_PICK = KPS_PICK;
   p.CONV_ADR = personnel::CONV_ADR;
+  // Printed individual information.
+  p.PRN_SZW1 = forms::PRN_SZW1;
+  p.PRN_SZW3 = forms::PRN_SZW3;
+  p.SREESTR = forms::SREESTR;
 }
 
 void shutdown() { G_CLOSEFILES(); }

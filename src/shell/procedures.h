@@ -90,6 +90,17 @@ struct Procedures {
   std::function<void(int64_t recno, int mode)> SHOW_ERRSV;
   // The address conversion mode of the service menu.
   std::function<void()> CONV_ADR;
+  // The statistics lists into G_REPFILE: employees by department, employees
+  // with their insurance numbers, the forms of the period (with_numbers 1:
+  // all, 0: those without an insurance number), employees by length of
+  // service.
+  std::function<void()> RST1;
+  std::function<void()> RST2;
+  std::function<void(int with_numbers)> RST3;
+  std::function<void()> RST5;
+  // ADV-1, the questionnaire of the employee in the WRK buffer, by the form
+  // protocol (the pack's printing calls it).
+  std::function<void()> PRN_ADB1;
 };
 
 // The table of the run; every entry starts as a procedure that does nothing.
