@@ -20,20 +20,15 @@ class Line {
   explicit Line(dp::Kind k) { text(dp::kind(k).tag); }
   Line& text(std::string_view t) {
     sep();
-    Text clean(rtrim(t));
-    for (char& c : clean)
-      if (static_cast<unsigned char>(c) < 32) c = ' ';
-    csv::append_quoted(s_, clean);
+    csv::append_quoted(s_, clean(t));
     return *this;
   }
   // Without quotes unless the text would break the line.
   Line& bare(std::string_view t) {
-    Text clean(rtrim(t));
-    for (char& c : clean)
-      if (static_cast<unsigned char>(c) < 32) c = ' ';
-    if (clean.find_first_of(",\"") != Text::npos) return text(clean);
+    Text c = clean(t);
+    if (c.find_first_of(",\"") != Text::npos) return text(c);
     sep();
-    s_ += clean;
+    s_ += c;
     return *this;
   }
   Line& number(int64_t v) {
@@ -50,6 +45,13 @@ class Line {
   Text done() { return std::move(s_); }
 
  private:
+  // A byte below 32 as a blank, trailing blanks removed.
+  static Text clean(std::string_view t) {
+    Text c(t);
+    for (char& ch : c)
+      if (static_cast<unsigned char>(ch) < 32) ch = ' ';
+    return Text(rtrim(c));
+  }
   void sep() {
     if (!first_) s_ += ',';
     first_ = false;
