@@ -44,6 +44,8 @@ DayNumber today() {
 
 // The whole file, or the exit code of the failure.
 int read_all(const fs::path& path, std::string& out) {
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) return checks::kCannotOpen;
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return checks::kCannotOpen;
   char buf[65536];
