@@ -487,9 +487,13 @@ class Checker {
           note(line, true, std::string("ИНДС: строк СТАЖ "_cp) + num(d_.periods) + std::string(", указано "_cp) +
                                num(d_.periods_declared));
         const Kind k = d_kind_;
-        if (d_.t1 != d_.sum1)
+        // Whole roubles: each month and the total are rounded apart, so
+        // they may part by up to half a rouble for each rounding.
+        const int64_t slack = d_.year <= dp::kLastWholeYear ? 50 * (d_.months + 1) : 0;
+        auto off = [&](int64_t a, int64_t b) { return (a > b ? a - b : b - a) > slack; };
+        if (off(d_.t1, d_.sum1))
           sum_msg(dp::kind(k).tag, dp::inds::t1(k), "сумма заработка должна быть равна сумме строк НЧСЛ "_cp, d_.sum1);
-        if (d_.t2 != d_.sum2)
+        if (off(d_.t2, d_.sum2))
           sum_msg(dp::kind(k).tag, dp::inds::t2(k), "сумма больничных должна быть равна сумме строк НЧСЛ "_cp, d_.sum2);
       }
     } else if (*doc_ == Kind::Svod && d_.ok) {
