@@ -23,6 +23,7 @@ class Line {
     csv::append_quoted(s_, clean(t));
     return *this;
   }
+  Line& empty_text() { return text(std::string_view{}); }
   // Without quotes unless the text would break the line.
   Line& bare(std::string_view t) {
     Text c = clean(t);
@@ -157,9 +158,9 @@ Text pack_line(int64_t pack, DayNumber today) {
 Text kind_line(DocKind kind, int year, int64_t count) {
   Line l(dp::Kind::Tipd);
   switch (kind) {
-    case DocKind::Questionnaire: l.text(dp::kind(dp::Kind::Ankt).tag).text(""); break;
+    case DocKind::Questionnaire: l.text(dp::kind(dp::Kind::Ankt).tag).empty_text(); break;
     case DocKind::Individual: l.text(dp::kind(dp::inds_kind(year)).tag).text(dp::inds_subkind(year)); break;
-    case DocKind::Summary: l.text(dp::kind(dp::Kind::Svod).tag).text(""); break;
+    case DocKind::Summary: l.text(dp::kind(dp::Kind::Svod).tag).empty_text(); break;
   }
   return l.number(count).done();
 }
@@ -178,14 +179,14 @@ Text questionnaire_line(int64_t n, store::Record& wrk, store::Record& ank) {
   if (docum.size() + 1 < dp::ankt::kDocKindsWidth) {
     l.text(docum).text(head(docum, dp::ankt::kDocKindsWidth - 1 - docum.size()));
   } else {
-    l.text(head(docum, dp::ankt::kDocKindsWidth)).text("");
+    l.text(head(docum, dp::ankt::kDocKindsWidth)).empty_text();
   }
   // The series in two parts at its first dash; the second part ends with the
   // 15th character of the field.
   Text seria = ank.field(ank::SERIA).text();
   std::size_t dash = seria.find('-');
   if (dash == Text::npos) {
-    l.text(seria).text("");
+    l.text(seria).empty_text();
   } else {
     l.text(seria.substr(0, dash));
     l.text(dash + 1 < 15 ? seria.substr(dash + 1, 15 - (dash + 1)) : Text());
@@ -218,7 +219,7 @@ std::vector<Text> individual_lines(int64_t n, int year, store::Record& wrk, stor
   l.text(szw.text(szw::TPAY));
   Text tprd = szw.text(szw::TPRD);
   const bool aviation = tprd == dp::kAviation;
-  if (year > 2000 && aviation) l.text("");
+  if (year > 2000 && aviation) l.empty_text();
   else if (form_year == 2001) l.text(tprd);
   else l.text(head(tprd, 2));
   if (kind == dp::Kind::Inds30) l.text(aviation ? dp::kAviation : std::string_view{});
