@@ -1,5 +1,6 @@
 #include "app/wiring.h"
 
+#include "checks/z_error.h"
 #include "earnings/adb_per.h"
 #include "earnings/period_editor.h"
 #include "earnings/rassv.h"
@@ -46,6 +47,9 @@ void wire_procedures() {
   p.TAB_NACH = earnings::TAB_NACH;
   p.RASSV = RASSV;
   p.SVREP = SVREP;
+  // Error lists.
+  p.SHOW_ERROR = checks::SHOW_ERROR;
+  p.SHOW_ERRSV = checks::SHOW_ERRSV;
 }
 
 void shutdown() { G_CLOSEFILES(); }
