@@ -166,6 +166,13 @@ class Exporter {
     bytes += a.body;
     store::File map(data::OUT);
     if (map.create(p.line_map) != store::kOk) return fail(map.error_text());
+    store::Work unit;  // the map's records in one commit
+    if (unit.begin({&map}) != store::kOk) {
+      Text why = unit.error_text();
+      map.close();
+      remove_map(p.line_map);
+      return fail(why);
+    }
     for (const auto& r : a.map) {
       map.rec().clear();
       map.rec().set(data::out::TYPE, r.type);
@@ -177,6 +184,12 @@ class Exporter {
         remove_map(p.line_map);
         return fail(why);
       }
+    }
+    if (unit.commit() != store::kOk) {
+      Text why = unit.error_text();
+      map.close();
+      remove_map(p.line_map);
+      return fail(why);
     }
     map.close();
     if (int err = write_file(p.path, bytes)) {
