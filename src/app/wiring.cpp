@@ -1,5 +1,6 @@
 #include "app/wiring.h"
 
+#include "checks/check_run.h"
 #include "checks/z_error.h"
 #include "earnings/adb_per.h"
 #include "earnings/period_editor.h"
@@ -7,6 +8,7 @@
 #include "earnings/z4.h"
 #include "earnings/zl.h"
 #include "exchange/z_class.h"
+#include "forms/adb_prt1.h"
 #include "forms/svrep.h"
 #include "personnel/adres.h"
 #include "personnel/class.h"
@@ -50,6 +52,15 @@ void wire_procedures() {
   // Error lists.
   p.SHOW_ERROR = checks::SHOW_ERROR;
   p.SHOW_ERRSV = checks::SHOW_ERRSV;
+  // The pack export and its check run.
+  p.ADB_PRT1 = forms::ADB_PRT1;
+  p.CHECK_PACKS = [](const std::vector<PackToCheck>& queue, int kind, bool in_start_dir) {
+    std::vector<checks::QueuedPack> q;
+    for (const PackToCheck& e : queue) q.push_back({e.pack, e.pack_path, e.line_map});
+    auto r = checks::CHECK_PACKS(q, kind == 2 ? checks::ListKind::Statements : checks::ListKind::Employees, in_start_dir);
+    return r.checked ? r.errors + r.warnings : -1;
+  };
+  p.JOINT_CHECK = checks::JOINT_CHECK;
 }
 
 void shutdown() { G_CLOSEFILES(); }
