@@ -1,0 +1,200 @@
+// The pack export and the checking program over a large period, each beside
+// a bare baseline in the same run.
+//
+// The data: employees with one form each for the first quarter of 2002 (three
+// months, one period of work with an additional entry).
+//   - export: item 3's engine (selection, grouping, 200 forms a pack, the
+//     lines and the line maps, no printing) beside bare SQLite reading the
+//     same number of rows of a table of the same width and writing the same
+//     pack bytes with raw writes;
+//   - checker: the check of every pack written beside a bare read that
+//     splits the same files into fields at their commas.
+//
+//   pack_bench [employees]
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "checks/pack_check.h"
+#include "core/cp866.h"
+#include "data/catalogue.h"
+#include "forms/pack_export.h"
+#include "shell/globals.h"
+#include "shell/paths.h"
+#include "shell/settings.h"
+#include "shell/startup.h"
+#include "store/work.h"
+
+namespace fs = std::filesystem;
+using namespace tq;
+using money::Kopecks;
+
+namespace {
+
+double seconds_since(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void fill(int employees) {
+  store::File& w = data_file(data::WRK);
+  store::File& f = data_file(data::SZW);
+  store::File& p = data_file(data::SZS);
+  store::File& l = data_file(data::SZL);
+  store::Work unit;
+  unit.begin({&w, &f, &p, &l});
+  for (int t = 1; t <= employees; ++t) {
+    w.rec().clear();
+    w.rec().set(data::wrk::TAB_NUMB, t);
+    w.rec().set(data::wrk::OTDEL, 1 + t % 20);
+    w.rec().set(data::wrk::FIO1, "ИВАНОВ"_cp);
+    w.rec().set(data::wrk::FIO2, "ПЕТР"_cp);
+    w.rec().set(data::wrk::POL, "М"_cp);
+    w.rec().field(data::wrk::REGNOMER).set(int64_t{20000000000} + t * 100);
+    w.add();
+    f.rec().clear();
+    f.rec().set(data::szw::TAB_NUM, t);
+    f.rec().set(data::szw::YEAR, 2002);
+    f.rec().set(data::szw::KWART, 5);
+    f.rec().set(data::szw::OTDEL, 1 + t % 20);
+    f.rec().set(data::szw::TPF, "ИСХД"_cp);
+    f.rec().set(data::szw::TPRD, "НР"_cp);
+    for (int m = 1; m <= 3; ++m) {
+      f.rec().field(data::szw::SUM, m, 1).set(Kopecks{1000000 + t});
+      f.rec().field(data::szw::FL, m).set(1);
+    }
+    f.add();
+    p.rec().clear();
+    p.rec().set(data::szs::TAB_NUM, t);
+    p.rec().set(data::szs::YEAR, 2002);
+    p.rec().set(data::szs::ORDERP, 1);
+    p.rec().set(data::szs::DATE_FROM, *date::from_civil(1, 1, 2002));
+    p.rec().set(data::szs::DATE_TO, *date::from_civil(31, 3, 2002));
+    p.add();
+    l.rec().clear();
+    l.rec().set(data::szl::TAB_NUM, t);
+    l.rec().set(data::szl::YEAR, 2002);
+    l.rec().set(data::szl::ORDERP, 1);
+    l.rec().set(data::szl::ORDERN, 1);
+    l.add();
+    if (t % 5000 == 0) unit.checkpoint();
+  }
+  unit.commit();
+}
+
+double bare_export(const std::string& dir, int rows, const std::vector<std::string>& packs) {
+  const std::string db_path = dir + "/bare.db";
+  sqlite3* db = nullptr;
+  sqlite3_open(db_path.c_str(), &db);
+  sqlite3_exec(db, "CREATE TABLE f(k INTEGER PRIMARY KEY, y INT, q INT, t INT, b BLOB)", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt* ins = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO f(y, q, t, b) VALUES(2002, 5, ?, zeroblob(303))", -1, &ins, nullptr);
+  for (int i = 1; i <= rows; ++i) {
+    sqlite3_bind_int(ins, 1, i);
+    sqlite3_step(ins);
+    sqlite3_reset(ins);
+  }
+  sqlite3_finalize(ins);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  auto t0 = std::chrono::steady_clock::now();
+  sqlite3_stmt* sel = nullptr;
+  sqlite3_prepare_v2(db, "SELECT k, t, b FROM f WHERE y = 2002 AND q = 5 ORDER BY k", -1, &sel, nullptr);
+  int64_t sum = 0;
+  while (sqlite3_step(sel) == SQLITE_ROW) sum += sqlite3_column_int(sel, 1) + sqlite3_column_bytes(sel, 2);
+  sqlite3_finalize(sel);
+  for (std::size_t i = 0; i < packs.size(); ++i) {
+    const std::string out = dir + "/bare" + std::to_string(i);
+    std::FILE* f = std::fopen(out.c_str(), "wb");
+    std::fwrite(packs[i].data(), 1, packs[i].size(), f);
+    std::fflush(f);
+    fsync(fileno(f));
+    std::fclose(f);
+  }
+  double s = seconds_since(t0);
+  sqlite3_close(db);
+  if (sum == 0) std::printf("(no rows)\n");
+  return s;
+}
+
+double bare_split(const std::vector<std::string>& packs) {
+  auto t0 = std::chrono::steady_clock::now();
+  std::size_t fields = 0;
+  for (const std::string& p : packs) {
+    std::string bytes = p;  // read
+    std::vector<std::string> cells;
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+      std::size_t e = bytes.find('\n', pos);
+      std::string_view line(bytes.data() + pos, (e == std::string::npos ? bytes.size() : e) - pos);
+      cells.clear();
+      std::size_t b = 0;
+      for (std::size_t c; (c = line.find(',', b)) != std::string_view::npos; b = c + 1) cells.emplace_back(line.substr(b, c - b));
+      cells.emplace_back(line.substr(b));
+      fields += cells.size();
+      pos = e == std::string::npos ? bytes.size() : e + 1;
+    }
+  }
+  double s = seconds_since(t0);
+  if (fields == 0) std::printf("(no fields)\n");
+  return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int employees = argc > 1 ? std::atoi(argv[1]) : 20000;
+  char tmpl[] = "/tmp/tq_pack_bench.XXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  dos::set_start_dir(dir);
+  G_BASEDIR = Text("\\zarplata"_cp);
+  build_file_names();
+  for (const store::Layout* l : {&data::WRK, &data::ANK, &data::SZW, &data::SZS, &data::SZL}) G_OPENFILES2(*l);
+  G_REGION = 77;
+  G_DISTRICT = 5;
+  G_REGNUM = 12345;
+  G_INN = 7701234567;
+  G_KPP = 770101001;
+  G_FIRMNAME = Text("ООО РОМАШКА"_cp);
+  fill(employees);
+
+  forms::ExportSettings s;
+  s.drive = ' ';
+  s.first_pack = 2;
+  auto t0 = std::chrono::steady_clock::now();
+  forms::ExportResult r = forms::export_forms(s, 2002, 5, true, false, false, {});
+  const double ours = seconds_since(t0);
+  std::vector<std::string> packs;
+  for (const auto& p : r.packs) packs.push_back(slurp(p.path));
+  const double bare = bare_export(dir, employees, packs);
+  std::printf("export of %d forms into %zu packs: %.3f s, bare SQLite reads and raw writes %.3f s (%.2fx)\n",
+              employees, packs.size(), ours, bare, ours / bare);
+
+  t0 = std::chrono::steady_clock::now();
+  int errors = 0;
+  for (std::size_t i = 0; i < packs.size(); ++i) {
+    auto res = checks::check_pack(packs[i], fs::path(r.packs[i].path).filename().string(), *date::from_civil(1, 6, 2002));
+    errors += res.errors();
+  }
+  const double check = seconds_since(t0);
+  const double split = bare_split(packs);
+  std::printf("check of %zu packs: %.3f s (%d errors), bare split into fields %.3f s (%.2fx)\n", packs.size(), check,
+              errors, split, check / split);
+  for (const store::Layout* l : {&data::WRK, &data::ANK, &data::SZW, &data::SZS, &data::SZL}) data_file(*l).close();
+  fs::remove_all(dir);
+  return 0;
+}
