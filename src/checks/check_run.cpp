@@ -1,6 +1,7 @@
 #include "checks/check_run.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -53,7 +54,19 @@ std::string program_dir() {
 
 // A full-screen page for one notice: text at (row, col), the key line, three
 // beeps and a key.
+bool g_stdout = false;
+
+void print(std::string_view cp866_text) {
+  std::string t = cp866::to_utf8(rtrim(ltrim(cp866_text)));
+  std::fwrite(t.data(), 1, t.size(), stdout);
+  std::fputc('\n', stdout);
+}
+
 void notice(const std::vector<std::tuple<int, int, Text>>& lines) {
+  if (g_stdout) {
+    for (const auto& l : lines) print(std::get<2>(l));
+    return;
+  }
   screen::Screen& scr = screen::Screen::current();
   screen::Window w(scr, screen::WindowDecl{});
   w.open();
@@ -173,7 +186,8 @@ Protocol read_protocol(std::string_view bytes) {
   return p;
 }
 
-CheckOutcome CHECK_PACKS(const std::vector<QueuedPack>& queue, ListKind kind, bool in_start_dir) {
+CheckOutcome CHECK_PACKS(const std::vector<QueuedPack>& queue, ListKind kind, bool in_start_dir, bool to_stdout) {
+  g_stdout = to_stdout;
   CheckOutcome out;
   const std::string dir = data_dir();
   const std::string checker = checker_path();
@@ -249,12 +263,16 @@ CheckOutcome CHECK_PACKS(const std::vector<QueuedPack>& queue, ListKind kind, bo
       if (!doc) {
         // A header message (or one about no document): shown, not stored,
         // counted all the same.
-        scr.blank(2, 1, 23, screen::kCols);
-        scr.show(10, 15, m.line == 2 ? check_text::kFirmName : check_text::kHeader);
-        scr.show(12, 20, check_text::kPressKey);
-        for (int i = 0; i < 3; ++i) scr.beep();
-        scr.wait_key();
-        scr.blank(2, 1, 23, screen::kCols);
+        if (g_stdout) {
+          print(m.line == 2 ? check_text::kFirmName : check_text::kHeader);
+        } else {
+          scr.blank(2, 1, 23, screen::kCols);
+          scr.show(10, 15, m.line == 2 ? check_text::kFirmName : check_text::kHeader);
+          scr.show(12, 20, check_text::kPressKey);
+          for (int i = 0; i < 3; ++i) scr.beep();
+          scr.wait_key();
+          scr.blank(2, 1, 23, screen::kCols);
+        }
         if (m.text.find("***") != Text::npos || m.text.find("!!!") == Text::npos) ++out.errors;
         else ++out.warnings;
         continue;
@@ -352,6 +370,16 @@ CheckOutcome CHECK_PACKS(const std::vector<QueuedPack>& queue, ListKind kind, bo
   out.warnings = warnings;
 
   // 4. The counts.
+  if (g_stdout) {
+    if (errors + warnings > 0) {
+      print(Text(check_text::kFound) + std::to_string(errors) + Text(check_text::kPieces));
+      print(Text(check_text::kWarnings) + std::to_string(warnings) + Text(check_text::kPieces));
+    } else {
+      print(check_text::kNone);
+    }
+    if (!employees && !list_was_open) list.close();
+    return out;
+  }
   screen::Window w(scr, screen::WindowDecl{});
   w.open();
   if (errors + warnings > 0) {

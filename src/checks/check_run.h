@@ -39,8 +39,11 @@ struct CheckOutcome {
   int errors = 0, warnings = 0;
 };
 
-// `in_start_dir`: the packs lie in "pfr" of the start directory.
-CheckOutcome CHECK_PACKS(const std::vector<QueuedPack>& queue, ListKind kind, bool in_start_dir);
+// `in_start_dir`: the packs lie in "pfr" of the start directory.  With
+// `to_stdout` (runs without a screen) the notices and the counts are written
+// to standard output and no key is waited for.
+CheckOutcome CHECK_PACKS(const std::vector<QueuedPack>& queue, ListKind kind, bool in_start_dir,
+                         bool to_stdout = false);
 
 // The joint check of the packs in "pfr" of the start directory: the window
 // that tells where to put them, the checker without arguments, and its

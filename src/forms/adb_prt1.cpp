@@ -87,9 +87,13 @@ std::vector<InsuredRow> insured_rows(const std::string& line_map) {
   return rows;
 }
 
-// Pack end: the reports of the pack, each shown.
-void pack_end(Run& run, const WrittenPack& p) {
-  run.queue.push_back({p.number, p.path, p.line_map});
+}  // namespace
+
+void pack_end_reports(int item, const WrittenPack& p, std::vector<PackToCheck>& queue) {
+  struct {
+    int item;
+  } run{item};
+  queue.push_back({p.number, p.path, p.line_map});
   if (run.item == 1 || run.item == 3) return;
   Procedures& pr = procedures();
   G_REPFILE = report_name("ops", p.number);
@@ -121,6 +125,10 @@ void pack_end(Run& run, const WrittenPack& p) {
   scr.blank(22, 39, 1, 36);
   pr.SHOWFILE(G_REPFILE);
 }
+
+namespace {
+
+void pack_end(Run& run, const WrittenPack& p) { pack_end_reports(run.item, p, run.queue); }
 
 Run make_run(int item) {
   Run run;

@@ -9,10 +9,15 @@
 
 #include "core/cp866.h"
 #include "forms/pack_export.h"
+#include "shell/procedures.h"
 
 namespace tq::forms {
 
 void ADB_PRT1();
+
+// Pack end of menu item `item` (1..5): the pack joins `queue` and its
+// reports are written and shown (items 2, 4 and 5).
+void pack_end_reports(int item, const WrittenPack& pack, std::vector<PackToCheck>& queue);
 
 // The report of the insured persons of a pack: rows of the number in the
 // list, the insurance number and the name, in the order of the pack.

@@ -115,6 +115,7 @@ int write_file(const std::string& path, const std::string& bytes) {
 class Exporter {
  public:
   Exporter(const ExportSettings& s, const ExportHooks& h, int kind) : s_(s), h_(h), kind_(kind) {}
+  void set_today(DayNumber clock) { today_ = s_.today.empty() ? clock : s_.today; }
 
   // Everything that must hold before the first pack; false (after the
   // failure hook) otherwise.
@@ -460,7 +461,7 @@ ExportResult export_questionnaires(const ExportSettings& s, bool check_only, con
     run.per_pack = 200;
   }
   Exporter ex(run, h, kQuestionnaire);
-  ex.today_ = today();
+  ex.set_today(today());
   if (!ex.start()) return ex.result();
   const std::vector<int64_t> chosen = chosen_questionnaires(run);
   if (chosen.empty()) {
@@ -510,7 +511,7 @@ ExportResult export_statements(const ExportSettings& s, int year, int period, co
   ExportSettings run = s;
   run.first_pack = 1;
   Exporter ex(run, h, kStatement);
-  ex.today_ = today();
+  ex.set_today(today());
   if (year < 2001) {
     ex.fail(Text("АДВ-10 подется начиная с 2001 года !!!"_cp));
     return ex.result();
@@ -578,7 +579,7 @@ ExportResult export_forms(const ExportSettings& s, int year, int period, bool ch
     run.per_pack = 200;
   }
   Exporter ex(run, h, kForm);
-  ex.today_ = today();
+  ex.set_today(today());
   if (!ex.start()) return ex.result();
   FormSelection sel;
   std::vector<Chosen> chosen;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/cp866.h"
+#include "core/date.h"
 
 namespace tq::forms {
 
@@ -34,6 +35,7 @@ struct ExportSettings {
   Text type;                     // form type; empty means "ИСХД"
   Text category;                 // payer category; empty means "ВСЕ"
   bool coef_not_privileged = false;
+  DayNumber today{};             // the date of line 3; 0: the clock's
 };
 ExportSettings& export_settings();
 
