@@ -27,6 +27,7 @@
 #include "core/cp866.h"
 #include "data/catalogue.h"
 #include "forms/pack_export.h"
+#include "personnel/regnomer.h"
 #include "shell/globals.h"
 #include "shell/paths.h"
 #include "shell/settings.h"
@@ -64,7 +65,8 @@ void fill(int employees) {
     w.rec().set(data::wrk::FIO1, "ИВАНОВ"_cp);
     w.rec().set(data::wrk::FIO2, "ПЕТР"_cp);
     w.rec().set(data::wrk::POL, "М"_cp);
-    w.rec().field(data::wrk::REGNOMER).set(int64_t{20000000000} + t * 100);
+    const int64_t proper = int64_t{200000000} + t;
+    w.rec().field(data::wrk::REGNOMER).set(proper * 100 + personnel::check_digits(proper));
     w.add();
     f.rec().clear();
     f.rec().set(data::szw::TAB_NUM, t);
@@ -96,27 +98,55 @@ void fill(int employees) {
   unit.commit();
 }
 
+// Bare SQLite: the same rows in tables of the same widths with an index per
+// key used, read form by form with the form's employee, periods and entries
+// (as the export reads them), and the same pack bytes written raw.
 double bare_export(const std::string& dir, int rows, const std::vector<std::string>& packs) {
   const std::string db_path = dir + "/bare.db";
   sqlite3* db = nullptr;
   sqlite3_open(db_path.c_str(), &db);
-  sqlite3_exec(db, "CREATE TABLE f(k INTEGER PRIMARY KEY, y INT, q INT, t INT, b BLOB)", nullptr, nullptr, nullptr);
+  sqlite3_exec(db,
+               "CREATE TABLE w(t INTEGER PRIMARY KEY, b BLOB);"
+               "CREATE TABLE f(k INTEGER PRIMARY KEY, y INT, q INT, t INT, b BLOB);"
+               "CREATE INDEX fk ON f(y, q, t);"
+               "CREATE TABLE s(t INT, y INT, o INT, p INT, b BLOB);"
+               "CREATE INDEX sk ON s(t, y, o, p);"
+               "CREATE TABLE l(t INT, y INT, o INT, p INT, n INT, b BLOB);"
+               "CREATE INDEX lk ON l(t, y, o, p, n);",
+               nullptr, nullptr, nullptr);
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt* ins = nullptr;
-  sqlite3_prepare_v2(db, "INSERT INTO f(y, q, t, b) VALUES(2002, 5, ?, zeroblob(303))", -1, &ins, nullptr);
   for (int i = 1; i <= rows; ++i) {
-    sqlite3_bind_int(ins, 1, i);
-    sqlite3_step(ins);
-    sqlite3_reset(ins);
+    char sql[512];
+    std::snprintf(sql, sizeof sql,
+                  "INSERT INTO w VALUES(%d, zeroblob(161)); INSERT INTO f(y, q, t, b) VALUES(2002, 5, %d, zeroblob(303));"
+                  "INSERT INTO s VALUES(%d, 2002, 0, 1, zeroblob(85)); INSERT INTO l VALUES(%d, 2002, 0, 1, 1, zeroblob(77));",
+                  i, i, i, i);
+    sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
   }
-  sqlite3_finalize(ins);
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   auto t0 = std::chrono::steady_clock::now();
-  sqlite3_stmt* sel = nullptr;
-  sqlite3_prepare_v2(db, "SELECT k, t, b FROM f WHERE y = 2002 AND q = 5 ORDER BY k", -1, &sel, nullptr);
+  sqlite3_stmt *sel = nullptr, *emp = nullptr, *per = nullptr, *ent = nullptr;
+  sqlite3_prepare_v2(db, "SELECT k, t, b FROM f WHERE y = 2002 AND q = 5 ORDER BY y, q, t", -1, &sel, nullptr);
+  sqlite3_prepare_v2(db, "SELECT b FROM w WHERE t = ?", -1, &emp, nullptr);
+  sqlite3_prepare_v2(db, "SELECT p, b FROM s WHERE t = ? AND y = 2002 AND o = 0 ORDER BY p", -1, &per, nullptr);
+  sqlite3_prepare_v2(db, "SELECT b FROM l WHERE t = ? AND y = 2002 AND o = 0 AND p = ? ORDER BY n", -1, &ent, nullptr);
   int64_t sum = 0;
-  while (sqlite3_step(sel) == SQLITE_ROW) sum += sqlite3_column_int(sel, 1) + sqlite3_column_bytes(sel, 2);
-  sqlite3_finalize(sel);
+  while (sqlite3_step(sel) == SQLITE_ROW) {
+    const int t = sqlite3_column_int(sel, 1);
+    sum += sqlite3_column_bytes(sel, 2);
+    sqlite3_bind_int(emp, 1, t);
+    while (sqlite3_step(emp) == SQLITE_ROW) sum += sqlite3_column_bytes(emp, 0);
+    sqlite3_reset(emp);
+    sqlite3_bind_int(per, 1, t);
+    while (sqlite3_step(per) == SQLITE_ROW) {
+      sqlite3_bind_int(ent, 1, t);
+      sqlite3_bind_int(ent, 2, sqlite3_column_int(per, 0));
+      while (sqlite3_step(ent) == SQLITE_ROW) sum += sqlite3_column_bytes(ent, 0);
+      sqlite3_reset(ent);
+    }
+    sqlite3_reset(per);
+  }
+  for (sqlite3_stmt* st : {sel, emp, per, ent}) sqlite3_finalize(st);
   for (std::size_t i = 0; i < packs.size(); ++i) {
     const std::string out = dir + "/bare" + std::to_string(i);
     std::FILE* f = std::fopen(out.c_str(), "wb");
