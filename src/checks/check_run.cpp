@@ -399,13 +399,16 @@ CheckOutcome CHECK_PACKS(const std::vector<QueuedPack>& queue, ListKind kind, bo
 void JOINT_CHECK() {
   screen::Screen& scr = screen::Screen::current();
   {
-    screen::Window w(scr, screen::WindowDecl{10, 60, 7, 11, 0x1F, true});
+    screen::Window w(scr, screen::WindowDecl{18, 64, 6, 9, 0x1F, true});
     w.open();
-    scr.show(2, 3, "Совместная проверка пачек сводных ведомостей"_cp);
-    scr.show(3, 3, "и пачек индивидуальных сведений одного периода."_cp);
-    scr.show(5, 3, "Пачки для проверки поместите в подкаталог PFR"_cp);
-    scr.show(6, 3, "текущего каталога."_cp);
-    scr.show(8, 3, "Esc - отказ, любая клавиша - проверка"_cp);
+    const Text pfr = cp866::from_utf8_lossy(dos::start_dir() + "/pfr");
+    scr.show(2, 3, "Совместная проверка сводной ведомости АДВ-10 и пачек СЗВ-3"_cp);
+    scr.show(4, 3, "Сначала проверьте пачки СЗВ-3 и АДВ-10 без буквы дисковода:"_cp);
+    scr.show(5, 3, "тогда они лежат в подкаталоге PFR текущего каталога"_cp);
+    scr.show(7, 3, head(pfr, 60));
+    scr.show(9, 3, "Пачку сводных ведомостей проверяйте раньше пачек СЗВ-3."_cp);
+    scr.show(11, 3, "Протокол совместной проверки - файл sovm.log."_cp);
+    scr.show(15, 3, "Esc - отказ, любая другая клавиша - проверка"_cp);
     const auto k = scr.wait_key();
     w.close();
     if (k == key::Esc || k == key::Interrupt) return;
@@ -426,7 +429,7 @@ void JOINT_CHECK() {
   if (code == dos::kRunNotStarted) return notice({{10, 10, Text(check_text::kNoChecker)}});
   if (code == dos::kRunKilled) return notice({{10, 10, Text(check_text::kKilled) + std::to_string(detail) + "."}});
   if (code > 9) return notice(exit_notice(code));
-  procedures().SHOWFILE(Text("sovm.log"));
+  procedures().SHOWFILE(cp866::from_utf8_lossy(dos::start_dir() + "/sovm.log"));
 }
 
 }  // namespace tq::checks

@@ -18,6 +18,7 @@
 #include "screen/screen.h"
 #include "shell/globals.h"
 #include "shell/paths.h"
+#include "shell/procedures.h"
 #include "shell/startup.h"
 #include "support/process.h"
 
@@ -259,6 +260,34 @@ TEST_F(CheckRun, WarningsOnlyAndNothingFound) {
     m.rec().set(out::STR, 5);
     ASSERT_EQ(m.add(), 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CheckRun, JointCheckRunsInTheStartDirectoryAndShowsItsProtocol) {
+  std::ofstream s(data_dir / "checkpsn");
+  s << "#!/bin/sh\necho \"$#\" > args.txt\necho protocol > sovm.log\nexit 2\n";
+  s.close();
+  fs::permissions(data_dir / "checkpsn", fs::perms::owner_all);
+  std::vector<Text> shown;
+  procedures().SHOWFILE = [&](const Text& f) { shown.push_back(f); };
+  // Esc first: nothing runs; then any key runs the checker.
+  con.key(key::Esc);
+  checks::JOINT_CHECK();
+  EXPECT_FALSE(fs::exists(start / "args.txt"));
+  con.key('x');
+  checks::JOINT_CHECK();
+  std::ifstream a(start / "args.txt");
+  std::string argc;
+  std::getline(a, argc);
+  EXPECT_EQ(argc, "0");  // no arguments
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], cp866::from_utf8_lossy((start / "sovm.log").string()));
+  // The data files are open again afterwards.
+  EXPECT_TRUE(data_file(data::WRK).is_open());
+  reset_procedures();
 }
 
 }  // namespace
