@@ -11,6 +11,7 @@
 #include "checks/pack_check.h"
 #include "core/text.h"
 #include "data/catalogue.h"
+#include "forms/pack_export.h"
 #include "screen/screen.h"
 #include "screen/window.h"
 #include "shell/dialogs.h"
@@ -364,7 +365,10 @@ CheckOutcome CHECK_PACKS(const std::vector<QueuedPack>& queue, ListKind kind, bo
     STOP(why);
     return out;
   }
-  for (const QueuedPack& q : queue) remove_data_file(q.line_map);
+  for (const QueuedPack& q : queue) {
+    forms::release_line_map(q.line_map);
+    remove_data_file(q.line_map);
+  }
   out.checked = true;
   out.errors = errors;
   out.warnings = warnings;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <system_error>
 
 #include "core/text.h"
@@ -34,6 +35,11 @@ namespace szl = data::szl;
 namespace rsv = data::rsv;
 
 constexpr int kQuestionnaire = 1, kForm = 2, kStatement = 3;
+
+std::map<std::string, std::unique_ptr<store::File>>& held_maps() {
+  static auto* maps = new std::map<std::string, std::unique_ptr<store::File>>;
+  return *maps;
+}
 
 Text type_of(const ExportSettings& s) { return is_blank(s.type) ? Text("ИСХД"_cp) : Text(rtrim(s.type)); }
 Text category_of(const ExportSettings& s) { return is_blank(s.category) ? Text("ВСЕ"_cp) : Text(rtrim(s.category)); }
@@ -137,6 +143,7 @@ class Exporter {
   int64_t number(int64_t wanted) {
     for (int64_t n = wanted; n <= kMaxPackNumber; ++n) {
       const std::string map = data_dir() + "/report/" + five(n);
+      release_line_map(map);  // one of this run's, never checked: ours to replace
       store::File f(data::OUT);
       if (fs::exists(map + ".dat") && f.open_exclusive(map) == store::kAccessDenied) continue;
       f.close();
@@ -165,7 +172,8 @@ class Exporter {
                                                      : pack::DocKind::Summary;
     pack::append_line(bytes, pack::kind_line(dk, year, a.documents));
     bytes += a.body;
-    store::File map(data::OUT);
+    auto held = std::make_unique<store::File>(data::OUT);
+    store::File& map = *held;
     if (map.create(p.line_map) != store::kOk) return fail(map.error_text());
     store::Work unit;  // the map's records in one commit
     if (unit.begin({&map}) != store::kOk) {
@@ -192,8 +200,11 @@ class Exporter {
       remove_map(p.line_map);
       return fail(why);
     }
-    map.close();
+    // The map stays open, and so in use for other workstations, until its
+    // protocol has been read.
+    held_maps()[p.line_map] = std::move(held);
     if (int err = write_file(p.path, bytes)) {
+      release_line_map(p.line_map);
       remove_map(p.line_map);
       return fail(dos_failure(err));
     }
@@ -215,6 +226,7 @@ class Exporter {
         w.cancel();
         std::error_code ec;
         fs::remove(p.path, ec);
+        release_line_map(p.line_map);
         remove_map(p.line_map);
         return fail(why);
       }
@@ -410,6 +422,13 @@ bool form_document(Assembly& a, int64_t ptr, int64_t n, int year, const ExportHo
 }
 
 }  // namespace
+
+void release_line_map(const std::string& path) {
+  auto it = held_maps().find(path);
+  if (it == held_maps().end()) return;
+  it->second->close();
+  held_maps().erase(it);
+}
 
 ExportSettings& export_settings() {
   static ExportSettings s;

@@ -70,6 +70,11 @@ struct ExportResult {
   bool nothing = false;  // nothing to export
 };
 
+// A pack's line map stays open from its creation, so that another
+// workstation sees it in use, until the check run has read it: then the
+// check run lets it go here (before deleting it).
+void release_line_map(const std::string& path);
+
 // The directory of the packs for a drive letter: X: through TQ_DRIVE_X, a
 // blank drive "pfr" of the start directory (created when missing).  The
 // DOS error (15 for a drive that is not set up) in *dos_error.

@@ -5,6 +5,10 @@
 // abort, each leaving no half-written pack.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -167,6 +171,36 @@ TEST_F(Export, QuestionnairesInPacksWithTheDisketteQuestion) {
     // No temporary file is left.
     for (const auto& name : files_in(c.where)) EXPECT_TRUE(data::pack::parse_file_name(name)) << name;
   }
+}
+
+TEST_F(Export, ALineMapInUseElsewhereTakesTheNextNumber) {
+  employee(1, 0);
+  const std::string map = (fs::path(dir.path()) / "zarplata" / "report" / "00001").string();
+  fs::create_directories(fs::path(map).parent_path());
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    // Another workstation holds the line map of pack 1.
+    store::File f(data::OUT);
+    int rc = f.create(map);
+    char c = rc == 0 ? 'y' : 'n';
+    (void)!write(ready[1], &c, 1);
+    pause();
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  forms::ExportSettings s;
+  s.drive = ' ';
+  auto r = forms::export_questionnaires(s, false, {});
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  ASSERT_EQ(r.packs.size(), 1u);
+  EXPECT_EQ(r.packs[0].number, 2);
+  // The export's own map is held until the check run lets it go.
+  forms::release_line_map(r.packs[0].line_map);
 }
 
 TEST_F(Export, NoToTheDisketteQuestionEndsTheExport) {
