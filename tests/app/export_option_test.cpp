@@ -4,9 +4,16 @@
 // written, and old pack numbers that need --numbering.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/command_line.h"
@@ -126,6 +133,91 @@ TEST_F(ExportRunHeadless, CheckItemsRefusalsAndOldNumbers) {
   EXPECT_EQ(r.exit_code, 2) << r.out;
   EXPECT_NE(r.out.find("pack 3: "), std::string::npos) << r.out;
   EXPECT_TRUE(fs::exists(pfr / "01234500.003")) << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+// The list and the marks as they stand: the list's texts and the marks in
+// record order.
+std::pair<std::vector<std::string>, std::string> list_state(const std::string& start) {
+  dos::set_start_dir(start);
+  G_BASEDIR = Text("\\zarplata"_cp);
+  build_file_names();
+  std::vector<std::string> list;
+  std::string marks;
+  G_OPENFILES2(data::ERR);
+  G_OPENFILES2(data::WRK);
+  store::File& e = data_file(data::ERR);
+  e.set_records();
+  while (e.next() == 0) list.push_back(std::to_string(e.rec().num(data::err::PTR)) + " " + e.rec().memo());
+  store::File& w = data_file(data::WRK);
+  w.set_records();
+  while (w.next() == 0) marks += w.rec().text(data::wrk::ERROR).empty() ? "_" : w.rec().text(data::wrk::ERROR);
+  e.close();
+  w.close();
+  return {list, marks};
+}
+
+TEST_F(ExportRunHeadless, KilledDuringTheRebuildLeavesOldOrNewNeverAMix) {
+  const fs::path d(dir.path());
+  constexpr int kPeople = 200;  // questionnaires: one pack
+  {
+    G_OPENFILES2(data::WRK);
+    G_OPENFILES2(data::ERR);
+    store::File& w = data_file(data::WRK);
+    for (int tab = 10; tab < 10 + kPeople - 2; ++tab) {
+      w.rec().clear();
+      w.rec().set(data::wrk::TAB_NUMB, tab);
+      w.rec().set(data::wrk::FIO1, "ПЕТРОВ"_cp);
+      ASSERT_EQ(w.add(), 0);
+    }
+    // An earlier check marked employee 3 and left one message.
+    w.rec().clear();
+    w.rec().set(data::wrk::TAB_NUMB, 3);
+    ASSERT_EQ(w.get(data::wrk::KEY1), 0);
+    w.rec().set(data::wrk::ERROR, "*");
+    ASSERT_EQ(w.put(), 0);
+    store::File& e = data_file(data::ERR);
+    e.rec().clear();
+    e.rec().set(data::err::PTR, 3);
+    e.rec().set_memo("*** old");
+    ASSERT_EQ(e.add(), 0);
+    w.close();
+    e.close();
+  }
+  // A stand-in checker with a warning on every questionnaire's line.
+  fs::remove(d / "zarplata" / "checkpsn");
+  std::ofstream s(d / "zarplata" / "checkpsn");
+  s << "#!/bin/sh\nfor i in $(seq 5 " << 4 + kPeople << "); do printf '\\341.%06d !!! x\\r\\n\\r\\n' $i; done > 00001.log\n"
+    << "exit 1\n";
+  s.close();
+  fs::permissions(d / "zarplata" / "checkpsn", fs::perms::owner_all);
+  const auto old_state = list_state(dir.path());
+  ASSERT_EQ(old_state.first.size(), 1u);
+  // Employee 3 has an insurance number: his old mark is cleared.
+  const std::string new_marks = "!!_" + std::string(kPeople - 2, '!');
+  int saw_new = 0;
+  for (int delay_ms : {300, 600, 900, 1300, 2000, 4000}) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      if (chdir(dir.path().c_str()) != 0) _exit(9);
+      execl(TQ_BINARY, TQ_BINARY, "--export", "ankt-check", "--today", "09/04/2002", static_cast<char*>(nullptr));
+      _exit(9);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    auto st = list_state(dir.path());
+    const bool is_old = st == old_state;
+    const bool is_new = st.second == new_marks && st.first.size() == static_cast<std::size_t>(kPeople);
+    EXPECT_TRUE(is_old || is_new) << delay_ms << " ms: " << st.first.size() << " messages, marks " << st.second;
+    saw_new += is_new;
+  }
+  EXPECT_GT(saw_new, 0) << "no run got as far as its rebuild";
 }
 
 }  // namespace
