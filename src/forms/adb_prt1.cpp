@@ -186,7 +186,7 @@ void questionnaires(int item) {
   if (item == 2) {
     Text drive(1, s.drive);
     int32_t first = static_cast<int32_t>(s.first_pack), per = static_cast<int32_t>(s.per_pack);
-    Window w({.rows = 14, .cols = 45, .row = 8, .col = 35, .attr = kMenuAttr, .shadow = true,
+    Window w({.rows = 15, .cols = 46, .row = 8, .col = 35, .attr = kMenuAttr, .shadow = true,
               .elements = {
                   text(2, 2, "Дисковод для выгрузки : "_cp), entry(2, 33, Picture::text(1), bind(drive, 1), opt::kUpper).named("drive"),
                   text(3, 2, "Номер   первой  пачки : "_cp), entry(3, 33, Picture::number(5), bind(first)).named("first"),
@@ -200,7 +200,9 @@ void questionnaires(int item) {
     for (;;) {
       w.screen().show(8, 37, s.marked_only ? "Включено"_cp : "        "_cp);
       int64_t n = count_questionnaires(s);
-      Screen::current().show(18, 45, n ? Text("Анкеты : "_cp) + std::to_string(n) : Text(export_text::kNoData));
+      // Screen row 18, column 45: inside this window.
+      Screen::current().show(18 - 8 + 1, 45 - 35 + 1,
+                             fixed(n ? Text("Анкеты : "_cp) + std::to_string(n) : Text(export_text::kNoData), 30));
       w.set_completion_keys({key::F(3), key::F(9), key::F(10), key::Esc});
       Input in = w.input();
       if (in.event == Event::Cancel || in.key == key::Esc) return w.close();
@@ -244,7 +246,7 @@ void individual(int item) {
   int32_t first = static_cast<int32_t>(s.first_pack), last = static_cast<int32_t>(s.last_pack);
   int32_t per = static_cast<int32_t>(s.per_pack);
   uint8_t number = static_cast<uint8_t>(s.first_number);
-  Window w({.rows = 17, .cols = 45, .row = 8, .col = 35, .attr = kMenuAttr, .shadow = true,
+  Window w({.rows = 18, .cols = 46, .row = 8, .col = 35, .attr = kMenuAttr, .shadow = true,
             .elements = {
                 text(2, 2, "Отчетный период:    год: "_cp), entry(2, 33, Picture::number(4), bind(year)).named("year"),
                 text(3, 2, "квартал: "_cp), entry(3, 33, Picture::number(1, Picture::kBlankIfZero), bind(period)).named("period"),
@@ -264,7 +266,8 @@ void individual(int item) {
   FormSelection sel;
   auto reselect = [&] {
     sel = select_forms(s, year, period);
-    Screen::current().show(21, 39, sel.chosen ? Text("Инд.свед.: "_cp) + std::to_string(sel.chosen) + "/" +
+    // Screen row 21, column 39: inside this window.
+    Screen::current().show(21 - 8 + 1, 39 - 35 + 1, sel.chosen ? Text("Инд.свед.: "_cp) + std::to_string(sel.chosen) + "/" +
                                                     std::to_string(sel.privileged) + "/" + std::to_string(sel.skipped) +
                                                     "/" + std::to_string(sel.highest_old) + "/"
                                               : Text(export_text::kNoData));
@@ -317,6 +320,17 @@ void individual(int item) {
       w.select("year");
       continue;
     }
+    if (first == 1 && year > 2000) {
+      // Pack 1 of such a year is the pack of summary statements.
+      first = 2;
+      w.display();
+      MESSAGE_LINE(14, prt1_text::kPackOne, 2, 43);
+      w.screen().beep();
+      w.screen().wait_key();
+      MESSAGE_LINE(14, {}, 2, 43, 15, 1);
+      w.select("first");
+      continue;
+    }
     if (per < 1 || per > kMaxDocuments || number + per - 1 > kMaxDocuments) {
       MESSAGE_LINE(14, "Количество документов в пачке от 1 до 255"_cp, 2, 43);
       w.refuse("per");
@@ -354,7 +368,7 @@ void statements() {
   int16_t year = G_YEAR;
   uint8_t period = G_PERIOD;
   int32_t pack = 1;
-  Window w({.rows = 14, .cols = 45, .row = 8, .col = 35, .attr = kMenuAttr, .shadow = true,
+  Window w({.rows = 15, .cols = 46, .row = 8, .col = 35, .attr = kMenuAttr, .shadow = true,
             .elements = {
                 text(2, 2, "Год"_cp), entry(2, 18, Picture::number(4), bind(year)).named("year"),
                 text(4, 2, "Квартал"_cp), entry(4, 21, Picture::number(1, Picture::kBlankIfZero), bind(period)).named("period"),
@@ -473,7 +487,7 @@ void ADB_PRT1() {
   export_settings().dept_from = export_settings().dept_to = 0;
   G_OTDEL_FILTER.reset();
   for (;;) {
-    Window w({.rows = 21, .cols = 44, .row = 4, .col = 36, .attr = kMenuAttr, .shadow = true,
+    Window w({.rows = 22, .cols = 45, .row = 4, .col = 36, .attr = kMenuAttr, .shadow = true,
               .elements = {
                   centred(1, 1, 43, prt1_text::kTitle),
                   box(3, 2, 18, 41, BoxStyle::Block),

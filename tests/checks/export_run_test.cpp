@@ -123,3 +123,51 @@ TEST_F(ExportRun, QuestionnaireCheckWithTheRealChecker) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ExportRun, FormCheckFromTheSzvWindowLeavesTheFormsAsTheyWere) {
+  person(1, "ИВАНОВ", true);
+  store::File& w = data_file(data::WRK);
+  w.rec().clear();
+  w.rec().set(wrk::TAB_NUMB, 1);
+  ASSERT_EQ(w.get(wrk::KEY1), 0);
+  w.rec().field(wrk::REGNOMER).set(int64_t{11223344595});
+  ASSERT_EQ(w.put(), 0);
+  store::File& f = data_file(data::SZW);
+  f.rec().clear();
+  f.rec().set(data::szw::TAB_NUM, 1);
+  f.rec().set(data::szw::YEAR, 2002);
+  f.rec().set(data::szw::KWART, 5);
+  f.rec().set(data::szw::TPF, "ИСХД"_cp);
+  f.rec().set(data::szw::TPRD, "НР"_cp);
+  ASSERT_EQ(f.add(), 0);
+  const auto before = f.rec().bytes();
+  G_YEAR = 2002;
+  G_PERIOD = 5;
+  std::vector<Frame> shots;
+  con.on_present([&](const Frame& fr) { shots.push_back(fr); });
+  // Item 3; F10 with the first pack 1 of 2002: told that pack 1 is the
+  // summary's, a key; F10 again; then no key waits while the forms are
+  // written (a waiting key would ask whether to stop); keys for the check
+  // run's pages.
+  con.keys({key::Down, key::Down, key::Enter, key::F(10), 'x', key::F(10)});
+  con.idle(100000);
+  con.keys({'x', 'x', 'x'});
+  try {
+    forms::ADB_PRT1();
+  } catch (const ScriptExhausted&) {
+    ADD_FAILURE() << "the keys ran out at:\n" << (shots.empty() ? "" : shots.back().dump());
+  }
+  con.on_present({});
+  G_YEAR = 0;
+  G_PERIOD = 0;
+  EXPECT_TRUE(fs::exists(fs::path(dir.path()) / "pfr" / "01234500.002"));
+  bool told = false;
+  for (const Frame& fr : shots) told = told || fr.dump().find("Первой нумеруется пачка с АДВ-10") != std::string::npos;
+  EXPECT_TRUE(told);
+  ASSERT_EQ(f.get_record(1), 0);
+  EXPECT_EQ(f.rec().bytes(), before);  // the check item numbers no form
+}
+
+}  // namespace
