@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -214,14 +215,20 @@ int main(int argc, char** argv) {
   std::printf("export of %d forms into %zu packs: %.3f s, bare SQLite reads and raw writes %.3f s (%.2fx)\n",
               employees, packs.size(), ours, bare, ours / bare);
 
-  t0 = std::chrono::steady_clock::now();
+  // The check and its baseline: the best of five rounds each.
+  double check = 1e9, split = 1e9;
   int errors = 0;
-  for (std::size_t i = 0; i < packs.size(); ++i) {
-    auto res = checks::check_pack(packs[i], fs::path(r.packs[i].path).filename().string(), *date::from_civil(1, 6, 2002));
-    errors += res.errors();
+  for (int round = 0; round < 5; ++round) {
+    t0 = std::chrono::steady_clock::now();
+    errors = 0;
+    for (std::size_t i = 0; i < packs.size(); ++i) {
+      auto res =
+          checks::check_pack(packs[i], fs::path(r.packs[i].path).filename().string(), *date::from_civil(1, 6, 2002));
+      errors += res.errors();
+    }
+    check = std::min(check, seconds_since(t0));
+    split = std::min(split, bare_split(packs));
   }
-  const double check = seconds_since(t0);
-  const double split = bare_split(packs);
   std::printf("check of %zu packs: %.3f s (%d errors), bare split into fields %.3f s (%.2fx)\n", packs.size(), check,
               errors, split, check / split);
   for (const store::Layout* l : {&data::WRK, &data::ANK, &data::SZW, &data::SZS, &data::SZL}) data_file(*l).close();

@@ -42,12 +42,27 @@ bool digits_only(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// The value of a run of digits (the caller has checked them).
+int digits_value(std::string_view s) {
+  int v = 0;
+  for (char c : s) v = v * 10 + (c - '0');
+  return v;
+}
+
+// Day, month and year of "dd/mm/yyyy" when it has that shape.
+bool date_parts(std::string_view s, int& d, int& m, int& y) {
+  if (s.size() != 10 || s[2] != '/' || s[5] != '/') return false;
+  if (!digits_only(s.substr(0, 2)) || !digits_only(s.substr(3, 2)) || !digits_only(s.substr(6, 4))) return false;
+  d = digits_value(s.substr(0, 2));
+  m = digits_value(s.substr(3, 2));
+  y = digits_value(s.substr(6, 4));
+  return true;
+}
+
 // A date "dd/mm/yyyy" of a real day.
 std::optional<DayNumber> real_date(std::string_view s) {
-  if (s.size() != 10 || s[2] != '/' || s[5] != '/') return std::nullopt;
-  if (!digits_only(s.substr(0, 2)) || !digits_only(s.substr(3, 2)) || !digits_only(s.substr(6, 4))) return std::nullopt;
-  int d = std::stoi(std::string(s.substr(0, 2))), m = std::stoi(std::string(s.substr(3, 2)));
-  int y = std::stoi(std::string(s.substr(6, 4)));
+  int d, m, y;
+  if (!date_parts(s, d, m, y)) return std::nullopt;
   return date::from_civil(d, m, y);
 }
 
@@ -205,7 +220,7 @@ class Checker {
                        digits_only(reg.substr(4, 3)) && digits_only(reg.substr(8));
         if (!form_ok) {
           at(k, 3, true, "регистрационный номер должен быть вида NNN-NNN-NNNNNN"_cp);
-        } else if (std::stoll(std::string(reg.substr(8))) != name_.regnum) {
+        } else if (digits_value(reg.substr(8)) != name_.regnum) {
           at(k, 3, true, std::string("регистрационный номер должен кончаться цифрами имени файла "_cp) +
                              dp::file_name(name_.regnum, 0).substr(0, 6));
         }
@@ -331,10 +346,8 @@ class Checker {
   }
 
   static bool birth_date(std::string_view s) {
-    if (s.size() != 10 || s[2] != '/' || s[5] != '/') return false;
-    if (!digits_only(s.substr(0, 2)) || !digits_only(s.substr(3, 2)) || !digits_only(s.substr(6, 4))) return false;
-    int d = std::stoi(std::string(s.substr(0, 2))), m = std::stoi(std::string(s.substr(3, 2)));
-    int y = std::stoi(std::string(s.substr(6, 4)));
+    int d, m, y;
+    if (!date_parts(s, d, m, y)) return false;
     if (y < 1800 || m > 12) return false;
     if (m == 0) return d <= 31;
     if (d == 0) return true;
@@ -369,9 +382,8 @@ class Checker {
     bool form = s.size() == 14 && s[3] == '-' && s[7] == '-' && s[11] == ' ' && digits_only(s.substr(0, 3)) &&
                 digits_only(s.substr(4, 3)) && digits_only(s.substr(8, 3)) && digits_only(s.substr(12));
     if (!form) return at(k, field, true, "страховой номер должен быть вида NNN-NNN-NNN NN"_cp);
-    std::string d = std::string(s.substr(0, 3)) + std::string(s.substr(4, 3)) + std::string(s.substr(8, 3)) +
-                    std::string(s.substr(12));
-    int64_t value = std::stoll(d);
+    int64_t value = 0;
+    for (std::size_t i : {0u, 1u, 2u, 4u, 5u, 6u, 8u, 9u, 10u, 12u, 13u}) value = value * 10 + (s[i] - '0');
     if (value == 0) return at(k, field, true, "страховой номер не указан"_cp);
     if (auto want = personnel::check_digits_mismatch(value)) {
       std::string cd = {static_cast<char>('0' + *want / 10), static_cast<char>('0' + *want % 10)};
