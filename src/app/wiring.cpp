@@ -1,11 +1,16 @@
 #include "app/wiring.h"
 
+#include "checks/check_run.h"
+#include "checks/z_error.h"
 #include "earnings/adb_per.h"
+#include "earnings/lst_lgt.h"
 #include "earnings/period_editor.h"
 #include "earnings/rassv.h"
 #include "earnings/z4.h"
 #include "earnings/zl.h"
 #include "exchange/z_class.h"
+#include "forms/adb_prt1.h"
+#include "forms/batch.h"
 #include "forms/svrep.h"
 #include "forms/szw_print.h"
 #include "personnel/adres.h"
@@ -65,6 +70,21 @@ void wire_procedures() {
   p.PRN_SZW1 = forms::PRN_SZW1;
   p.PRN_SZW3 = forms::PRN_SZW3;
   p.SREESTR = forms::SREESTR;
+  // Error lists.
+  p.SHOW_ERROR = checks::SHOW_ERROR;
+  p.SHOW_ERRSV = checks::SHOW_ERRSV;
+  // The pack export and its check run.
+  p.ADB_PRT1 = forms::ADB_PRT1;
+  p.CHECK_PACKS = [](const std::vector<PackToCheck>& queue, int kind, bool in_start_dir) {
+    std::vector<checks::QueuedPack> q;
+    for (const PackToCheck& e : queue) q.push_back({e.pack, e.pack_path, e.line_map});
+    auto r = checks::CHECK_PACKS(q, kind == 2 ? checks::ListKind::Statements : checks::ListKind::Employees, in_start_dir);
+    return r.checked ? r.errors + r.warnings : -1;
+  };
+  p.JOINT_CHECK = checks::JOINT_CHECK;
+  // A pack's printing from its line map, and its list of privileged service.
+  p.PRN_PACK = [](const std::string& line_map) { forms::print_line_map(line_map); };
+  p.LST_LGT = [](int16_t pack) { earnings::LST_LGT(pack); };
 }
 
 void shutdown() { G_CLOSEFILES(); }

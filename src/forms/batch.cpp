@@ -82,4 +82,20 @@ bool print_pack(const std::vector<PackDocument>& documents) {
   return mark.closed(G_REPFILE);
 }
 
+std::vector<PackDocument> line_map_documents(const std::string& line_map) {
+  std::vector<PackDocument> docs;
+  store::File map(data::OUT);
+  if (map.open_shared(line_map) != store::kOk) return docs;
+  map.set_records();
+  while (map.next() == store::kOk) {
+    const int64_t type = map.rec().num(data::out::TYPE);
+    if (type < 1 || type > 3) continue;
+    docs.push_back({static_cast<PackDocument::Kind>(type), map.rec().num(data::out::PTR)});
+  }
+  map.close();
+  return docs;
+}
+
+bool print_line_map(const std::string& line_map) { return print_pack(line_map_documents(line_map)); }
+
 }  // namespace tq::forms

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace tq::forms {
@@ -23,5 +24,13 @@ struct PackDocument {
 // True when the report was written and closed whole; after a failure the
 // rest of the pack prints nothing.
 bool print_pack(const std::vector<PackDocument>& documents);
+
+// The documents of a written pack from its line map (the native name of the
+// map, without extension) in the order of the pack's lines; empty when the
+// map cannot be read.
+std::vector<PackDocument> line_map_documents(const std::string& line_map);
+
+// Prints a written pack from its line map, as print_pack.
+bool print_line_map(const std::string& line_map);
 
 }  // namespace tq::forms

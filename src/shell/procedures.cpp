@@ -45,6 +45,17 @@ Procedures make_empty() {
   p.PRN_ADB10 = [] {};
   p.SHOW_ERRSV = [](int64_t, int) {};
   p.CONV_ADR = [] {};
+  p.RST1 = [] {};
+  p.RST2 = [] {};
+  // The pack export.
+  p.PRN_ADB1 = [] {};
+  p.PRN_ADB6 = [] {};
+  p.PRN_PACK = [](const std::string&) {};
+  p.RST5 = [] {};
+  p.RST3 = [](int) {};
+  p.LST_LGT = [](int16_t) {};
+  p.CHECK_PACKS = [](const std::vector<PackToCheck>&, int, bool) { return -1; };
+  p.JOINT_CHECK = [] {};
   return p;
 }
 }  // namespace

@@ -7,10 +7,20 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "core/cp866.h"
 
 namespace tq {
+
+// A pack of the check queue of an export: its number, its file and its line
+// map (native paths, the map without extension).
+struct PackToCheck {
+  int64_t pack = 0;
+  std::string pack_path;
+  std::string line_map;
+};
 
 struct Procedures {
   // Start-up.
@@ -101,6 +111,19 @@ struct Procedures {
   // ADV-1, the questionnaire of the employee in the WRK buffer, by the form
   // protocol (the pack's printing calls it).
   std::function<void()> PRN_ADB1;
+  // The pack export.  The printing of a pack: the ADV-1 questionnaire of the
+  // employee in the WRK buffer, the ADV-6 inventory from the pack counters,
+  // every document of a pack from its line map (native path) into G_REPFILE,
+  // the lists by length of service (RST5) and of forms without insurance
+  // numbers (RST3), the employees with privileged service of a pack.
+  std::function<void()> PRN_ADB6;
+  std::function<void(const std::string& line_map)> PRN_PACK;
+  std::function<void(int16_t pack)> LST_LGT;
+  // The check run over the packs of an export (kind 1: employee data, 2:
+  // statements; in_start_dir: packs in "pfr" of the start directory): the
+  // number of errors and warnings, -1 when a pack could not be checked.
+  std::function<int(const std::vector<PackToCheck>& queue, int kind, bool in_start_dir)> CHECK_PACKS;
+  std::function<void()> JOINT_CHECK;
 };
 
 // The table of the run; every entry starts as a procedure that does nothing.
