@@ -5,6 +5,9 @@
 #include "forms/batch.h"
 #include "forms/forms_fixture.h"
 #include "forms/szw_print.h"
+#include "store/file.h"
+
+#include <tuple>
 
 using namespace tq;
 using namespace tq::testing;
@@ -102,3 +105,33 @@ TEST_F(PackPrinting, AFailedWriteLeavesTheOldReportAndPrintsNothingMore) {
 }
 
 }  // namespace
+
+// A written pack prints from its line map: its documents in the map's order,
+// whatever kind each line names.
+TEST_F(PackPrinting, APackPrintsFromItsLineMapInItsOrder) {
+  const int64_t a = add_szw(10, 2002, 1), b = add_szw(20, 2000, 1);
+  const std::string map = dir.path() + "/zarplata/report/00007";
+  {
+    store::File out(data::OUT);
+    ASSERT_EQ(out.create(map), 0);
+    for (auto [type, ptr, line] : {std::tuple{2, b, 5}, std::tuple{2, a, 9}, std::tuple{1, int64_t{1}, 14}}) {
+      out.rec().clear();
+      out.rec().set(data::out::TYPE, int64_t{type});
+      out.rec().set(data::out::PTR, ptr);
+      out.rec().set(data::out::STR, int64_t{line});
+      ASSERT_EQ(out.add(), 0);
+    }
+    out.close();
+  }
+  const auto docs = forms::line_map_documents(map);
+  ASSERT_EQ(docs.size(), 3u);
+  EXPECT_EQ(docs[0].kind, Kind::Form);
+  EXPECT_EQ(docs[0].recno, b);
+  EXPECT_EQ(docs[1].recno, a);
+  EXPECT_EQ(docs[2].kind, Kind::Questionnaire);
+  EXPECT_TRUE(forms::line_map_documents(map + "x").empty());
+  ASSERT_TRUE(forms::print_line_map(dir.path() + "/zarplata/report/00007"));
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[0].rfind("SZV-1 01", 0), 0u) << log[0];  // the form of 2000 first
+  EXPECT_EQ(log[1].rfind("SZV-3 12", 0), 0u) << log[1];
+}
