@@ -52,7 +52,9 @@ void ExchangeWindow::show() {
 bool ExchangeWindow::tick() {
   screen::Screen& s = screen::Screen::current();
   const int64_t now = s.now_ms();
-  if (last_ms_ >= 0 && now - last_ms_ < 100) return false;
+  // Every 100 ms, and every 256 calls on a clock that stands still (a
+  // scripted run).
+  if (++calls_ % 256 != 0 && now - last_ms_ < 100) return false;
   show();
   s.present();
   while (s.key_waiting()) {

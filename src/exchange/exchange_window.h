@@ -40,6 +40,7 @@ class ExchangeWindow {
   std::unique_ptr<screen::Window> w_;
   bool pairs_;
   int64_t last_ms_ = -1;
+  int64_t calls_ = 0;
 };
 
 namespace window_text {

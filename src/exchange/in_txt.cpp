@@ -243,6 +243,7 @@ class Importer {
       return;
     }
     if (k == kSzw1) added_forms_.insert(file.recno());
+    if (k == kWorker) refused_emp_.erase(tab);  // an earlier line of his number was refused
     added_[tab].emplace_back(k, file.recno());
   }
 
