@@ -5,9 +5,13 @@
 #include "earnings/rassv.h"
 #include "earnings/z4.h"
 #include "earnings/zl.h"
+#include "exchange/in_txt.h"
+#include "exchange/out_god.h"
+#include "exchange/out_txt.h"
 #include "exchange/z_class.h"
 #include "forms/svrep.h"
 #include "personnel/adres.h"
+#include "personnel/arc_list.h"
 #include "personnel/class.h"
 #include "personnel/z1.h"
 #include "personnel/z3.h"
@@ -46,6 +50,13 @@ void wire_procedures() {
   p.TAB_NACH = earnings::TAB_NACH;
   p.RASSV = RASSV;
   p.SVREP = SVREP;
+  // Exchange text files and the database service menu.
+  p.ARCH_LIST = personnel::ARCH_LIST;
+  p.OUT_TXT = [](bool all) { return static_cast<int>(exchange::OUT_TXT(all)); };
+  p.IN_TXT = [](const Text& dir, bool whole) { return static_cast<int>(exchange::IN_TXT(dir, whole)); };
+  p.RELOAD = [] { return static_cast<int>(exchange::RELOAD()); };
+  p.OUT_GOD = exchange::OUT_GOD;
+  p.IN_GOD = exchange::IN_GOD;
 }
 
 void shutdown() { G_CLOSEFILES(); }

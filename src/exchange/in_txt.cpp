@@ -345,8 +345,89 @@ ImportOutcome IN_TXT(const Text& dir, bool whole, store::Work* work) {
     else if (r.outcome == ImportOutcome::Stopped) w.stopped(in_text::kStopped);
     else if (r.outcome == ImportOutcome::Completed) w.finished(in_text::kDone);
   }
+  if (r.outcome == ImportOutcome::Refused) WARNIN(in_text::kUndone);
   if (!r.list.empty()) procedures().SHOWFILE(r.list);
   return r.outcome;
+}
+
+ImportOutcome RELOAD() {
+  store::File& w = data_file(data::WRK);
+  store::File& a = data_file(data::ANK);
+  store::File& f = data_file(data::SZW);
+  store::File& s = data_file(data::SZS);
+  store::File& l = data_file(data::SZL);
+  store::File& err = data_file(data::ERR);
+  // Where each error-list entry points, by personnel number and form key.
+  struct Pointer {
+    int64_t recno;
+    int64_t tab;
+    bool form;
+    int64_t year, kwart, order;
+  };
+  std::vector<Pointer> pointers;
+  err.set_records();
+  while (err.next() == store::kOk) {
+    Pointer p{err.recno(), err.rec().num(data::err::TAB_NUM), false, 0, 0, 0};
+    const int64_t ptr2 = err.rec().num(data::err::PTR2);
+    if (ptr2 != 0) {
+      p.form = true;
+      if (f.get_record(ptr2) == store::kOk) {
+        p.year = f.rec().num(szw::YEAR), p.kwart = f.rec().num(szw::KWART), p.order = f.rec().num(szw::ORDER);
+        p.tab = f.rec().num(szw::TAB_NUM);
+      } else {
+        p.order = -1;  // pointed at nothing already
+      }
+    }
+    pointers.push_back(p);
+  }
+  store::Work work;
+  if (work.begin({&w, &a, &f, &s, &l, &err}) != store::kOk) {
+    STOP(work.error_text());
+    return ImportOutcome::Failed;
+  }
+  for (store::File* file : {&w, &a, &f, &s, &l}) {
+    if (file->empty() != store::kOk) {
+      STOP(file->error_text());
+      return ImportOutcome::Failed;
+    }
+  }
+  const ImportOutcome got = IN_TXT("output", true, &work);
+  if (got != ImportOutcome::Completed) {
+    work.cancel();
+    return got;
+  }
+  for (const Pointer& p : pointers) {
+    if (err.get_record(p.recno) != store::kOk) continue;
+    int64_t emp = 0, form = 0;
+    w.rec().clear();
+    w.rec().set(wrk::TAB_NUMB, p.tab);
+    if (w.get(wrk::KEY1) == store::kOk) emp = w.recno();
+    if (p.form && emp && p.order >= 0) {
+      f.rec().clear();
+      f.rec().set(szw::TAB_NUM, p.tab);
+      f.rec().set(szw::YEAR, p.year);
+      f.rec().set(szw::KWART, p.kwart);
+      f.rec().set(szw::ORDER, p.order);
+      if (f.get(szw::KEY3) == store::kOk) form = f.recno();
+    }
+    int rc;
+    if (!emp || (p.form && !form)) {
+      rc = err.remove();
+    } else {
+      err.rec().set(data::err::PTR, emp);
+      err.rec().set(data::err::PTR2, form);
+      rc = err.put();
+    }
+    if (rc != store::kOk) {
+      STOP(err.error_text());
+      return ImportOutcome::Failed;
+    }
+  }
+  if (work.commit() != store::kOk) {
+    STOP(work.error_text());
+    return ImportOutcome::Failed;
+  }
+  return ImportOutcome::Completed;
 }
 
 }  // namespace tq::exchange

@@ -80,3 +80,18 @@ inline constexpr std::string_view kNoFile = "файл не найден"_cp;
 }  // namespace in_text
 
 }  // namespace tq::exchange
+
+namespace tq::exchange {
+
+// The reload of the reordering, on files held exclusively: empties the
+// employees, questionnaires, forms, periods and entries and loads "output"
+// back, in one unit of work with the error-list entries pointed at the
+// records' new numbers (an entry whose record did not come back goes).  Any
+// refusal, Esc or failed write leaves the base as it was.
+ImportOutcome RELOAD();
+
+namespace in_text {
+inline constexpr std::string_view kUndone = "Есть незагруженные записи. Данные не изменены"_cp;
+}  // namespace in_text
+
+}  // namespace tq::exchange

@@ -284,6 +284,7 @@ ExportOutcome OUT_TXT(bool all) {
     w.finished(out_text::kDone);
   }
   if (!r.list.empty()) procedures().SHOWFILE(r.list);
+  if (r.outcome == ExportOutcome::Completed && r.refused > 0) return ExportOutcome::Refused;
   return r.outcome;
 }
 

@@ -19,7 +19,8 @@ namespace tq::exchange {
 
 class ExchangeWindow;
 
-enum class ExportOutcome : int { Completed = 0, Stopped = 1, Failed = 2 };
+// Refused: completed, with records left out (named in out_txt.txt).
+enum class ExportOutcome : int { Completed = 0, Stopped = 1, Failed = 2, Refused = 3 };
 
 struct ExportOptions {
   Text dir;              // DOS name of the target directory

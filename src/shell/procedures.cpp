@@ -43,6 +43,17 @@ Procedures make_empty() {
   p.RASSV = [] {};
   p.PRN_ADB10 = [] {};
   p.SHOW_ERRSV = [](int64_t, int) {};
+  p.OUT_TXT = [](bool) { return 0; };
+  p.IN_TXT = [](const Text&, bool) { return 0; };
+  p.RELOAD = [] { return 2; };
+  p.OUT_GOD = [] {};
+  p.IN_GOD = [] {};
+  p.LOAD_ALL = [] {};
+  p.LOAD_STR_NOM = [] {};
+  p.LOAD_SZV = [] {};
+  p.GET_DBF = [](int) {};
+  p.CONV_ADR = [] {};
+  p.DIRECT = [](const Text&, const Text&) { return Text("-1"); };
   return p;
 }
 }  // namespace

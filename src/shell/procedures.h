@@ -87,6 +87,27 @@ struct Procedures {
   std::function<void()> RASSV;
   std::function<void()> PRN_ADB10;
   std::function<void(int64_t recno, int mode)> SHOW_ERRSV;
+  // Exchange text files and the database service.  OUT_TXT writes the data
+  // into "output" (all departments when `all`, else the filter's range) and
+  // IN_TXT loads a directory's files (`whole`: all or nothing); both return
+  // 0 completed, 1 stopped, 2 failed (IN_TXT also 3: refused lines undid a
+  // whole load; OUT_TXT also 3: completed with records left out).  RELOAD
+  // empties the personnel and form files and loads "output" back in one
+  // unit (0 when it did).  OUT_GOD removes a year into its archive, IN_GOD
+  // restores one.
+  std::function<int(bool all)> OUT_TXT;
+  std::function<int(const Text& dir, bool whole)> IN_TXT;
+  std::function<int()> RELOAD;
+  std::function<void()> OUT_GOD;
+  std::function<void()> IN_GOD;
+  // Loads from outside programs' files.
+  std::function<void()> LOAD_ALL;
+  std::function<void()> LOAD_STR_NOM;
+  std::function<void()> LOAD_SZV;
+  std::function<void(int mode)> GET_DBF;
+  std::function<void()> CONV_ADR;
+  // file picker: the chosen file's name, or "-1"
+  std::function<Text(const Text& title, const Text& mask)> DIRECT;
 };
 
 // The table of the run; every entry starts as a procedure that does nothing.

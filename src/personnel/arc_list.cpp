@@ -1,0 +1,281 @@
+#include "personnel/arc_list.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/text.h"
+#include "data/catalogue.h"
+#include "screen/element.h"
+#include "screen/screen.h"
+#include "screen/window.h"
+#include "shell/arj.h"
+#include "shell/dialogs.h"
+#include "shell/dos1.h"
+#include "shell/exclusive.h"
+#include "shell/globals.h"
+#include "shell/paths.h"
+#include "shell/procedures.h"
+#include "shell/startup.h"
+
+namespace tq::personnel {
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace screen;
+using namespace screen::ui;
+
+constexpr uint8_t kScreenAttr = 0x71;
+constexpr uint8_t kWarnAttr = 0x4F;  // white on red
+constexpr uint8_t kMenuSelect = 0x0F;
+
+std::string native_of(std::string_view dos_name) {
+  dos::NativePath p = dos::map_path(dos_name);
+  return p.ok() ? p.path : std::string();
+}
+Text data_dir() { return Text(rtrim(G_BASEDIR)); }
+
+// The volumes of an archive: name.arj, name.a01, name.a02, ...
+std::vector<std::string> volumes(const std::string& arj_path) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  if (fs::exists(arj_path, ec)) out.push_back(arj_path);
+  const std::string stem = arj_path.substr(0, arj_path.size() - 4);
+  for (int n = 1; n <= 99; ++n) {
+    char ext[8];
+    std::snprintf(ext, sizeof ext, ".a%02d", n);
+    if (!fs::exists(stem + ext, ec)) break;
+    out.push_back(stem + ext);
+  }
+  return out;
+}
+
+void remove_volumes(const std::string& arj_path) {
+  std::error_code ec;
+  fs::remove(arj_path, ec);
+  const std::string stem = arj_path.substr(0, arj_path.size() - 4);
+  for (int n = 1; n <= 99; ++n) {
+    char ext[8];
+    std::snprintf(ext, sizeof ext, ".a%02d", n);
+    fs::remove(stem + ext, ec);
+  }
+}
+
+// Copies every volume under a temporary name and renames them all at the
+// end, so the target never holds half an archive.
+bool copy_volumes(const std::vector<std::string>& vols, const std::string& target_arj) {
+  std::error_code ec;
+  const std::string stem = target_arj.substr(0, target_arj.size() - 4);
+  std::vector<std::pair<std::string, std::string>> done;
+  for (const std::string& v : vols) {
+    const std::string ext = v.substr(v.size() - 4);
+    const std::string to = stem + ext;
+    if (!fs::copy_file(v, to + "~", fs::copy_options::overwrite_existing, ec)) return false;
+    done.emplace_back(to + "~", to);
+  }
+  remove_volumes(target_arj);
+  for (const auto& [from, to] : done) {
+    fs::rename(from, to, ec);
+    if (ec) return false;
+  }
+  return true;
+}
+
+bool reorder_warning() {
+  Window w({.rows = 25, .cols = 80, .row = 1, .col = 1, .attr = kWarnAttr,
+            .elements = {
+                text(8, 12, arc_text::kAttention),
+                text(10, 4, arc_text::kWarn1),
+                text(12, 4, arc_text::kWarn2),
+                text(14, 4, arc_text::kWarn3),
+                text(16, 8, arc_text::kWarn4),
+                text(18, 30, arc_text::kWarn5),
+            }});
+  w.open();
+  w.screen().beep();
+  w.screen().beep();
+  const key::Code k = w.screen().wait_key();
+  w.close();
+  return k != key::Esc && k != key::Interrupt;
+}
+
+void reorder() {
+  ExclusiveFiles excl;
+  if (!excl.acquire()) return;
+  if (!reorder_warning()) return;
+  if (!archive_base()) return;
+  // Only a complete export without refusals may replace the files.
+  if (procedures().OUT_TXT(true) != 0) return;
+  procedures().RELOAD();
+}
+
+void browse_menu() {
+  struct Item {
+    std::string_view text;
+    std::string_view file;
+  };
+  static constexpr Item kItems[] = {
+      {" Cписок сотрудников -> worker     "_cp, "\\db_kvt\\worker"},
+      {" Анкетные данные -> anket         "_cp, "\\db_kvt\\anket"},
+      {" СЗВ-1 -> szw1                    "_cp, "\\db_kvt\\szw1"},
+      {" Основная запись о стаже -> szw1s "_cp, "\\db_kvt\\szw1s"},
+      {" Запись о льготн.стаже -> szw1l   "_cp, "\\db_kvt\\szw1l"},
+      {" Расчетная ведомость -> reports   "_cp, "\\db_kvt\\report"},
+      {" Фонды -> fonds                   "_cp, "\\db_kvt\\fond"},
+      {" Ошибки -> errors                 "_cp, "\\report\\error"},
+      {" Справочник -> cla_zarp           "_cp, "\\db_kvt\\cla_zarp"},
+      {" Код позиции списка -> kps      "_cp, "\\db_kvt\\kps"},
+      {" Возврат"_cp, ""},
+  };
+  G_CLOSEFILES();
+  std::vector<MenuItem> items;
+  for (int i = 0; i < 11; ++i) items.push_back(item(6 + i, 3, kItems[i].text));
+  Text chosen;
+  Window w({.rows = 19, .cols = 41, .row = 6, .col = 1, .attr = 0x1F, .shadow = true,
+            .elements = {box(1, 1, 18, 40, BoxStyle::Double, arc_text::kBrowse),
+                         text(2, 2, arc_text::kBrowseWarn1), text(3, 2, arc_text::kBrowseWarn2),
+                         text(4, 2, arc_text::kBrowseWarn3),
+                         menu(bind(chosen), std::move(items), 0, kInherit, kMenuSelect)}});
+  w.open();
+  for (;;) {
+    Input in = w.input();
+    if (in.event == Event::Cancel) break;
+    if (in.event != Event::Field) continue;
+    const int n = w.menu_item(in.field);
+    if (n == 11) break;
+    const char* env = std::getenv("TQ_BROWSER");
+    const std::string program = env && *env ? env : "sqlite3";
+    const std::string file = native_of(data_dir() + Text(kItems[n - 1].file)) + ".dat";
+    dos::RunOptions o;
+    o.stdin_path = "/dev/null";
+    int detail = 0;
+    const int rc = dos::run_program({program, file}, o, &detail);
+    if (rc == dos::kRunNotStarted) WARNIN(Text(arc_text::kNoBrowser) + program);
+  }
+  w.close();
+  G_OPENFILES();
+}
+
+}  // namespace
+
+bool archive_base() {
+  const std::string report = native_of(data_dir() + "\\report");
+  const std::string archive = report + "/kvt_arch.arj";
+  std::error_code ec;
+  fs::create_directories(report, ec);
+  arj::start_log();
+  remove_volumes(archive);
+  std::vector<std::string> files;
+  const std::string db = native_of(data_dir() + "\\db_kvt");
+  for (const auto& e : fs::directory_iterator(db, ec))
+    if (e.path().extension() == ".dat") files.push_back(e.path().string());
+  std::sort(files.begin(), files.end());
+  const std::string settings = dos::start_dir() + "/predpr.txt";
+  if (fs::exists(settings, ec)) files.push_back(settings);
+  for (const char* name : {"/error.dat", "/errsv.dat"})
+    if (fs::exists(report + name, ec)) files.push_back(report + name);
+  std::vector<std::string> args{"-e", "-v1200000", archive};
+  args.insert(args.end(), files.begin(), files.end());
+  arj::Result r = arj::run("a", args);
+  if (r.ok()) r = arj::run("t", {"-v", archive});
+  if (!r.ok()) {
+    remove_volumes(archive);
+    WARNIN(arj::failure_text(r));
+    procedures().SHOWFILE(arj::log_name());
+    return false;
+  }
+  Text target = fixed(arc_text::kDefaultTarget, 40);
+  Window w({.rows = 25, .cols = 80, .row = 1, .col = 1, .attr = kWarnAttr,
+            .elements = {
+                text(10, 8, arc_text::kPacked),
+                text(12, 8, arc_text::kTargetPrompt),
+                text(16, 30, arc_text::kOrEsc),
+            }});
+  w.open();
+  w.screen().beep();
+  w.screen().beep();
+  const key::Code k = w.screen().enter(12, 38, Picture::text(40), bind(target, 40));
+  w.close();
+  if (k == key::Esc || k == key::Interrupt) {
+    G_EDITMODE = 1;
+    return false;
+  }
+  if (is_blank(target)) return true;
+  std::string to = native_of(rtrim(target));
+  if (!to.empty() && fs::is_directory(to, ec)) to += "/kvt_arch.arj";
+  if (to.empty() || !copy_volumes(volumes(archive), to)) {
+    STOP(Text(arc_text::kCopyFailed) + Text(rtrim(target)));
+    return false;
+  }
+  return true;
+}
+
+void ARCH_LIST() {
+  static constexpr std::string_view kItems[] = {
+      arc_text::kReorder,     arc_text::kArchive,      arc_text::kRestore,       arc_text::kMergeOut,
+      arc_text::kMergeIn,     arc_text::kLoadAll,      arc_text::kLoadNumbers,   arc_text::kLoadEarnings,
+      arc_text::kLoadDbf,     arc_text::kRemoveYear,   arc_text::kRestoreYear,   arc_text::kConvertAddress,
+      arc_text::kBrowse,      arc_text::kReturn,
+  };
+  constexpr int kCount = 14;
+  std::vector<MenuItem> items;
+  for (int i = 0; i < kCount; ++i) items.push_back(item(i < 13 ? 3 + i : 17, 3, Text(" ") + fixed(kItems[i], 35)));
+  Text chosen;
+  Window back({.rows = 25, .cols = 80, .row = 1, .col = 1, .attr = kScreenAttr});
+  back.open();
+  Window w({.rows = 19, .cols = 41, .row = 7, .col = 36, .attr = kScreenAttr,
+            .elements = {box(1, 1, 19, 41, BoxStyle::Double, arc_text::kTitle),
+                         menu(bind(chosen), std::move(items), 0, kInherit, kMenuSelect)}});
+  w.open();
+  for (;;) {
+    Input in = w.input();
+    if (in.event == Event::Cancel) break;
+    if (in.event != Event::Field) continue;
+    const int n = w.menu_item(in.field);
+    if (n == kCount) break;
+    G_EDITMODE = 0;
+    Procedures& p = procedures();
+    switch (n) {
+      case 1: reorder(); break;
+      case 2: {
+        ExclusiveFiles excl;
+        if (excl.acquire()) archive_base();
+        break;
+      }
+      case 3: {
+        Text name = p.DIRECT(Text(arc_text::kRestore), "*");
+        if (rtrim(name) == "-1") goto leave;
+        break;
+      }
+      case 4:
+        p.SET_OTDEL();
+        p.OUT_TXT(false);
+        break;
+      case 5: {
+        ExclusiveFiles excl;
+        if (excl.acquire()) p.IN_TXT("input", false);
+        break;
+      }
+      case 6: p.LOAD_ALL(); break;
+      case 7: p.LOAD_STR_NOM(); break;
+      case 8: p.LOAD_SZV(); break;
+      case 9: p.GET_DBF(1); break;
+      case 10: p.OUT_GOD(); break;
+      case 11: p.IN_GOD(); break;
+      case 12:
+        if (G_YEAR == 0) p.SET_DATE();
+        p.CONV_ADR();
+        break;
+      case 13: browse_menu(); break;
+      default: break;
+    }
+  }
+leave:
+  w.close();
+  back.close();
+}
+
+}  // namespace tq::personnel
