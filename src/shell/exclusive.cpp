@@ -8,6 +8,9 @@
 namespace tq {
 
 bool ExclusiveFiles::acquire() {
+  // Every file there first (a missing one is created empty), then each
+  // opened again for this process alone.
+  for (const store::Layout* l : data::opened_files()) G_OPENFILES2(*l);
   G_CLOSEFILES();
   bool ok = true;
   for (const store::Layout* l : data::opened_files()) {
