@@ -1,0 +1,121 @@
+// The database service menu: its screen, the raw browser's items, and the
+// reordering (archive, export, reload) with its ways out.
+#include "personnel/arc_list.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "exchange/exchange_base.h"
+#include "exchange/in_txt.h"
+#include "exchange/out_txt.h"
+#include "shell/procedures.h"
+
+using namespace tq;
+namespace fs = std::filesystem;
+
+namespace {
+
+class ServiceMenu : public tq::testing::ExchangeBase {
+ protected:
+  void SetUp() override {
+    ExchangeBase::SetUp();
+    drive_a = dir.path() + "/floppy";
+    fs::create_directories(drive_a);
+    setenv("TQ_DRIVE_A", drive_a.c_str(), 1);
+    procedures().OUT_TXT = [](bool all) { return static_cast<int>(exchange::OUT_TXT(all)); };
+    procedures().RELOAD = [] { return static_cast<int>(exchange::RELOAD()); };
+  }
+  void TearDown() override {
+    unsetenv("TQ_DRIVE_A");
+    G_CLOSEFILES();
+    ExchangeBase::TearDown();
+  }
+  void look_then(key::Code k) {
+    con.push(screen::ScriptScreen{});
+    con.key(k);
+  }
+  std::map<const store::Layout*, std::vector<std::string>> sorted_dump() {
+    auto m = dump_all();
+    for (auto& [l, v] : m) std::sort(v.begin(), v.end());
+    return m;
+  }
+  std::string drive_a;
+};
+
+TEST_F(ServiceMenu, DrawsItsMenuAndTheRawBrowserItems) {
+  look_then(key::Up);  // to "Возврат" (wrapping)
+  con.keys({key::Up, key::Enter});  // "Просмотр-редактирование"
+  look_then(key::Esc);
+  con.key(key::Esc);
+  personnel::ARCH_LIST();
+  ASSERT_EQ(shots.size(), 2u);
+  const screen::Frame& menu = shots[0];
+  EXPECT_EQ(menu.at(1, 1).attr, 0x71);
+  EXPECT_EQ(menu.at(8, 37).attr, 0x71);
+  EXPECT_EQ(cells(menu, 7, 36, 41), "╔═══════Обслуживание базы данных════════╗");
+  EXPECT_EQ(cells(menu, 9, 38, 36), "Упорядочивание базы данных");
+  EXPECT_EQ(cells(menu, 21, 38, 36), "Просмотр-редактирование");
+  EXPECT_EQ(cells(menu, 23, 38, 36), "Возврат");
+  EXPECT_EQ(cells(menu, 25, 36, 41), "╚═══════════════════════════════════════╝");
+  const screen::Frame& browse = shots[1];
+  const Text worker = browse.text(11, 3, 34);
+  EXPECT_EQ(worker, " Cписок сотрудников -> worker     "_cp);
+  EXPECT_EQ(worker[1], 'C');  // a Latin letter, as the item always had
+  EXPECT_EQ(cells(browse, 20, 3, 34), "Код позиции списка -> kps");
+}
+
+// The reordering archives the base, exports it, and loads it back: records
+// no employee reaches are gone, the error entries point at the new numbers.
+TEST_F(ServiceMenu, ReorderingReloadsTheBaseAndRepointsErrorEntries) {
+  add_employee(1, 10, "ПЕРВЫЙ"_cp);
+  const int64_t w2 = add_employee(1, 20, "ВТОРОЙ"_cp);
+  add_questionnaire(20);
+  add_form(20, 1, 2002, 1, 1, 2);
+  add_form(99, 1, 2002, 1, 1, 1);  // no employee reaches it
+  const int64_t form = data_file(data::SZW).recno();
+  store::File& e = data_file(data::ERR);
+  for (int64_t ptr2 : {int64_t{0}, form - 1, form}) {
+    e.rec().clear();
+    e.rec().set(data::err::TAB_NUM, ptr2 == form ? 99 : 20);
+    e.rec().set(data::err::PTR, w2);
+    e.rec().set(data::err::PTR2, ptr2);
+    ASSERT_EQ(e.add(), 0);
+  }
+  con.keys({key::Enter, key::Enter, key::Enter});  // the item, the warning, the target
+  con.keys({key::Enter, key::Enter, key::Esc});    // the closing texts, then leave
+  personnel::ARCH_LIST();
+  EXPECT_TRUE(fs::exists(drive_a + "/kvt_arch.arj"));
+  EXPECT_EQ(counts(99), (std::vector<int>{0, 0, 0, 0, 0}));
+  EXPECT_EQ(counts(20), (std::vector<int>{1, 1, 1, 2, 2}));
+  EXPECT_EQ(counts(10), (std::vector<int>{1, 0, 0, 0, 0}));
+  ASSERT_TRUE(load(20));
+  const int64_t new_w2 = wrk().recno();
+  EXPECT_NE(new_w2, w2);
+  std::vector<std::pair<int64_t, int64_t>> pointers;
+  e.set_records();
+  while (e.next() == 0) pointers.emplace_back(e.rec().num(data::err::PTR), e.rec().num(data::err::PTR2));
+  store::File& f = data_file(data::SZW);
+  f.set_records();
+  ASSERT_EQ(f.next(), 0);
+  EXPECT_EQ(pointers, (std::vector<std::pair<int64_t, int64_t>>{{new_w2, 0}, {new_w2, f.recno()}}));
+}
+
+TEST_F(ServiceMenu, EscAtTheWarningOrTheTargetExportsAndEmptiesNothing) {
+  add_employee(1, 10, "ПЕРВЫЙ"_cp);
+  add_form(10, 1, 2002, 1, 1, 1);
+  const auto before = dump_all();
+  for (int esc_at : {1, 2}) {
+    con.key(key::Enter);
+    if (esc_at == 2) con.key(key::Enter);
+    con.keys({key::Esc, key::Esc});
+    personnel::ARCH_LIST();
+    EXPECT_FALSE(fs::exists(native_dir("output") + "/worker.txt")) << esc_at;
+    EXPECT_EQ(dump_all(), before) << esc_at;
+    EXPECT_TRUE(con.script_done()) << esc_at;
+  }
+}
+
+}  // namespace
