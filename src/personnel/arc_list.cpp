@@ -12,6 +12,7 @@
 #include "screen/screen.h"
 #include "screen/window.h"
 #include "shell/arj.h"
+#include "shell/base_restore.h"
 #include "shell/dialogs.h"
 #include "shell/dos1.h"
 #include "shell/exclusive.h"
@@ -19,6 +20,8 @@
 #include "shell/paths.h"
 #include "shell/procedures.h"
 #include "shell/startup.h"
+#include "store/file.h"
+#include "store/work.h"
 
 namespace tq::personnel {
 
@@ -159,6 +162,135 @@ void browse_menu() {
   G_OPENFILES();
 }
 
+
+std::string lower(std::string s) {
+  for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return s;
+}
+
+// The file of a directory whose name is `name` in any spelling; empty if none.
+std::string find_in(const std::string& dir, const std::string& name) {
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec))
+    if (lower(e.path().filename().string()) == lower(name)) return e.path().string();
+  return {};
+}
+
+// Every data file in the directory opens with the store and reads through.
+bool files_read(const std::string& dir) {
+  for (const store::Layout* l : data::data_files()) {
+    const std::string_view rel = l->relative_path;
+    if (lower(std::string(rel.substr(0, 8))) != "\\db_kvt\\") continue;
+    const std::string found = find_in(dir, std::string(rel.substr(8)) + ".dat");
+    if (found.empty()) continue;
+    store::File f(*l);
+    int rc = f.open_exclusive(found.substr(0, found.size() - 4));
+    if (rc == store::kKeysMustBeRebuilt) rc = f.build();
+    if (rc != store::kOk) return false;
+    if (f.set_records() != store::kOk) return false;
+    while (f.next() == store::kOk) {
+    }
+    if (f.error() != store::kRecordNotAvailable) return false;
+    f.close();
+  }
+  return true;
+}
+
+// After the restore: a month of a form with amounts is marked entered.
+void mark_months() {
+  store::File& f = data_file(data::SZW);
+  store::Work work;
+  if (work.begin({&f}) != store::kOk) return STOP(work.error_text());
+  f.set_records();
+  while (f.next() == store::kOk) {
+    bool changed = false;
+    for (int m = 1; m <= 12; ++m)
+      if ((f.rec().num(data::szw::SUM, m, 1) != 0 || f.rec().num(data::szw::SUM, m, 2) != 0) &&
+          f.rec().num(data::szw::FL, m) != 1) {
+        f.rec().field(data::szw::FL, m).set(int64_t{1});
+        changed = true;
+      }
+    if (changed && f.put() != store::kOk) return STOP(f.error_text());
+  }
+  if (work.commit() != store::kOk) STOP(work.error_text());
+}
+
+void restore_failed(const arj::Result& r, const std::string& fresh) {
+  std::error_code ec;
+  fs::remove_all(fresh, ec);
+  for (const char* n : {"error.dat", "errsv.dat"}) fs::remove(restore::error_temp(n), ec);
+  WARNIN(arj::failure_text(r));
+  procedures().SHOWFILE(arj::log_name());
+}
+
+// The restore of the whole base from an archive the user picks; false when
+// the picker was left (the service menu closes then).
+bool restore_base() {
+  Text name = procedures().DIRECT(Text(arc_text::kRestore), "*");
+  if (rtrim(name) == "-1") return false;
+  ExclusiveFiles excl;
+  if (!excl.acquire()) return true;
+  Text path = fixed(rtrim(name), 40);
+  key::Code k;
+  {
+    Window w({.rows = 25, .cols = 80, .row = 1, .col = 1, .attr = kScreenAttr,
+              .elements = {
+                  text(23, 8, arc_text::kRestoreExclusive),
+                  paint(24, 8, 2, 50, kWarnAttr),
+                  text(24, 8, arc_text::kOldLost),
+                  text(25, 8, arc_text::kEnterArchive),
+                  text(12, 8, arc_text::kArchivePrompt),
+                  text(16, 30, arc_text::kOrEsc),
+              }});
+    w.open();
+    w.screen().beep(500, 40);
+    w.screen().beep(1000, 30);
+    k = w.screen().enter(12, 38, Picture::text(40), bind(path, 40));
+    w.close();
+  }
+  if (k == key::Esc || k == key::Interrupt) return true;
+  const std::string archive = native_of(rtrim(path));
+  const std::string fresh = restore::fresh_dir(), db = restore::base_dir();
+  std::error_code ec;
+  arj::start_log();
+  // 1. Every volume checked.
+  arj::Result r = archive.empty() ? arj::Result{arj::Status::NotStarted, 0} : arj::run("t", {"-v", archive});
+  if (!r.ok()) return restore_failed(r, fresh), true;
+  // 2. The data files into a new directory beside the base, the error lists
+  // under temporary names; the settings stay in the archive.
+  fs::remove_all(fresh, ec);
+  fs::create_directories(fresh, ec);
+  r = arj::run("e", {"-v", archive, fresh + "/"});
+  if (!r.ok()) return restore_failed(r, fresh), true;
+  for (const char* n : {"error.dat", "errsv.dat"}) {
+    const std::string got = find_in(fresh, n);
+    if (!got.empty()) fs::rename(got, restore::error_temp(n), ec);
+  }
+  for (const auto& e : fs::directory_iterator(fresh, ec)) {
+    const std::string n = lower(e.path().filename().string());
+    if (n.size() < 4 || n.substr(n.size() - 4) != ".dat") fs::remove(e.path(), ec);
+  }
+  // 3. Data files the archive lacks come from the old base, except the
+  // questionnaires and the earlier forms, which open empty.
+  for (const store::Layout* l : data::data_files()) {
+    const std::string_view rel = l->relative_path;
+    if (lower(std::string(rel.substr(0, 8))) != "\\db_kvt\\") continue;
+    const std::string file = std::string(rel.substr(8)) + ".dat";
+    if (l == &data::ANK || l == &data::SZ4 || !find_in(fresh, file).empty()) continue;
+    const std::string old = find_in(db, file);
+    if (!old.empty()) fs::copy_file(old, fresh + "/" + fs::path(old).filename().string(), ec);
+  }
+  // 4. Each new file opens and reads through.
+  if (!files_read(fresh)) return restore_failed({arj::Status::Incomplete, 0}, fresh), true;
+  // 5. In place.
+  excl.close_all();
+  if (!restore::put_in_place()) return restore_failed({arj::Status::Incomplete, 0}, fresh), true;
+  excl.release();
+  mark_months();
+  fs::remove_all(fresh, ec);  // the old base, now that the new one opens
+  return true;
+}
+
 }  // namespace
 
 bool archive_base() {
@@ -245,11 +377,9 @@ void ARCH_LIST() {
         if (excl.acquire()) archive_base();
         break;
       }
-      case 3: {
-        Text name = p.DIRECT(Text(arc_text::kRestore), "*");
-        if (rtrim(name) == "-1") goto leave;
+      case 3:
+        if (!restore_base()) goto leave;
         break;
-      }
       case 4:
         p.SET_OTDEL();
         p.OUT_TXT(false);

@@ -49,6 +49,10 @@ inline constexpr std::string_view kNoBrowser = "Не запускается пр
 inline constexpr std::string_view kBrowseWarn1 = "  Внимание!!! За целостность данных"_cp;
 inline constexpr std::string_view kBrowseWarn2 = " после редактирования ответственность"_cp;
 inline constexpr std::string_view kBrowseWarn3 = "      возлагается на ВАС !!!"_cp;
+inline constexpr std::string_view kRestoreExclusive = " Для восстановления требуется монопольный доступ "_cp;
+inline constexpr std::string_view kOldLost = "           СТАРЫЕ ДАННЫЕ БУДУТ УТЕРЯНЫ               "_cp;
+inline constexpr std::string_view kEnterArchive = " Для распаковки введите путь и имя архива, нажмите Enter "_cp;
+inline constexpr std::string_view kArchivePrompt = " Введите путь к архиву данных:"_cp;
 inline constexpr std::string_view kCopyFailed = "Ошибка копирования архива "_cp;
 }  // namespace arc_text
 

@@ -119,3 +119,48 @@ TEST_F(ServiceMenu, EscAtTheWarningOrTheTargetExportsAndEmptiesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ServiceMenu, RestoresTheBaseFromItsArchive) {
+  add_employee(1, 10, "ПЕРВЫЙ"_cp);
+  add_form(10, 1, 2002, 1, 1, 1);
+  store::File& f = data_file(data::SZW);
+  f.rec().field(data::szw::SUM, 3, 1).set(int64_t{500000});
+  ASSERT_EQ(f.put(), 0);
+  store::File& e = data_file(data::ERR);
+  e.rec().clear();
+  e.rec().set(data::err::TAB_NUM, 10);
+  ASSERT_EQ(e.add(), 0);
+  con.key(key::Enter);  // the target A:\kvt_arch.arj
+  ASSERT_TRUE(personnel::archive_base());
+  ASSERT_TRUE(fs::exists(drive_a + "/kvt_arch.arj"));
+
+  add_employee(1, 30, "ПОЗЖЕ"_cp);
+  ASSERT_EQ(e.get_record(1), 0);
+  ASSERT_EQ(e.remove(), 0);
+  const std::string archive = drive_a + "/kvt_arch.arj";
+  procedures().DIRECT = [&](const Text&, const Text&) { return Text(archive); };
+  con.keys({key::Down, key::Down, key::Enter, key::Enter, key::Esc});
+  personnel::ARCH_LIST();
+  EXPECT_TRUE(con.script_done());
+  EXPECT_EQ(counts(30), (std::vector<int>{0, 0, 0, 0, 0}));
+  EXPECT_EQ(counts(10), (std::vector<int>{1, 0, 1, 1, 1}));
+  EXPECT_EQ(dump(data::ERR).size(), 1u);
+  f.set_records();
+  ASSERT_EQ(f.next(), 0);
+  EXPECT_EQ(f.rec().num(data::szw::FL, 3), 1);  // a month with amounts is marked entered
+  EXPECT_EQ(f.rec().num(data::szw::FL, 4), 0);
+  EXPECT_FALSE(fs::exists(native_dir("report") + "/restore.inf"));
+  EXPECT_FALSE(fs::exists(native_dir("db_kvt.new")));
+}
+
+TEST_F(ServiceMenu, LeavingThePickerLeavesTheMenu) {
+  const auto before = dump_all();
+  con.keys({key::Down, key::Down, key::Enter});  // the picker gives "-1": no Esc needed
+  personnel::ARCH_LIST();
+  EXPECT_TRUE(con.script_done());
+  EXPECT_EQ(dump_all(), before);
+}
+
+}  // namespace
