@@ -1,5 +1,6 @@
 #include "exchange/out_txt.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -180,31 +181,93 @@ class Exporter {
     periods(tab, year, order, !ok);
   }
 
+  // One pass over each file in the order of its personnel-number key, in
+  // step with the employees (a merge, not a search per employee).  A record
+  // whose personnel number no employee has is left out and named in the list.
+  struct Stream {
+    store::File* f;
+    store::FieldId tab;
+    bool ok = false;
+    void start(store::KeyId key) {
+      f->set_order(key);
+      step();
+    }
+    void step() { ok = f->next() == store::kOk; }
+    int64_t at() const { return ok ? f->rec().num(tab) : INT64_MAX; }
+  };
+
+  void drop_orphans(Stream& st, int k, int64_t below) {
+    while (st.at() < below) {
+      list_.add(tables()[static_cast<std::size_t>(k)]->file, 0, st.at(), out_text::kNoOwner);
+      st.step();
+    }
+  }
+
   bool walk_employees() {
     store::File& w = data_file(data::WRK);
-    store::File& a = data_file(data::ANK);
-    store::File& f = data_file(data::SZW);
-    w.set_records();
+    Stream a{&data_file(data::ANK), ank::TAB_NUMB}, f{&data_file(data::SZW), szw::TAB_NUM},
+        s{&data_file(data::SZS), szs::TAB_NUM}, l{&data_file(data::SZL), szl::TAB_NUM};
+    a.start(ank::KEY1);
+    f.start(szw::KEY3);
+    s.start(szs::KEY);
+    l.start(szl::KEY);
+    std::set<std::pair<int64_t, int64_t>> forms_ok, forms_bad;  // (year, form number)
+    std::set<std::tuple<int64_t, int64_t, int64_t>> periods_ok, periods_bad;
+    w.set_order(wrk::KEY1);
     while (w.next() == store::kOk) {
-      const auto otdel = w.rec().num(wrk::OTDEL);
-      if (o_.low != 0 && otdel < o_.low) continue;
-      if (o_.high != 0 && otdel > o_.high) continue;
-      if (stop_requested()) return true;
       const auto tab = static_cast<int32_t>(w.rec().num(wrk::TAB_NUMB));
-      const bool ok = put(kWorker, w, tab);
-      a.rec().clear();
-      a.rec().set(ank::TAB_NUMB, tab);
-      if (a.get(ank::KEY1) == store::kOk && !anket_is_empty(a.rec())) {
-        if (ok) put(kAnket, a, tab);
+      drop_orphans(a, kAnket, tab);
+      drop_orphans(f, kSzw1, tab);
+      drop_orphans(s, kSzw1s, tab);
+      drop_orphans(l, kSzw1l, tab);
+      const auto otdel = w.rec().num(wrk::OTDEL);
+      const bool outside = (o_.low != 0 && otdel < o_.low) || (o_.high != 0 && otdel > o_.high);
+      if (!outside && stop_requested()) return true;
+      const bool ok = !outside && put(kWorker, w, tab);
+      for (; a.at() == tab; a.step()) {
+        if (outside || anket_is_empty(a.f->rec())) continue;
+        if (ok) put(kAnket, *a.f, tab);
         else skip(kAnket, tab, out_text::kOwnerRefused);
       }
-      periods_done_.clear();
-      f.rec().clear();
-      f.rec().set(szw::TAB_NUM, tab);
-      f.set_key(szw::KEY3);
-      while (f.next() == store::kOk && f.rec().num(szw::TAB_NUM) == tab) form(f, tab, !ok);
+      forms_ok.clear();
+      forms_bad.clear();
+      for (; f.at() == tab; f.step()) {
+        if (outside) continue;
+        const std::pair<int64_t, int64_t> key{f.f->rec().num(szw::YEAR), f.f->rec().num(szw::ORDER)};
+        if (!ok) skip(kSzw1, tab, out_text::kOwnerRefused), forms_bad.insert(key);
+        else if (put(kSzw1, *f.f, tab)) forms_ok.insert(key);
+        else forms_bad.insert(key);
+      }
+      periods_ok.clear();
+      periods_bad.clear();
+      for (; s.at() == tab; s.step()) {
+        if (outside) continue;
+        store::Record& r = s.f->rec();
+        const std::pair<int64_t, int64_t> form{r.num(szs::YEAR), r.num(szs::ORDER)};
+        const std::tuple<int64_t, int64_t, int64_t> key{form.first, form.second, r.num(szs::ORDERP)};
+        if (forms_ok.count(form) && !forms_bad.count(form)) {
+          if (put(kSzw1s, *s.f, tab)) periods_ok.insert(key);
+          else periods_bad.insert(key);
+        } else if (forms_bad.count(form)) {
+          skip(kSzw1s, tab, out_text::kFormRefused), periods_bad.insert(key);
+        } else {
+          list_.add(tables()[kSzw1s]->file, 0, tab, out_text::kNoForm);
+        }
+      }
+      for (; l.at() == tab; l.step()) {
+        if (outside) continue;
+        store::Record& r = l.f->rec();
+        const std::tuple<int64_t, int64_t, int64_t> key{r.num(szl::YEAR), r.num(szl::ORDER), r.num(szl::ORDERP)};
+        if (periods_ok.count(key)) put(kSzw1l, *l.f, tab);
+        else if (periods_bad.count(key)) skip(kSzw1l, tab, out_text::kPeriodRefused);
+        else list_.add(tables()[kSzw1l]->file, 0, tab, out_text::kNoPeriod);
+      }
       if (!res_.error.empty()) return false;
     }
+    drop_orphans(a, kAnket, INT64_MAX);
+    drop_orphans(f, kSzw1, INT64_MAX);
+    drop_orphans(s, kSzw1s, INT64_MAX);
+    drop_orphans(l, kSzw1l, INT64_MAX);
     return false;
   }
 

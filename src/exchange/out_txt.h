@@ -6,7 +6,11 @@
 // No value is cut or shifted: a record whose value does not fit its column
 // is not written and is named, with the reason, in "\report\out_txt.txt"
 // (so is a record whose line end in a text was written as a blank); the
-// records that belong to a refused one are left out with it.
+// records that belong to a refused one are left out with it.  Records that
+// no employee reaches (a form without its employee, a period without its
+// form) are not written and are named there too, without counting as
+// refused.  The employees are written in the order of their personnel
+// numbers, each with his records.
 #pragma once
 
 #include <array>
@@ -59,6 +63,9 @@ inline constexpr std::string_view kCleaned = "перевод строки в т�
 inline constexpr std::string_view kOwnerRefused = "сотрудник не выгружен"_cp;
 inline constexpr std::string_view kFormRefused = "форма не выгружена"_cp;
 inline constexpr std::string_view kPeriodRefused = "период не выгружен"_cp;
+inline constexpr std::string_view kNoOwner = "нет сотрудника, запись не выгружена"_cp;
+inline constexpr std::string_view kNoForm = "нет формы, запись не выгружена"_cp;
+inline constexpr std::string_view kNoPeriod = "нет периода, запись не выгружена"_cp;
 inline constexpr std::string_view kWriteError = "Ошибка записи файла "_cp;
 }  // namespace out_text
 

@@ -89,6 +89,15 @@ TEST_F(ServiceMenu, ReorderingReloadsTheBaseAndRepointsErrorEntries) {
   personnel::ARCH_LIST();
   EXPECT_TRUE(fs::exists(drive_a + "/kvt_arch.arj"));
   EXPECT_EQ(counts(99), (std::vector<int>{0, 0, 0, 0, 0}));
+  const std::vector<std::string> listed = list_lines("out_txt.txt");
+  const std::vector<std::string_view> want = {
+      "Не выгружены записи в каталог \\zarplata\\output"_cp,
+      "szw1.txt строка 0 таб.N~99: нет сотрудника, запись не выгружена"_cp,
+      "szw1s.txt строка 0 таб.N~99: нет сотрудника, запись не выгружена"_cp,
+      "szw1l.txt строка 0 таб.N~99: нет сотрудника, запись не выгружена"_cp,
+      "Всего не выгружено: 3"_cp,
+  };
+  EXPECT_EQ(listed, std::vector<std::string>(want.begin(), want.end()));
   EXPECT_EQ(counts(20), (std::vector<int>{1, 1, 1, 2, 2}));
   EXPECT_EQ(counts(10), (std::vector<int>{1, 0, 0, 0, 0}));
   ASSERT_TRUE(load(20));
