@@ -64,6 +64,7 @@ class Importer {
       }
       work = &own;
     }
+    base_had_forms_ = files_[kSzw1]->count() > 0 || files_[kSzw1]->error() != store::kOk;
     bool stopped = false;
     for (int k = 0; k < 5 && !stopped && res_.error.empty(); ++k) stopped = load(k);
     if (!res_.error.empty()) {
@@ -131,6 +132,7 @@ class Importer {
   }
 
   bool employee_exists(int32_t tab) {
+    if (loaded_emp_.count(tab)) return true;
     store::File& w = *files_[kWorker];
     w.rec().clear();
     w.rec().set(wrk::TAB_NUMB, tab);
@@ -141,6 +143,9 @@ class Importer {
   // whether there is one, and whether one of another period was there before
   // this load.
   std::pair<bool, bool> forms_like(int32_t tab, int64_t year, int64_t order, int64_t kwart) {
+    // A base that held no form before this load has none of another period,
+    // and its forms are the ones loaded now.
+    if (!base_had_forms_) return {loaded_forms_.count({tab, year, order}) > 0, false};
     store::File& f = *files_[kSzw1];
     scratch_szw_.copy_from(f.rec());
     f.rec().clear();
@@ -242,7 +247,12 @@ class Importer {
       res_.error = file.error_text();
       return;
     }
-    if (k == kSzw1) added_forms_.insert(file.recno());
+    if (k == kSzw1) {
+      added_forms_.insert(file.recno());
+      loaded_forms_.insert({tab, r.num(szw::YEAR), r.num(szw::ORDER)});
+    }
+    if (k == kSzw1s) loaded_periods_.insert({tab, r.num(szs::YEAR), r.num(szs::ORDER), r.num(szs::ORDERP)});
+    if (k == kWorker) loaded_emp_.insert(tab);
     if (k == kWorker) refused_emp_.erase(tab);  // an earlier line of his number was refused
     added_[tab].emplace_back(k, file.recno());
   }
@@ -254,6 +264,7 @@ class Importer {
   }
 
   bool period_exists(int32_t tab, int64_t year, int64_t order, int64_t orderp) {
+    if (loaded_periods_.count({tab, year, order, orderp})) return true;
     store::File& s = *files_[kSzw1s];
     s.rec().clear();
     s.rec().set(szs::TAB_NUM, tab);
@@ -323,6 +334,10 @@ class Importer {
   std::set<FormKey> refused_form_;
   std::set<PeriodKey> refused_period_;
   std::set<int64_t> added_forms_;
+  bool base_had_forms_ = true;
+  std::set<int32_t> loaded_emp_;
+  std::set<FormKey> loaded_forms_;
+  std::set<PeriodKey> loaded_periods_;
   std::map<int32_t, std::vector<std::pair<int, int64_t>>> added_;
   std::set<int64_t> pending_;
 };
