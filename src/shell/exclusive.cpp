@@ -1,7 +1,9 @@
 #include "shell/exclusive.h"
 
 #include "data/catalogue.h"
+#include "screen/element.h"
 #include "screen/screen.h"
+#include "screen/window.h"
 #include "shell/startup.h"
 #include "store/errors.h"
 
@@ -27,10 +29,14 @@ bool ExclusiveFiles::acquire() {
     return true;
   }
   G_CLOSEFILES();
-  screen::Screen& s = screen::Screen::current();
-  s.show(25, 10, kNeedsExclusive);
-  s.wait_key();
-  s.show(25, 10, Text(kNeedsExclusive.size(), ' '));
+  {
+    // Row 25 of the screen, whatever window is open.
+    screen::Window line({.rows = 1, .cols = 80, .row = 25, .col = 1, .attr = 0x07,
+                         .elements = {screen::ui::text(1, 10, kNeedsExclusive)}});
+    line.open();
+    line.screen().wait_key();
+    line.close();
+  }
   G_OPENFILES();
   return false;
 }

@@ -173,3 +173,67 @@ TEST_F(ServiceMenu, LeavingThePickerLeavesTheMenu) {
 }
 
 }  // namespace
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "exchange/out_god.h"
+#include "shell/exclusive.h"
+
+namespace {
+
+// Another process with the employee file open: every operation that needs
+// the files to itself says so and changes nothing.
+TEST_F(ServiceMenu, EachWholeFileOperationRefusesWhileAnotherProcessHoldsTheFiles) {
+  add_employee(1, 10, "ПЕРВЫЙ"_cp);
+  add_form(10, 1, 2002, 1, 1, 1);
+  fs::create_directories(native_dir("arhive"));
+  std::ofstream(native_dir("arhive") + "/arh2002.arj") << "x";
+  procedures().IN_TXT = [](const Text& d, bool whole) { return static_cast<int>(exchange::IN_TXT(d, whole)); };
+  procedures().OUT_GOD = exchange::OUT_GOD;
+  procedures().IN_GOD = exchange::IN_GOD;
+  procedures().DIRECT = [](const Text&, const Text&) { return Text("x"); };
+  exchange::G_GODOFF = 2002;
+  const auto before = dump_all();
+
+  int ready[2], release[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(release), 0);
+  const std::string path = native_name(data::WRK);
+  pid_t child = fork();
+  if (child == 0) {
+    store::File other(data::WRK);
+    char c = other.open_shared(path) == 0 ? 'y' : 'n';
+    (void)!write(ready[1], &c, 1);
+    (void)!read(release[0], &c, 1);
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+
+  struct Case {
+    int downs;
+    bool asks_year;
+  };
+  const Case cases[] = {{0, false}, {1, false}, {2, false}, {4, false}, {9, true}, {10, true}};
+  for (const Case& k : cases) {
+    shots.clear();
+    for (int i = 0; i < k.downs; ++i) con.key(key::Down);
+    con.key(key::Enter);
+    if (k.asks_year) con.key(key::Enter);
+    look_then(key::Enter);  // the notice
+    con.key(key::Esc);
+    personnel::ARCH_LIST();
+    EXPECT_TRUE(con.script_done()) << k.downs;
+    ASSERT_FALSE(shots.empty()) << k.downs;
+    EXPECT_EQ(cells(shots.back(), 25, 10, 40), "Этот режим требует монопольного доступа") << k.downs;
+    EXPECT_TRUE(wrk().is_open() && !wrk().is_exclusive()) << k.downs;
+    EXPECT_EQ(dump_all(), before) << k.downs;
+  }
+  (void)!write(release[1], "x", 1);
+  int status = 0;
+  waitpid(child, &status, 0);
+}
+
+}  // namespace
