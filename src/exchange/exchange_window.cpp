@@ -1,5 +1,6 @@
 #include "exchange/exchange_window.h"
 
+#include <optional>
 #include <string>
 
 #include "screen/element.h"
@@ -57,10 +58,11 @@ bool ExchangeWindow::tick() {
   if (++calls_ % 256 != 0 && now - last_ms_ < 100) return false;
   show();
   s.present();
-  while (s.key_waiting()) {
-    if (s.wait_key() == key::Esc) return true;
-  }
-  return false;
+  // Only an Esc is taken; another key stays for the next input.
+  std::optional<key::Code> k = s.key_waiting();
+  if (!k || *k != key::Esc) return false;
+  s.wait_key();
+  return true;
 }
 
 void ExchangeWindow::message(std::string_view text) {

@@ -28,7 +28,7 @@ class ExchangeWindow {
   // Shows the counters now.
   void show();
   // Shows them when 100 ms have passed since the last time; whether Esc
-  // was waiting (any other waiting key is taken and dropped).
+  // was waiting (it is taken; any other key is left waiting).
   bool tick();
   // Beeps, shows the stop text on the message row and waits for two keys.
   void stopped(std::string_view text);
