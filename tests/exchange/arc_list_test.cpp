@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 
 #include "exchange/exchange_base.h"
 #include "exchange/in_txt.h"
@@ -234,6 +235,54 @@ TEST_F(ServiceMenu, EachWholeFileOperationRefusesWhileAnotherProcessHoldsTheFile
   (void)!write(release[1], "x", 1);
   int status = 0;
   waitpid(child, &status, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A base above 1.2 MB goes into volumes; stale volumes of an earlier, larger
+// archive go first; the copy holds every volume and restores the base.
+TEST_F(ServiceMenu, ALargeBaseIsArchivedIntoVolumesAndRestoredEqual) {
+  store::File& a = data_file(data::ANK);
+  std::mt19937 rng(3);  // texts that do not compress
+  for (int32_t tab = 1; tab <= 5000; ++tab) {
+    wrk().rec().clear();
+    wrk().rec().set(data::wrk::TAB_NUMB, tab);
+    wrk().rec().set(data::wrk::FIO1, "ФАМИЛИЯ"_cp);
+    ASSERT_EQ(wrk().append(), 0);
+    a.rec().clear();
+    a.rec().set(data::ank::TAB_NUMB, tab);
+    std::string noise;
+    for (int k = 0; k < 200; ++k) noise.push_back(static_cast<char>(0x21 + rng() % 0xDD));
+    a.rec().set(data::ank::ADRES, noise);
+    a.rec().set_memo(noise);
+    ASSERT_EQ(a.append(), 0);
+  }
+  ASSERT_EQ(wrk().build(), 0);
+  ASSERT_EQ(a.build(), 0);
+  const auto before = sorted_dump();
+  fs::create_directories(native_dir("report"));
+  std::ofstream(native_dir("report") + "/kvt_arch.a09") << "stale";
+  std::ofstream(drive_a + "/kvt_arch.a09") << "stale";
+  con.key(key::Enter);
+  ASSERT_TRUE(personnel::archive_base());
+  EXPECT_TRUE(fs::exists(native_dir("report") + "/kvt_arch.a01"));
+  EXPECT_FALSE(fs::exists(native_dir("report") + "/kvt_arch.a09"));
+  EXPECT_TRUE(fs::exists(drive_a + "/kvt_arch.a01"));
+  EXPECT_FALSE(fs::exists(drive_a + "/kvt_arch.a09"));
+  for (const auto& e : fs::directory_iterator(drive_a))
+    EXPECT_EQ(e.path().string().back() != '~', true) << e.path();
+
+  for (int32_t tab = 1; tab <= 10; ++tab) {
+    ASSERT_TRUE(load(tab));
+    ASSERT_EQ(wrk().remove(), 0);
+  }
+  const std::string archive = drive_a + "/kvt_arch.arj";
+  procedures().DIRECT = [&](const Text&, const Text&) { return Text(archive); };
+  con.keys({key::Down, key::Down, key::Enter, key::Enter, key::Esc});
+  personnel::ARCH_LIST();
+  EXPECT_EQ(sorted_dump(), before);
 }
 
 }  // namespace
