@@ -105,9 +105,34 @@ bool reorder_warning() {
   return k != key::Esc && k != key::Interrupt;
 }
 
+// Every data file held: its keys made afresh and every record read through.
+// " Успешное завершение..." only when all pass; else the file is named and
+// the operation stops.
+bool refile() {
+  for (const store::Layout* l : data::opened_files()) {
+    store::File& f = data_file(*l);
+    int rc = f.build();
+    if (rc == store::kOk) rc = f.set_records();
+    while (rc == store::kOk) rc = f.next();
+    if (rc != store::kRecordNotAvailable) {
+      WARNIN(Text(arc_text::kRefileFailed) + file_name(*l) + " - " + f.error_text());
+      return false;
+    }
+  }
+  Window line({.rows = 1, .cols = 80, .row = 25, .col = 1, .attr = 0x07,
+               .elements = {text(1, 15, arc_text::kRefiled)}});
+  line.open();
+  line.screen().beep();
+  line.screen().beep();
+  line.screen().wait_key();
+  line.close();
+  return true;
+}
+
 void reorder() {
   ExclusiveFiles excl;
   if (!excl.acquire()) return;
+  if (!refile()) return;
   if (!reorder_warning()) return;
   if (!archive_base()) return;
   // Only a complete export without refusals may replace the files.

@@ -53,6 +53,8 @@ inline constexpr std::string_view kRestoreExclusive = " Для восстано�
 inline constexpr std::string_view kOldLost = "           СТАРЫЕ ДАННЫЕ БУДУТ УТЕРЯНЫ               "_cp;
 inline constexpr std::string_view kEnterArchive = " Для распаковки введите путь и имя архива, нажмите Enter "_cp;
 inline constexpr std::string_view kArchivePrompt = " Введите путь к архиву данных:"_cp;
+inline constexpr std::string_view kRefiled = " Успешное завершение. Нажмите любую клавишу "_cp;
+inline constexpr std::string_view kRefileFailed = "Файл не прошел проверку: "_cp;
 inline constexpr std::string_view kCopyFailed = "Ошибка копирования архива "_cp;
 }  // namespace arc_text
 

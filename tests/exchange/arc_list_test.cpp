@@ -85,9 +85,13 @@ TEST_F(ServiceMenu, ReorderingReloadsTheBaseAndRepointsErrorEntries) {
     e.rec().set(data::err::PTR2, ptr2);
     ASSERT_EQ(e.add(), 0);
   }
-  con.keys({key::Enter, key::Enter, key::Enter});  // the item, the warning, the target
+  con.key(key::Enter);     // the item
+  look_then(key::Enter);   // the files' check
+  con.keys({key::Enter, key::Enter});  // the warning, the target
   con.keys({key::Enter, key::Enter, key::Esc});    // the closing texts, then leave
   personnel::ARCH_LIST();
+  ASSERT_FALSE(shots.empty());
+  EXPECT_EQ(cells(shots[0], 25, 15, 44), "Успешное завершение. Нажмите любую клавишу");
   EXPECT_TRUE(fs::exists(drive_a + "/kvt_arch.arj"));
   EXPECT_EQ(counts(99), (std::vector<int>{0, 0, 0, 0, 0}));
   const std::vector<std::string> listed = list_lines("out_txt.txt");
@@ -118,7 +122,7 @@ TEST_F(ServiceMenu, EscAtTheWarningOrTheTargetExportsAndEmptiesNothing) {
   add_form(10, 1, 2002, 1, 1, 1);
   const auto before = dump_all();
   for (int esc_at : {1, 2}) {
-    con.key(key::Enter);
+    con.keys({key::Enter, key::Enter});  // the item, the files' check
     if (esc_at == 2) con.key(key::Enter);
     con.keys({key::Esc, key::Esc});
     personnel::ARCH_LIST();
