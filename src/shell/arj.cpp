@@ -1,12 +1,17 @@
 #include "shell/arj.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <sstream>
 
 #include "core/text.h"
+#include "screen/element.h"
+#include "screen/screen.h"
+#include "screen/window.h"
 #include "shell/dos1.h"
 #include "shell/globals.h"
 #include "shell/paths.h"
@@ -38,6 +43,27 @@ void append_log(const std::string& text) {
   std::ofstream(log, std::ios::binary | std::ios::app) << text;
 }
 
+// Runs the archiver while a small window shows the seconds it has taken; the
+// wait for it happens beside the screen, which stays with this thread.
+int run_with_clock(const std::vector<std::string>& argv, const dos::RunOptions& o, int* detail) {
+  if (!screen::Screen::exists()) return dos::run_program(argv, o, detail);
+  screen::Screen& s = screen::Screen::current();
+  auto done = std::async(std::launch::async, [&] { return dos::run_program(argv, o, detail); });
+  screen::Window w({.rows = 3, .cols = 40, .row = 11, .col = 21, .attr = 0x70,
+                    .elements = {screen::ui::box(1, 1, 3, 40, screen::BoxStyle::Single),
+                                 screen::ui::text(2, 3, arj_text::kRunning)}});
+  w.open();
+  const int64_t t0 = s.now_ms();
+  for (;;) {
+    std::string secs = std::to_string((s.now_ms() - t0) / 1000) + Text(arj_text::kSeconds);
+    s.show(2, 27, fixed(secs, 12));
+    s.present();
+    if (done.wait_for(std::chrono::milliseconds(200)) == std::future_status::ready) break;
+  }
+  w.close();
+  return done.get();
+}
+
 }  // namespace
 
 void set_program(std::string p) { program() = std::move(p); }
@@ -64,7 +90,7 @@ Result run(std::string_view command, const std::vector<std::string>& args) {
     o.stderr_path = log + ".err";
   }
   int detail = 0;
-  const int rc = dos::run_program(argv, o, &detail);
+  const int rc = run_with_clock(argv, o, &detail);
   if (!log.empty()) {
     std::string text = slurp(o.stdout_path) + slurp(o.stderr_path);
     std::error_code ec;

@@ -58,6 +58,8 @@ inline constexpr std::string_view kNotStarted = "не запускается"_cp
 inline constexpr std::string_view kCode = "код "_cp;
 inline constexpr std::string_view kKilled = "прерван"_cp;
 inline constexpr std::string_view kIncomplete = "архив неполон"_cp;
+inline constexpr std::string_view kRunning = "Работает архиватор arj"_cp;
+inline constexpr std::string_view kSeconds = " сек."_cp;
 inline constexpr std::string_view kUnchanged = ". Данные не изменены"_cp;
 }  // namespace arj_text
 
