@@ -4,7 +4,9 @@
 //     reading the same rows in key order plus raw writes of the same bytes;
 //   - IN_TXT into empty files against bare SQLite bulk-inserting the same
 //     rows (prepared statements, one transaction, an index per key of the
-//     layout) plus raw reads of the same files.
+//     layout) plus raw reads of the same files;
+//   - the reordering's reload, the year removal and the year restore, with
+//     the archiver timed apart.
 // The base: employees with questionnaires, four forms each (one per
 // quarter), a period per form, an entry per tenth period.
 //
@@ -28,9 +30,11 @@
 #include "exchange/exchange_files.h"
 #include "exchange/exchange_window.h"
 #include "exchange/in_txt.h"
+#include "exchange/out_god.h"
 #include "exchange/out_txt.h"
 #include "screen/headless.h"
 #include "screen/screen.h"
+#include "shell/arj.h"
 #include "shell/globals.h"
 #include "shell/paths.h"
 #include "shell/procedures.h"
@@ -288,6 +292,39 @@ int main(int argc, char** argv) {
                 static_cast<long long>(refused));
     std::printf("  bare SQLite inserts + raw reads      %8.2f s  -> IN_TXT at %.0f%% of its throughput\n",
                 bare_in_s + raw_read_s, 100.0 * (bare_in_s + raw_read_s) / in_s);
+    // The reordering's reload (empty and load back in one unit) of the
+    // export just written.
+    t0 = Clock::now();
+    for (int i = 0; i < 3; ++i) con.key(key::Enter);
+    const exchange::ImportOutcome reload = exchange::RELOAD();
+    const double reload_s = since(t0);
+    // The year removal of 2002 (every form) and its restore, the archiver
+    // timed apart on the same files.
+    exchange::G_GODOFF = 2002;
+    for (int i = 0; i < 3; ++i) con.key(key::Enter);
+    t0 = Clock::now();
+    exchange::OUT_GOD();
+    const double god_s = since(t0);
+    std::vector<std::string> five;
+    for (const exchange::Table* t : exchange::tables())
+      five.push_back(exchange::native(o.dir + "\\" + Text(t->file)));
+    const std::string spare = (dir / "spare.arj").string();
+    t0 = Clock::now();
+    arj::pack_checked(spare, five);
+    const double arj_pack_s = since(t0);
+    for (int i = 0; i < 3; ++i) con.key(key::Enter);
+    t0 = Clock::now();
+    exchange::IN_GOD();
+    const double in_god_s = since(t0);
+    t0 = Clock::now();
+    arj::run("e", {"-v", spare, (dir / "spare").string() + "/"});
+    const double arj_unpack_s = since(t0);
+    std::printf("  reordering's reload                  %8.2f s  (%s)\n", reload_s,
+                reload == exchange::ImportOutcome::Completed ? "completed" : "NOT completed");
+    std::printf("  year removal (every form)            %8.2f s  of which arj packing and checks about %.2f s\n", god_s,
+                arj_pack_s);
+    std::printf("  year restore                         %8.2f s  of which arj unpacking about %.2f s\n", in_god_s,
+                arj_unpack_s);
     if (read_bytes != out_bytes) std::printf("  (read %lld of %lld bytes)\n", static_cast<long long>(read_bytes),
                                              static_cast<long long>(out_bytes));
     G_CLOSEFILES();
