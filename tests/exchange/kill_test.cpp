@@ -12,7 +12,10 @@
 #include "exchange/in_txt.h"
 #include "exchange/out_god.h"
 #include "exchange/out_txt.h"
+#include "personnel/arc_list.h"
+#include "shell/base_restore.h"
 #include "shell/exclusive.h"
+#include "shell/procedures.h"
 
 using namespace tq;
 using namespace tq::exchange;
@@ -33,24 +36,27 @@ class Kills : public tq::testing::ExchangeBase {
   // Runs `work` in a child process on freshly opened files and kills it
   // after `ms` milliseconds (or lets it end).
   template <class Work>
-  void run_killed(int ms, Work work) {
+  void run_killed(int ms, Work work, std::vector<key::Code> keys = {}) {
     G_CLOSEFILES();
     close_files();
     pid_t child = fork();
     if (child == 0) {
+      setpgid(0, 0);  // the archiver it starts goes with it
       screen::HeadlessConsole c;
       screen::Screen s(c);
-      for (int i = 0; i < 20; ++i) c.key(key::Enter);
+      if (keys.empty()) keys.assign(20, key::Enter);
+      for (key::Code k : keys) c.key(k);
       try {
         G_OPENFILES();
         work();
       } catch (...) {
         _exit(2);
       }
-      _exit(c.keys_left() == 19 ? 0 : 3);
+      _exit(0);
     }
     usleep(static_cast<useconds_t>(ms) * 1000);
-    kill(child, SIGKILL);
+    setpgid(child, child);
+    kill(-child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
     if (WIFEXITED(status)) last_exit = WEXITSTATUS(status);
@@ -94,7 +100,7 @@ TEST_F(Kills, AYearRestoreKilledAnywhereLeavesTheYearOutOrIn) {
   ASSERT_NE(removed, full);
   std::mt19937 rng(9);
   for (int round = 0; round < 6; ++round) {
-    const int ms = static_cast<int>(rng() % 1500);
+    const int ms = static_cast<int>(rng() % 360);  // the whole restore takes about that
     run_killed(ms, [] { IN_GOD(); });
     const auto now = sorted_dump();
     EXPECT_TRUE(now == removed || now == full) << "killed after " << ms << " ms";
@@ -104,6 +110,40 @@ TEST_F(Kills, AYearRestoreKilledAnywhereLeavesTheYearOutOrIn) {
       ASSERT_EQ(sorted_dump(), removed);
     }
   }
+}
+
+// The restore of the whole base killed at random moments: the next start
+// completes or forgets it, and the base is the archived one or the one before.
+TEST_F(Kills, ARestoreKilledAnywhereLeavesTheOldBaseOrTheArchivedOne) {
+  const std::string floppy = dir.path() + "/floppy";
+  std::filesystem::create_directories(floppy);
+  setenv("TQ_DRIVE_A", floppy.c_str(), 1);
+  for (int32_t tab = 1; tab <= 100; ++tab) {
+    add_employee(1, tab, "ФАМИЛИЯ"_cp);
+    add_form(tab, 1, 2002, 1, 1, 1);
+  }
+  const auto archived = sorted_dump();
+  con.key(key::Enter);  // the target A:\kvt_arch.arj
+  ASSERT_TRUE(personnel::archive_base());
+  for (int32_t tab = 101; tab <= 150; ++tab) add_employee(1, tab, "НОВЫЙ"_cp);
+  const auto current = sorted_dump();
+  const std::string archive = floppy + "/kvt_arch.arj";
+  procedures().DIRECT = [archive](const Text&, const Text&) { return Text(archive); };
+  std::mt19937 rng(13);
+  for (int round = 0; round < 8; ++round) {
+    const int ms = static_cast<int>(rng() % 160);  // the whole restore takes about that
+    run_killed(ms, [] { personnel::ARCH_LIST(); }, {key::Down, key::Down, key::Enter, key::Enter, key::Esc});
+    close_files();
+    restore::complete_pending_restore();  // as the next start does
+    open_files();
+    const auto now = sorted_dump();
+    EXPECT_TRUE(now == archived || now == current) << "killed after " << ms << " ms";
+    if (now == archived) {  // the newer employees again for the next round
+      for (int32_t tab = 101; tab <= 150; ++tab) add_employee(1, tab, "НОВЫЙ"_cp);
+      ASSERT_EQ(sorted_dump(), current);
+    }
+  }
+  unsetenv("TQ_DRIVE_A");
 }
 
 }  // namespace
