@@ -449,11 +449,11 @@ ReadResult read_line(const Table& t, std::string_view line, store::Record& rec) 
 
 bool LineReader::next(std::string& line) {
   line.clear();
-  int ch = std::getc(f_);
+  int ch = getc_unlocked(f_);
   if (ch == EOF) return false;
   while (ch != EOF && ch != '\n') {
     line.push_back(static_cast<char>(ch));
-    ch = std::getc(f_);
+    ch = getc_unlocked(f_);
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (ch == EOF && line == "\x1a") return false;

@@ -53,9 +53,11 @@ void ExchangeWindow::show() {
 bool ExchangeWindow::tick() {
   screen::Screen& s = screen::Screen::current();
   const int64_t now = s.now_ms();
-  // Every 100 ms, and every 256 calls on a clock that stands still (a
-  // scripted run).
-  if (++calls_ % 256 != 0 && now - last_ms_ < 100) return false;
+  // Every 100 ms; on a clock that stands still (a scripted run) every 256
+  // calls instead.
+  ++calls_;
+  const bool due = now - last_ms_ >= 100 || (now == last_ms_ && calls_ % 256 == 0);
+  if (!due) return false;
   show();
   s.present();
   // Only an Esc is taken; another key stays for the next input.
