@@ -8,12 +8,16 @@
 #include "earnings/rassv.h"
 #include "earnings/z4.h"
 #include "earnings/zl.h"
+#include "exchange/in_txt.h"
+#include "exchange/out_god.h"
+#include "exchange/out_txt.h"
 #include "exchange/z_class.h"
 #include "forms/adb_prt1.h"
 #include "forms/batch.h"
 #include "forms/svrep.h"
 #include "forms/szw_print.h"
 #include "personnel/adres.h"
+#include "personnel/arc_list.h"
 #include "personnel/class.h"
 #include "personnel/conv_adr.h"
 #include "personnel/kps.h"
@@ -85,6 +89,13 @@ void wire_procedures() {
   // A pack's printing from its line map, and its list of privileged service.
   p.PRN_PACK = [](const std::string& line_map) { forms::print_line_map(line_map); };
   p.LST_LGT = [](int16_t pack) { earnings::LST_LGT(pack); };
+  // Exchange text files and the database service menu.
+  p.ARCH_LIST = personnel::ARCH_LIST;
+  p.OUT_TXT = [](bool all) { return static_cast<int>(exchange::OUT_TXT(all)); };
+  p.IN_TXT = [](const Text& dir, bool whole) { return static_cast<int>(exchange::IN_TXT(dir, whole)); };
+  p.RELOAD = [] { return static_cast<int>(exchange::RELOAD()); };
+  p.OUT_GOD = exchange::OUT_GOD;
+  p.IN_GOD = exchange::IN_GOD;
 }
 
 void shutdown() { G_CLOSEFILES(); }

@@ -56,6 +56,15 @@ Procedures make_empty() {
   p.LST_LGT = [](int16_t) {};
   p.CHECK_PACKS = [](const std::vector<PackToCheck>&, int, bool) { return -1; };
   p.JOINT_CHECK = [] {};
+  p.OUT_TXT = [](bool) { return 0; };
+  p.IN_TXT = [](const Text&, bool) { return 0; };
+  p.RELOAD = [] { return 2; };
+  p.OUT_GOD = [] {};
+  p.IN_GOD = [] {};
+  p.LOAD_ALL = [] {};
+  p.LOAD_STR_NOM = [] {};
+  p.LOAD_SZV = [] {};
+  p.GET_DBF = [](int) {};
   return p;
 }
 }  // namespace

@@ -124,6 +124,24 @@ struct Procedures {
   // number of errors and warnings, -1 when a pack could not be checked.
   std::function<int(const std::vector<PackToCheck>& queue, int kind, bool in_start_dir)> CHECK_PACKS;
   std::function<void()> JOINT_CHECK;
+  // Exchange text files and the database service.  OUT_TXT writes the data
+  // into "output" (all departments when `all`, else the filter's range) and
+  // IN_TXT loads a directory's files (`whole`: all or nothing); both return
+  // 0 completed, 1 stopped, 2 failed (IN_TXT also 3: refused lines undid a
+  // whole load; OUT_TXT also 3: completed with records left out).  RELOAD
+  // empties the personnel and form files and loads "output" back in one
+  // unit (0 when it did).  OUT_GOD removes a year into its archive, IN_GOD
+  // restores one.
+  std::function<int(bool all)> OUT_TXT;
+  std::function<int(const Text& dir, bool whole)> IN_TXT;
+  std::function<int()> RELOAD;
+  std::function<void()> OUT_GOD;
+  std::function<void()> IN_GOD;
+  // Loads from outside programs' files.
+  std::function<void()> LOAD_ALL;
+  std::function<void()> LOAD_STR_NOM;
+  std::function<void()> LOAD_SZV;
+  std::function<void(int mode)> GET_DBF;
 };
 
 // The table of the run; every entry starts as a procedure that does nothing.

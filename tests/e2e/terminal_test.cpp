@@ -483,3 +483,93 @@ TEST(Terminal, ClassifierLoadedAndPickedInTheAddressEditor) {
   auto stored = run({"sqlite3", dir.path() + "/zarplata/db_kvt/anket.dat", "SELECT \"ADRES\" FROM \"records\""});
   EXPECT_EQ(stored.out, ",,ТВЕРСКАЯ ОБЛ,,ТВЕРЬ Г,,ЛЕНИНА УЛ,,,\n") << stored.err;
 }
+// The service menu: an employee dismissed in 2001 comes in through a merge,
+// his year is removed into its archive (he is gone from the list) and
+// restored (he is back).
+TEST(Terminal, YearRemovalAndRestoreInARealTerminal) {
+  TempDir dir;
+  const std::string input = dir.path() + "/zarplata/input";
+  std::filesystem::create_directories(input);
+  auto put = [&](const char* name, std::string line) {
+    std::ofstream f(input + "/" + name, std::ios::binary);
+    if (!line.empty()) f << line << "\r\n";
+  };
+  auto at = [](std::string& l, int col, const std::string& text) {
+    if (l.size() < col - 1 + text.size()) l.resize(col - 1 + text.size(), ' ');
+    l.replace(static_cast<std::size_t>(col - 1), text.size(), text);
+  };
+  std::string worker = " ";
+  at(worker, 2, "800007");
+  at(worker, 36, "01/02/1999");
+  at(worker, 47, "30/06/2001");
+  at(worker, 58, "PETROV");
+  at(worker, 98, "PAVEL");
+  at(worker, 192, "01/02/1970");
+  std::string form = " ";
+  at(form, 2, "800007");
+  at(form, 10, "2001");
+  at(form, 15, "1");
+  at(form, 27, "1");
+  put("worker.txt", worker);
+  put("szw1.txt", form);
+  put("anket.txt", "");
+  put("szw1s.txt", "");
+  put("szw1l.txt", "");
+
+  Tmux t(dir.path());
+  t.start({TQ_BINARY, "--today", "15/03/2003"});
+  ASSERT_NO_FATAL_FAILURE(enter_enterprise(t));
+  auto service_item = [&](int downs) {
+    t.keys({"F7"});
+    ASSERT_TRUE(t.wait_for(7, "Обслуживание базы данных")) << t.screen();
+    for (int i = 0; i < downs; ++i) t.keys({"Down"});
+    t.keys({"Enter"});
+  };
+  // The list of 2001 (an employee dismissed before the working year is not
+  // listed); the period window comes the first time only.
+  bool first = true;
+  auto listed = [&](bool present) {
+    t.keys({"F1"});
+    if (first) {
+      ASSERT_TRUE(t.wait_for(11, "Отчетный год")) << t.screen();
+      t.keys({"-l", "2001"});
+      t.keys({"Enter", "Enter"});
+      first = false;
+    }
+    ASSERT_TRUE(t.wait_for(2, "СПИСОК  СОТРУДНИКОВ")) << t.screen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(t.screen().find("800007 PETROV P.") != std::string::npos, present) << t.screen();
+    t.keys({"F10"});
+    ASSERT_TRUE(t.wait_for(24, "Выход из программы")) << t.screen();
+  };
+
+  ASSERT_NO_FATAL_FAILURE(service_item(4));  // "Загрузка для слияния баз"
+  ASSERT_TRUE(t.wait_until([](const std::string& s) { return s.find("Загрузка закончена") != std::string::npos; }))
+      << t.screen();
+  t.keys({"Enter", "Escape"});
+  ASSERT_TRUE(t.wait_for(24, "Выход из программы")) << t.screen();
+  ASSERT_NO_FATAL_FAILURE(listed(true));
+
+  ASSERT_NO_FATAL_FAILURE(service_item(9));  // "Удаление данных за год"
+  ASSERT_TRUE(t.wait_for(11, "Удаляемый")) << t.screen();
+  t.keys({"-l", "2001"});
+  t.keys({"Enter"});
+  ASSERT_TRUE(t.wait_until([](const std::string& s) {
+    return s.find("Удален 2001 год. Архив arhive\\arh2001.arj") != std::string::npos;
+  })) << t.screen();
+  t.keys({"Enter", "Escape"});
+  ASSERT_TRUE(t.wait_for(24, "Выход из программы")) << t.screen();
+  EXPECT_TRUE(std::filesystem::exists(dir.path() + "/zarplata/arhive/arh2001.arj"));
+  ASSERT_NO_FATAL_FAILURE(listed(false));
+
+  ASSERT_NO_FATAL_FAILURE(service_item(10));  // "Восстановление данных за год"
+  ASSERT_TRUE(t.wait_for(11, "Восстанав.")) << t.screen();
+  t.keys({"Enter"});  // the year kept from the removal
+  ASSERT_TRUE(t.wait_until([](const std::string& s) { return s.find("Загрузка закончена") != std::string::npos; }))
+      << t.screen();
+  t.keys({"Enter", "Escape"});
+  ASSERT_TRUE(t.wait_for(24, "Выход из программы")) << t.screen();
+  ASSERT_NO_FATAL_FAILURE(listed(true));
+  t.keys({"F10"});
+  EXPECT_EQ(t.wait_exit(), 0) << t.screen();
+}
