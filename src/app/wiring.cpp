@@ -6,7 +6,10 @@
 #include "earnings/z4.h"
 #include "earnings/zl.h"
 #include "exchange/z_class.h"
+#include "forms/adb_ved.h"
 #include "forms/svrep.h"
+#include "forms/z_adb.h"
+#include "forms/zpr.h"
 #include "personnel/adres.h"
 #include "personnel/class.h"
 #include "personnel/z1.h"
@@ -46,6 +49,12 @@ void wire_procedures() {
   p.TAB_NACH = earnings::TAB_NACH;
   p.RASSV = RASSV;
   p.SVREP = SVREP;
+  // Printed forms of the employee, the statement before 2001.
+  p.PRINT_Q = PRINT_Q;
+  p.PRN_ADB = PRN_ADB;
+  p.PRN_ADB2 = PRN_ADB2;
+  p.PRN_ADB3 = PRN_ADB3;
+  p.ADB_VED = ADB_VED;
 }
 
 void shutdown() { G_CLOSEFILES(); }

@@ -20,9 +20,11 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "core/cp866.h"
 #include "core/money.h"
+#include "shell/report.h"
 #include "store/record.h"
 
 namespace tq {
@@ -32,7 +34,7 @@ void REP_FORM();
 
 namespace forms {
 
-struct StatementSums {
+struct QuarterSums {
   money::Kopecks accrued_quarter, accrued_year;
   money::Kopecks credited_quarter, credited_year;
   money::Kopecks transferred_quarter;
@@ -40,7 +42,7 @@ struct StatementSums {
 
 // Computes S9, S15, S10, S16, S16A, S16B of a REP record; the sums shown
 // beside them are returned.
-StatementSums compute_statement(store::Record& rep);
+QuarterSums compute_statement(store::Record& rep);
 
 // Makes `rep` the statement of (year, quarter) from the previous quarter's
 // statement `previous` (null when there is none: an empty one).
@@ -53,7 +55,23 @@ void carry_statement(store::Record& rep, const store::Record* previous, int year
 // REP:PERCENT lists those categories.
 void recompute_accruals();
 
+// The printout of the statement in the REP buffer into "\report\vedom.txt"
+// under the base directory, shown when written: the heading and section I
+// (unless only_section2), section II from the quarter's income records and
+// the signatures.  Section II lists every category with income whose tariff
+// row (valid on the 30th of the quarter's last month) has a rate, with the
+// employer's rate (the insured person's when the employer's is 0 and that is
+// not 1 %), and after them the insured persons' contributions of the first
+// insured-person rate met among the categories that pay one.
+void print_statement(bool only_section2);
+// The statement item of the employee's print menu: the income of the
+// working quarter refreshed (STAT_FOND 1) and section II printed.  The
+// statement file must be open.
+void statement_section2();
+std::vector<report::Band> statement_bands();
+
 namespace ved_text {
+inline constexpr std::string_view kInsured = "Взносы застрахованных лиц"_cp;
 inline constexpr std::string_view kWorking = "Подождите, обрабатываются формы СЗВ-1 !!!"_cp;
 inline constexpr std::string_view kConfirmDelete = "Подтвердите удаление ведомости клавишей Enter"_cp;
 inline constexpr std::string_view kSaveNew = "Сохранить расчетную ведомость ?"_cp;

@@ -14,6 +14,13 @@
 #include "shell/globals.h"
 #include "shell/startup.h"
 #include "store/work.h"
+#include "screen/screen.h"
+#include "screen/window.h"
+#include "earnings/z4.h"
+#include "shell/classifier.h"
+#include "shell/procedures.h"
+#include "store/errors.h"
+#include <algorithm>
 
 namespace tq {
 
@@ -192,6 +199,153 @@ bool STAT_FOND(int mode) {
   r.field(rep::S2_3).set(s2[2]);
   if (mode == 1) r.field(rep::S2N).set(s2n);
   return true;
+}
+
+}  // namespace tq
+
+namespace tq {
+
+namespace {
+
+// One category of the income list: its record number and amounts.
+struct IncomeRow {
+  int64_t recno;
+  Text code, name;
+  Kopecks before, m[3];
+};
+
+std::vector<IncomeRow> load_income(int year, int quarter, const earnings::TariffTable& tariffs) {
+  std::vector<IncomeRow> rows;
+  store::File& file = data_file(data::FND);
+  store::Record& g = file.rec();
+  g.clear();
+  g.field(fnd::YEAR).set(year);
+  g.field(fnd::KWART).set(quarter);
+  file.set_key(fnd::KEY);
+  while (file.next() == 0 && g.field(fnd::YEAR).num() == year && g.field(fnd::KWART).num() == quarter) {
+    IncomeRow r{file.recno(), g.field(fnd::CPAY).trimmed(), {}, g.field(fnd::SUMMN).kopecks(),
+                {g.field(fnd::SUMM1).kopecks(), g.field(fnd::SUMM2).kopecks(), g.field(fnd::SUMM3).kopecks()}};
+    const earnings::Tariff* t = tariffs.find(r.code, g.field(fnd::DATE_RED).day(), Kopecks{});
+    if (t != nullptr) r.name = class_name(24, t->code);
+    rows.push_back(std::move(r));
+  }
+  return rows;
+}
+
+}  // namespace
+
+void FOND_SHOW() {
+  using namespace screen;
+  using namespace screen::ui;
+  using namespace forms::fond_text;
+  Screen& s = Screen::current();
+  const int year = G_YEAR;
+  const int quarter = G_PERIOD;
+  earnings::TariffTable tariffs;
+  tariffs.load(data_file(data::CLZ));
+  store::File& file = data_file(data::FND);
+  Text message;
+  Window w({.rows = 22, .cols = 80, .row = 4, .col = 1, .attr = 0x1F,
+            .elements = {
+                box(1, 1, 22, 80, BoxStyle::Double, kTitle),
+                text(2, 3, kCode), text(2, 10, kName), text(2, 42, kBefore), text(2, 56, kQuarter),
+                text(2, 68, kYear),
+                display(21, 3, Picture::text(76), screen::bind(message, 76), 0x1E),
+            }});
+  w.open();
+  std::vector<IncomeRow> rows = load_income(year, quarter, tariffs);
+  std::size_t cur = 0, top = 0;
+  const Picture amount = Picture::decimal(13, 2);
+  auto money_value = [](Kopecks k) { return screen::Value::of_amount(k); };
+  auto draw = [&] {
+    s.blank(3, 2, 18, 78);
+    if (rows.empty() && message.empty()) message = Text(kEmpty);
+    for (std::size_t i = 0; i < 4 && top + i < rows.size(); ++i) {
+      const IncomeRow& r = rows[top + i];
+      const int row = 3 + 4 * static_cast<int>(i);
+      s.show(row, 3, Picture::text(6), screen::Value::of_text(r.code));
+      s.show(row, 10, Picture::text(30), screen::Value::of_text(r.name));
+      const Kopecks q = r.m[0] + r.m[1] + r.m[2];
+      s.show(row + 1, 41, amount, money_value(r.before));
+      s.show(row + 1, 55, amount, money_value(q));
+      s.show(row + 1, 67, amount, money_value(r.before + q));
+      for (int k = 0; k < 3; ++k) {
+        s.show(row + 1 + k, 10, Picture::text(8),
+               screen::Value::of_text(earnings::G_MONTHNAMES[static_cast<std::size_t>(quarter * 3 - 3 + k)]));
+        s.show(row + 1 + k, 20, amount, money_value(r.m[k]));
+      }
+      if (top + i == cur) s.paint(row, 2, 1, 78, 0x70);
+    }
+    w.display();
+  };
+  // Writes the amounts of the current category at once.
+  auto write = [&](IncomeRow& r) {
+    if (file.get_record(r.recno) != 0) return false;
+    file.rec().field(fnd::SUMMN).set(r.before);
+    file.rec().field(fnd::SUMM1).set(r.m[0]);
+    file.rec().field(fnd::SUMM2).set(r.m[1]);
+    file.rec().field(fnd::SUMM3).set(r.m[2]);
+    if (file.put() != 0) {
+      message = file.error_text();
+      return false;
+    }
+    return true;
+  };
+  for (;;) {
+    draw();
+    const key::Code k = s.wait_key();
+    message.clear();
+    const std::size_t n = rows.size();
+    if (k == key::F(10) || k == key::CtrlEsc || k == key::Esc || k == key::Interrupt) break;
+    if (k == key::Down && cur + 1 < n) ++cur;
+    else if (k == key::Up && cur > 0) --cur;
+    else if (k == key::PgDn && n > 0) cur = std::min(n - 1, cur + 4);
+    else if (k == key::PgUp) cur = cur >= 4 ? cur - 4 : 0;
+    else if (k == key::CtrlPgUp) cur = 0;
+    else if (k == key::CtrlPgDn && n > 0) cur = n - 1;
+    else if (k == key::F(4)) procedures().CALC();
+    else if (k == key::Enter && cur < n) {
+      IncomeRow& r = rows[cur];
+      const int row = 3 + 4 * static_cast<int>(cur - top);
+      int64_t v = r.before.value();
+      auto bound = Binding::number([&v] { return v; }, [&v](int64_t x) { v = x; return true; },
+                                   -9999999999999, 9999999999999, 2);
+      if (s.enter(row + 1, 41, amount, bound) == key::Esc) continue;
+      r.before = Kopecks{v};
+      write(r);
+      for (int m = 0; m < 3; ++m) {
+        v = r.m[m].value();
+        if (s.enter(row + 1 + m, 20, amount, bound) == key::Esc) break;
+        r.m[m] = Kopecks{v};
+        write(r);
+      }
+    } else if (k == key::Ins) {
+      if (!choose_short_code(24, {})) continue;
+      const Text code = data_file(data::CLZ).rec().field(data::clz::SHNAME).trimmed();
+      store::Record& g = file.rec();
+      g.clear();
+      g.field(fnd::YEAR).set(year);
+      g.field(fnd::KWART).set(quarter);
+      g.field(fnd::CPAY).set(std::string_view(code));
+      g.field(fnd::DATE_RED).set(tariff_date(tariffs, code, year, quarter));
+      const int rc = file.add();
+      if (rc == store::kDuplicateKey) message = Text(kDuplicate);
+      else if (rc != 0) message = file.error_text();
+      rows = load_income(year, quarter, tariffs);
+    } else if (k == key::Del && cur < n) {
+      message = Text(kDeleteFrom) + rows[cur].code + Text(kDeleteTo);
+      draw();
+      const key::Code c = s.wait_key();
+      message.clear();
+      if (c != key::Enter) continue;
+      if (file.get_record(rows[cur].recno) == 0 && file.remove() != 0) message = file.error_text();
+      rows = load_income(year, quarter, tariffs);
+      if (cur >= rows.size() && cur > 0) --cur;
+    }
+    if (cur < top) top = cur;
+    if (cur >= top + 4) top = cur - 3;
+  }
+  w.close();
 }
 
 }  // namespace tq

@@ -43,6 +43,11 @@ Procedures make_empty() {
   p.RASSV = [] {};
   p.PRN_ADB10 = [] {};
   p.SHOW_ERRSV = [](int64_t, int) {};
+  p.REESTR_SZW1 = [] {};
+  p.RST1 = [] {};
+  p.RST2 = [] {};
+  p.RST3 = [](int) {};
+  p.RST5 = [] {};
   return p;
 }
 }  // namespace

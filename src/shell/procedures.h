@@ -87,6 +87,15 @@ struct Procedures {
   std::function<void()> RASSV;
   std::function<void()> PRN_ADB10;
   std::function<void(int64_t recno, int mode)> SHOW_ERRSV;
+  // The register of the forms of the employee in WRK, and the statistics
+  // lists the statistics menu calls: employees by department, by insurance
+  // number, the forms of the period (mode 1 with insurance numbers, 0
+  // without) and the employees with long service.
+  std::function<void()> REESTR_SZW1;
+  std::function<void()> RST1;
+  std::function<void()> RST2;
+  std::function<void(int mode)> RST3;
+  std::function<void()> RST5;
 };
 
 // The table of the run; every entry starts as a procedure that does nothing.

@@ -149,7 +149,7 @@ TEST_F(Statement, BalancesByTheSignOfTheDebt) {
     r().field(rep::S13_1).set(c.s13_1);
     r().field(rep::S4).set(c.s4);
     r().field(rep::S14).set(1000);
-    const forms::StatementSums s = forms::compute_statement(r());
+    const forms::QuarterSums s = forms::compute_statement(r());
     EXPECT_EQ(s.accrued_year.value(), 140000 + c.s2_3);
     EXPECT_EQ(s.transferred_quarter.value(), c.s13_1);
     EXPECT_EQ(v(rep::S9), c.s9);
