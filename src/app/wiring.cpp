@@ -8,6 +8,7 @@
 #include "exchange/z_class.h"
 #include "forms/adb_ved.h"
 #include "forms/svrep.h"
+#include "forms/szw_print.h"
 #include "forms/z_adb.h"
 #include "forms/zpr.h"
 #include "personnel/adres.h"
@@ -49,6 +50,9 @@ void wire_procedures() {
   p.TAB_NACH = earnings::TAB_NACH;
   p.RASSV = RASSV;
   p.SVREP = SVREP;
+  // Printed individual information.
+  p.PRN_SZW1 = forms::PRN_SZW1;
+  p.PRN_SZW3 = forms::PRN_SZW3;
   // Printed forms of the employee, the statement before 2001.
   p.PRINT_Q = PRINT_Q;
   p.PRN_ADB = PRN_ADB;
