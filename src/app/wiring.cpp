@@ -12,6 +12,7 @@
 #include "forms/z_adb.h"
 #include "forms/zpr.h"
 #include "personnel/adres.h"
+#include "statistics/rst.h"
 #include "personnel/class.h"
 #include "personnel/z1.h"
 #include "personnel/z3.h"
@@ -59,6 +60,11 @@ void wire_procedures() {
   p.PRN_ADB2 = PRN_ADB2;
   p.PRN_ADB3 = PRN_ADB3;
   p.ADB_VED = ADB_VED;
+  // Statistics lists.
+  p.RST1 = RST1;
+  p.RST2 = RST2;
+  p.RST3 = RST3;
+  p.RST5 = RST5;
 }
 
 void shutdown() { G_CLOSEFILES(); }
