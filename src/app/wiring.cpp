@@ -54,6 +54,7 @@ void wire_procedures() {
   // Printed individual information.
   p.PRN_SZW1 = forms::PRN_SZW1;
   p.PRN_SZW3 = forms::PRN_SZW3;
+  p.SREESTR = forms::SREESTR;
   // Printed forms of the employee, the statement before 2001.
   p.PRINT_Q = PRINT_Q;
   p.PRN_ADB = PRN_ADB;

@@ -37,5 +37,6 @@ Text short_code_name(int16_t cls, std::string_view code, DayNumber at);
 
 const std::vector<const report::Band*>& szv1_bands();
 const std::vector<const report::Band*>& szv3_bands();
+const std::vector<const report::Band*>& register_bands();
 
 }  // namespace tq::forms

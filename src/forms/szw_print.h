@@ -59,4 +59,13 @@ std::vector<Text> position_halves(int64_t post);
 void PRN_SZW1();
 void PRN_SZW3();
 
+// The register of the employee in the WRK buffer: every form of his from the
+// working year on, into "\report\sNNNNNNN.txt" under the base directory
+// (his personnel number in 7 digits), named in G_REPFILE.  Edit mode 5.
+void REESTR_SZW1();
+Text register_file(int64_t tab);
+
+// The statistics menu of the main menu.
+void SREESTR();
+
 }  // namespace tq::forms

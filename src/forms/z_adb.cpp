@@ -14,9 +14,9 @@ namespace tq::forms {
 const BandDecl::Chars BandDecl::kPlain{"+", "+", "+", "+", "-", "|"};
 const BandDecl::Chars BandDecl::kSingle{"\xDA", "\xBF", "\xC0", "\xD9", "\xC4", "\xB3"};
 
-PackState& pack() {
-  static PackState state;
-  return state;
+int32_t& questionnaire_number() {
+  static int32_t n = 0;
+  return n;
 }
 
 BandDecl& BandDecl::text(int line, int col, std::string_view t) {

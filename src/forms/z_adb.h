@@ -28,6 +28,7 @@
 #include "core/cp866.h"
 #include "core/money.h"
 #include "shell/report.h"
+#include "shell/report_pack.h"
 #include "store/record.h"
 
 namespace tq {
@@ -43,17 +44,9 @@ void PRN_ADB();
 
 namespace forms {
 
-// The pack being assembled: its number and the counters and earnings totals
-// the inventory prints; the document counter numbers its questionnaires.
-struct PackState {
-  int32_t number = 0;
-  int32_t questionnaires = 0;
-  int32_t forms = 0;
-  int32_t statements = 0;
-  money::Kopecks earnings, sick;
-  int32_t document = 0;  // number of the last questionnaire within the pack
-};
-PackState& pack();
+// The number of the last questionnaire printed within the current pack
+// (report::G_PACK): ADV-1 counts its questionnaires.
+int32_t& questionnaire_number();
 
 // A band built once from declared pieces: literals, boxes and slots.
 struct BandDecl {

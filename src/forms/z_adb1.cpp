@@ -79,10 +79,10 @@ void PRN_ADB1() {
   report::FormCall call(10);
   if (!call.printing()) return;
   if (starts) {
-    pack().document = 1;
+    questionnaire_number() = 1;
     if (more) {
       G_QUESTION = Text(adb_text::kNumberFrom2);
-      if (CONFIRM() != 1) pack().document -= 1;
+      if (CONFIRM() != 1) questionnaire_number() -= 1;
     }
   }
   read_questionnaire();
@@ -90,8 +90,8 @@ void PRN_ADB1() {
   store::Record& a = data_file(data::ANK).rec();
   Text number;
   if (G_CONTINUE != G_MORE) {
-    pack().document += 1;
-    if (numbered) number = report::fmt::Z(pack().number, 6) + "-" + report::fmt::Z(pack().document, 3);
+    questionnaire_number() += 1;
+    if (numbered) number = report::fmt::Z(report::G_PACK.number, 6) + "-" + report::fmt::Z(questionnaire_number(), 3);
   }
   const AdvAddress reg = split_address(a.field(data::ank::ADRES).text());
   const AdvAddress act = split_address(Text(a.memo()));

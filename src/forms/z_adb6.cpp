@@ -114,7 +114,7 @@ void PRN_ADB6() {
   using namespace forms;
   report::OwnReport rep(G_REPFILE);
   if (!rep.ok()) return;
-  const PackState& p = pack();
+  const report::PackState& p = report::G_PACK;
   std::vector<report::Value> v(kCount);
   v[kOkpo] = okpo_or_blank_line();
   v[kRegion] = G_REGION;

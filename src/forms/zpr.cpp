@@ -6,6 +6,7 @@
 #include "data/catalogue.h"
 #include "earnings/lst_lgt.h"
 #include "forms/adb_ved.h"
+#include "forms/szw_print.h"
 #include "forms/z_adb.h"
 #include "personnel/card.h"
 #include "screen/screen.h"
@@ -123,7 +124,7 @@ void PRINT_Q() {
       personnel::FORM_WRK();
       break;
     case 4:
-      forms::pack() = forms::PackState{};
+      report::G_PACK.clear();
       G_EDITMODE = 5;
       G_CONTINUE = 0;
       PRN_ADB6();
@@ -136,7 +137,7 @@ void PRINT_Q() {
       if (quarter >= 0) forms::print_quarter_form(quarter);
       break;
     }
-    case 9: procedures().REESTR_SZW1(); break;
+    case 9: forms::REESTR_SZW1(); break;
     case 10:
       procedures().ADB_PERIOD(Text());
       open_statement_file();
@@ -145,7 +146,7 @@ void PRINT_Q() {
       G_EDITMODE = 0;
       return;
     default:
-      forms::pack().number = 0;
+      report::G_PACK.number = 0;
       earnings::LST_LGT(0);
       break;
   }

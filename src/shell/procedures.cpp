@@ -43,7 +43,6 @@ Procedures make_empty() {
   p.RASSV = [] {};
   p.PRN_ADB10 = [] {};
   p.SHOW_ERRSV = [](int64_t, int) {};
-  p.REESTR_SZW1 = [] {};
   p.RST1 = [] {};
   p.RST2 = [] {};
   p.RST3 = [](int) {};

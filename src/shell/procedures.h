@@ -87,14 +87,13 @@ struct Procedures {
   std::function<void()> RASSV;
   std::function<void()> PRN_ADB10;
   std::function<void(int64_t recno, int mode)> SHOW_ERRSV;
-  // The register of the forms of the employee in WRK, and the statistics
-  // lists the statistics menu calls: employees by department, by insurance
-  // number, the forms of the period (mode 1 with insurance numbers, 0
-  // without) and the employees with long service.
-  std::function<void()> REESTR_SZW1;
+  // The statistics lists into G_REPFILE: employees by department, employees
+  // with their insurance numbers, the forms of the period (with_numbers 1:
+  // all, 0: those without an insurance number), employees by length of
+  // service.
   std::function<void()> RST1;
   std::function<void()> RST2;
-  std::function<void(int mode)> RST3;
+  std::function<void(int with_numbers)> RST3;
   std::function<void()> RST5;
 };
 

@@ -9,6 +9,7 @@
 #include "shell/department_filter.h"
 #include "shell/globals.h"
 #include "shell/report.h"
+#include "shell/report_pack.h"
 #include "shell/startup.h"
 #include "statistics/list_common.h"
 #include "statistics/rst.h"
@@ -31,7 +32,7 @@ class LongService {
   explicit LongService(report::Stream& out) : out_(out) {}
 
   void run() {
-    const int32_t pack = forms::pack().number;
+    const int32_t pack = report::G_PACK.number;
     out_.lines({Text(), Line().at(24, kTitle5).str(),
                 Line().at(31, T(pack != 0 ? Text(kPack) + std::to_string(pack) : Text(), 20)).str(),
                 Line().at(1, kFirm5).at(19, T(G_FIRMNAME, 40)).str(),
@@ -155,7 +156,7 @@ class LongService {
 
 void RST5() {
   G_EDITMODE = 0;
-  G_REPFILE = forms::report_name(kFile5) + report::fmt::Z(forms::pack().number, 3) + ".txt";
+  G_REPFILE = forms::report_name(kFile5) + report::fmt::Z(report::G_PACK.number, 3) + ".txt";
   report::OwnReport rep(G_REPFILE);
   if (!rep.ok()) return;
   LongService list(rep.out());

@@ -89,11 +89,11 @@ class AdvForms : public tq::testing::FormFiles {
  protected:
   void SetUp() override {
     FormFiles::SetUp();
-    forms::pack() = forms::PackState{};
+    report::G_PACK.clear();
     G_OKPO.clear();
   }
   void TearDown() override {
-    forms::pack() = forms::PackState{};
+    report::G_PACK.clear();
     FormFiles::TearDown();
   }
   static constexpr const char* kLongName = "КОНСТАНТИНОПОЛЬСКИЙ-ПЕРЕЯСЛАВСКИЙ-ЗАЛЕССК";
@@ -127,7 +127,7 @@ class AdvForms : public tq::testing::FormFiles {
 
 TEST_F(AdvForms, QuestionnaireOfAPackAgainstItsGolden) {
   person();
-  forms::pack().number = 12;
+  report::G_PACK.number = 12;
   set_report("adb.txt");
   G_CONTINUE = 0;
   G_MORE = 1;
@@ -161,7 +161,7 @@ TEST_F(AdvForms, QuestionnaireNumbers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    forms::pack().number = c.pack;
+    report::G_PACK.number = c.pack;
     set_report("n.txt");
     for (key::Code k : c.answer) con.key(k);
     for (const Call& call : c.calls) {
@@ -203,7 +203,7 @@ TEST_F(AdvForms, BlankInventoryPrintsTheOkpoLineButKeepsTheSettingBlank) {
   G_PERIOD = 3;
   G_INN = 123456789;
   G_KPP = 12345;
-  forms::pack() = {5, 2, 3, 1, money::Kopecks{-123456789}, money::Kopecks{50}, 0};
+  report::G_PACK = {5, 2, 3, 1, money::Kopecks{-123456789}, money::Kopecks{50}};
   set_report("adb_6.txt");
   PRN_ADB6();
   EXPECT_TRUE(G_OKPO.empty());

@@ -65,12 +65,12 @@ class Statistics : public tq::testing::FormFiles {
     G_YEAR = 2002;
     G_PERIOD = 5;
     G_MONTH = 0;
-    forms::pack() = forms::PackState{};
+    report::G_PACK.clear();
   }
   void TearDown() override {
     G_OTDEL_FILTER.reset();
     G_MONTH = 0;
-    forms::pack() = forms::PackState{};
+    report::G_PACK.clear();
     FormFiles::TearDown();
   }
   // A form of the working period with `earn` kopecks in every month of the
