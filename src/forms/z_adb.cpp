@@ -71,7 +71,7 @@ report::Band BandDecl::band() const {
 
 std::vector<report::Band> adv_bands() {
   std::vector<report::Band> all = {adv1_band()};
-  for (auto* part : {&adv2_bands, &adv6_bands, &adv7_bands, &adv9_bands})
+  for (auto* part : {&adv2_bands, &adv6_bands, &adv7_bands, &adv9_bands, &adv10_bands})
     for (const report::Band& b : (*part)()) all.push_back(b);
   return all;
 }

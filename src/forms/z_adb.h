@@ -41,6 +41,7 @@ void PRN_ADB7();
 void PRN_ADB8();
 void PRN_ADB9();
 void PRN_ADB();
+void PRN_ADB10();
 
 namespace forms {
 
@@ -89,6 +90,7 @@ std::vector<report::Band> adv2_bands();  // ADV-2, ADV-3
 std::vector<report::Band> adv6_bands();
 std::vector<report::Band> adv7_bands();  // ADV-7, ADV-8
 std::vector<report::Band> adv9_bands();
+std::vector<report::Band> adv10_bands();
 
 // The employee and his questionnaire as they were when the changed-data
 // screen started: the old data that ADV-2 and ADV-3 print.

@@ -237,4 +237,54 @@ TEST_F(AdvForms, BlankInventoryPrintsTheOkpoLineButKeepsTheSettingBlank) {
   EXPECT_EQ(cols(49, 53, 14), "          0.00");
 }
 
+// ADV-10 of a statement: accrued 1000 in March, arrears 200, transferred
+// 900: the debt at the end is 300; a blank OKPO prints as a line.
+TEST_F(AdvForms, SummaryStatementColumns) {
+  G_OKPO.clear();
+  G_INN = 7712345678;
+  data_file(data::RSV).close();
+  G_OPENFILES2(data::RSV);
+  store::Record& r = data_file(data::RSV).rec();
+  r.clear();
+  r.field(data::rsv::YEAR).set(2002);
+  r.field(data::rsv::KWART).set(5);
+  r.field(data::rsv::TPF).set("НР"_cp);
+  r.field(data::rsv::KP).set(2);
+  r.field(data::rsv::KSZW).set(1234);
+  r.field(data::rsv::ZAD).set(20000);
+  r.field(data::rsv::ZARP, 3).set(-123456789);
+  r.field(data::rsv::BOL, 3).set(50);
+  r.field(data::rsv::NACH, 3).set(100000);
+  r.field(data::rsv::PERECH, 3).set(90000);
+  r.field(data::rsv::QUANT, 3).set(7);
+  r.field(data::rsv::TARIF, 3).set("Р"_cp);
+  r.field(data::rsv::D_RED).set(tq::testing::day(5, 4, 2002));
+  set_report("rsv.vrm");
+  G_CONTINUE = 1;
+  G_MORE = 0;
+  G_EDITMODE = 0;
+  PRN_ADB10();
+  EXPECT_TRUE(G_OKPO.empty());
+  EXPECT_EQ(G_EDITMODE, 5);
+  const auto lines = wide_lines(report_bytes("rsv.vrm"));
+  ASSERT_GE(lines.size(), 50u);
+  auto cols = [&](int line, int col, int width) { return columns(lines, line, col, width); };
+  EXPECT_EQ(cols(2, 69, 8), "________");
+  EXPECT_EQ(cols(10, 9, 12), "  7712345678");
+  EXPECT_EQ(cols(12, 22, 11), "I          ");
+  EXPECT_EQ(cols(15, 59, 3), "  2");
+  EXPECT_EQ(cols(16, 54, 8), "    1234");
+  EXPECT_EQ(cols(18, 46, 16), "          300.00");
+  EXPECT_EQ(cols(21, 64, 4), "НР  ");
+  // Month lines follow the 29-line heading: March is line 32.
+  EXPECT_EQ(cols(32, 4, 8), "Март    ");
+  EXPECT_EQ(cols(32, 13, 13), "  -1234567.89");
+  EXPECT_EQ(cols(32, 27, 13), "         0.50");
+  EXPECT_EQ(cols(32, 41, 6), "     7");
+  EXPECT_EQ(cols(32, 48, 1), "Р");
+  EXPECT_EQ(cols(32, 50, 13), "      1000.00");
+  EXPECT_EQ(cols(31, 50, 13), "         0.00");
+  data_file(data::RSV).close();
+}
+
 }  // namespace
