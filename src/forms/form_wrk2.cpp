@@ -151,7 +151,13 @@ bool FORM_WRK2(int which) {
                 entry(9, 10, Picture::text(28), text_of(a, data::ank::DEPART), opt::kUpper).named("depart"),
                 entry(9, 47, Picture::text(28), text_of(a, data::ank::COUNTRY), opt::kUpper).named("country"),
                 multiline(11, 3, 2, 76, text_of(a, data::ank::ADRES), opt::kUpper).named("adres"),
-                multiline(14, 3, 2, 76, text_of(a, data::ank::ADR_F), opt::kUpper).named("adr_f"),
+                multiline(14, 3, 2, 76,
+                          Binding::text([&a] { return Text(a.memo()); },
+                                        [&a](const Text& t) {
+                                          a.set_memo(rtrim(t));
+                                          return true;
+                                        }),
+                          opt::kUpper).named("adr_f"),
                 entry(16, 13, Picture::text(40), text_of(a, data::ank::TELEPHON)).named("phone"),
                 entry(17, 13, Picture::text(40), text_of(a, data::ank::DOCUM), opt::kUpper).named("docum"),
                 entry(18, 10, Picture::text(16), text_of(a, data::ank::SERIA), opt::kUpper),

@@ -1,0 +1,234 @@
+// The employee's print menu on the headless console: each item writes its
+// report and shows it once (ADV-2 and ADV-3 by the card), the SZV item for a
+// missing period, the changed-data screen with both answers, and the
+// statement screen's keys.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "data/catalogue.h"
+#include "forms/adb_ved.h"
+#include "forms/form_wrk2.h"
+#include "forms/repfond.h"
+#include "forms/szw_print.h"
+#include "forms/z_adb.h"
+#include "forms/zpr.h"
+#include "personnel/card.h"
+#include "shell/globals.h"
+#include "shell/procedures.h"
+#include "shell/settings.h"
+#include "shell/startup.h"
+#include "forms_fixture.h"
+
+using namespace tq;
+using tq::testing::golden_rendering;
+
+namespace {
+
+std::string u(std::string_view cp) { return cp866::to_utf8(cp); }
+
+// Characters [col, col + n) of line `line` of a report's rendering.
+std::string cols(const std::string& bytes, int line, int col, int n) {
+  const std::string text = golden_rendering(bytes);
+  std::size_t from = 0;
+  for (int i = 1; i < line; ++i) from = text.find('\n', from) + 1;
+  const std::string l = text.substr(from, text.find('\n', from) - from);
+  std::u32string w;
+  for (std::size_t i = 0; i < l.size();) {
+    const auto d = *cp866::decode_utf8(std::string_view(l).substr(i));
+    w += d.cp;
+    i += d.len;
+  }
+  std::string out;
+  for (int i = 0; i < n; ++i) {
+    const std::size_t at = static_cast<std::size_t>(col - 1 + i);
+    cp866::append_utf8(out, at < w.size() ? w[at] : U' ');
+  }
+  return out;
+}
+
+class PrintMenu : public tq::testing::FormFiles {
+ protected:
+  void SetUp() override {
+    FormFiles::SetUp();
+    G_YEAR = 2002;
+    G_PERIOD = 5;
+    procedures().SHOWFILE = [this](const Text& f) { shown.push_back(u(f)); };
+    procedures().PRN_ADB2 = PRN_ADB2;
+    procedures().PRN_ADB3 = PRN_ADB3;
+    procedures().PRN_SZW1 = forms::PRN_SZW1;
+    procedures().PRN_SZW3 = forms::PRN_SZW3;
+    add_employee(1, 7, "ИВАНОВ"_cp, 1234567801);
+  }
+  void choose(int item) {
+    for (int i = 1; i < item; ++i) con.key(key::Down);
+    con.key(key::Enter);
+  }
+  bool exists(const std::string& name) { return std::filesystem::exists(report_path(name)); }
+  std::vector<std::string> shown;
+};
+
+TEST_F(PrintMenu, EveryItemShowsTheReportItWroteOnce) {
+  add_questionnaire(7);
+  struct Case {
+    int item;
+    std::string file;
+  };
+  const Case cases[] = {{1, "adb_1.txt"}, {4, "adb_6.txt"}, {5, "adb_7.txt"}, {6, "adb8.txt"}, {7, "adb_9.txt"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    shown.clear();
+    wrk().rec().field(data::wrk::TAB_NUMB).set(7);
+    ASSERT_EQ(wrk().get(data::wrk::KEY1), 0);
+    choose(c.item);
+    PRINT_Q();
+    EXPECT_TRUE(exists(c.file));
+    EXPECT_EQ(shown, std::vector<std::string>{"\\zarplata\\report\\" + c.file});
+    EXPECT_EQ(G_EDITMODE, 0);
+    EXPECT_TRUE(con.script_done());
+  }
+}
+
+TEST_F(PrintMenu, DeathCertificateWithoutQuestionnairePrintsAndShowsNothing) {
+  choose(6);
+  con.key(key::Enter);  // "Не заполнены анкетные данные!!!"
+  PRINT_Q();
+  EXPECT_FALSE(exists("adb8.txt"));
+  EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(PrintMenu, IndividualInformationOfTheTypedQuarterOnly) {
+  add_form(7, 1, 2002, 6, 1, 0);  // the second quarter only
+  choose(8);
+  con.type("5");
+  con.key(key::Enter);
+  con.key(key::Enter);  // the message of the missing form
+  PRINT_Q();
+  EXPECT_FALSE(exists("szw_1.txt"));
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(con.beeps().size() >= 3, true);
+
+  choose(8);
+  con.type("6");
+  con.key(key::Enter);
+  PRINT_Q();
+  ASSERT_TRUE(exists("szw_1.txt"));
+  EXPECT_NE(golden_rendering(report_bytes("szw_1.txt")).find("СЗВ-3"), std::string::npos);
+  EXPECT_EQ(shown, std::vector<std::string>{"\\zarplata\\report\\szw_1.txt"});
+}
+
+// The exchange application after changing the surname alone, answered
+// "Да" and "Нет".
+TEST_F(PrintMenu, ExchangeApplicationPrintsOnlyWhatChanged) {
+  add_questionnaire(7);
+  struct Case {
+    std::vector<key::Code> answer;
+    std::string new_surname, new_name;  // the new data printed
+    int editmode_after_screen;
+  };
+  const Case cases[] = {
+      {{key::Enter}, "ПЕТРОВ", "", 8},
+      {{key::Right, key::Enter, key::Enter}, "ИВАНОВ", "ИВАН", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.new_surname);
+    shown.clear();
+    wrk().rec().field(data::wrk::TAB_NUMB).set(7);
+    ASSERT_EQ(wrk().get(data::wrk::KEY1), 0);
+    choose(2);
+    con.type("петров");
+    con.key(key::Enter);
+    con.key(key::F(10));
+    for (key::Code k : c.answer) con.key(k);
+    PRINT_Q();
+    EXPECT_TRUE(con.script_done());
+    const std::string bytes = report_bytes("adv2.txt");
+    EXPECT_EQ(cols(bytes, 9, 32, 6), "ИВАНОВ");
+    EXPECT_EQ(cols(bytes, 10, 32, 4), "ИВАН");
+    EXPECT_EQ(cols(bytes, 15, 32, 6), c.new_surname);
+    EXPECT_EQ(cols(bytes, 16, 32, 4), c.new_name.empty() ? "    " : c.new_name);
+    EXPECT_EQ(cols(bytes, 7, 34, 14), "012-345-678 01");
+    // Shown once, by the card.
+    EXPECT_EQ(shown, std::vector<std::string>{"\\zarplata\\report\\adv2.txt"});
+    // The buffers hold the whole new data; nothing was stored.
+    EXPECT_EQ(u(wrk().rec().field(data::wrk::FIO2).trimmed()), "ИВАН");
+    EXPECT_EQ(u(wrk().rec().field(data::wrk::FIO1).trimmed()), c.new_surname);
+    wrk().rec().field(data::wrk::TAB_NUMB).set(7);
+    ASSERT_EQ(wrk().get(data::wrk::KEY1), 0);
+    EXPECT_EQ(u(wrk().rec().field(data::wrk::FIO1).trimmed()), "ИВАНОВ");
+  }
+}
+
+TEST_F(PrintMenu, ChangedDataScreenLeftAtOnceWithoutQuestionnaire) {
+  con.key(key::Enter);  // "Ранее не была заполнена анкета!!!" - "Да"
+  G_EDITMODE = 0;
+  PRN_ADB2();
+  EXPECT_FALSE(exists("adv2.txt"));
+}
+
+class StatementScreen : public tq::testing::FormFiles {
+ protected:
+  void SetUp() override {
+    FormFiles::SetUp();
+    G_OPENFILES2(data::FND);
+    G_YEAR = 1999;
+    G_PERIOD = 1;
+    procedures().SHOWFILE = [this](const Text& f) { shown.push_back(u(f)); };
+  }
+  void TearDown() override {
+    data_file(data::FND).close();
+    data_file(data::REP).close();
+    FormFiles::TearDown();
+  }
+  bool stored() {
+    if (!data_file(data::REP).is_open()) open_statement_file();
+    store::File& f = data_file(data::REP);
+    f.rec().clear();
+    f.rec().field(data::rep::YEAR).set(1999);
+    f.rec().field(data::rep::KWART).set(1);
+    return f.get(data::rep::KEY) == 0;
+  }
+  std::vector<std::string> shown;
+};
+
+TEST_F(StatementScreen, NewStatementSavedWithItsRecomputedTotals) {
+  // S1 typed, then Tab to the right column and S11 typed; F10, "Да".
+  con.key(key::Enter);  // the due day
+  con.type("1000");
+  con.key(key::Enter);
+  con.key(key::Tab);
+  con.type("300");
+  con.key(key::Enter);
+  con.key(key::F(10));
+  con.key(key::Enter);
+  ADB_VED();
+  EXPECT_TRUE(con.script_done());
+  ASSERT_TRUE(stored());
+  store::Record& r = data_file(data::REP).rec();
+  EXPECT_EQ(r.field(data::rep::S1).num(), 100000);
+  EXPECT_EQ(r.field(data::rep::S11).num(), 30000);
+  EXPECT_EQ(r.field(data::rep::S9).num(), 100000);
+  EXPECT_EQ(r.field(data::rep::S15).num(), 30000);
+  EXPECT_EQ(r.field(data::rep::S16).num(), 70000);
+}
+
+TEST_F(StatementScreen, EscLeavesAsNoAndStoresNothing) {
+  con.key(key::Esc);
+  ADB_VED();
+  EXPECT_FALSE(stored());
+}
+
+TEST_F(StatementScreen, PrintKeyShowsTheStatement) {
+  con.key(key::F(5));
+  con.key(key::Esc);
+  ADB_VED();
+  EXPECT_EQ(shown, std::vector<std::string>{"\\zarplata\\report\\vedom.txt"});
+  const std::string text = golden_rendering(report_bytes("vedom.txt"));
+  EXPECT_NE(text.find("РАСЧЕТНАЯ ВЕДОМОСТЬ"), std::string::npos);
+  EXPECT_NE(text.find("Январь"), std::string::npos);
+  EXPECT_NE(text.find("II.СУММЫ ОПЛАТЫ ТРУДА"), std::string::npos);
+}
+
+}  // namespace
