@@ -82,7 +82,6 @@ void RST1() {
     if (first || dept != department) message(Text(kDepartment) + department_name(dept));
     first = false;
     department = dept;
-    const store::Record employee = w;
     read_questionnaire(w.field(data::wrk::TAB_NUMB).num());
     store::Record& a = data_file(data::ANK).rec();
     const int64_t reg = w.field(data::wrk::REGNOMER).num();

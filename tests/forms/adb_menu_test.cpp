@@ -231,4 +231,36 @@ TEST_F(StatementScreen, PrintKeyShowsTheStatement) {
   EXPECT_NE(text.find("II.СУММЫ ОПЛАТЫ ТРУДА"), std::string::npos);
 }
 
+// The income list: a category added twice is refused as a duplicate; Del
+// deletes it after Enter.
+TEST_F(StatementScreen, IncomeListRefusesADuplicateCategory) {
+  procedures().CLASS = [](int16_t, int) {
+    data_file(data::CLZ).rec().field(data::clz::CLASS).set(24);
+    data_file(data::CLZ).rec().field(data::clz::SHNAME).set("НР"_cp);
+    G_EDITMODE = 0;
+  };
+  auto count = [] {
+    store::File& f = data_file(data::FND);
+    int n = 0;
+    f.set_records();
+    while (f.next() == 0) ++n;
+    return n;
+  };
+  con.key(key::Ins);
+  con.key(key::Ins);
+  con.push(screen::ScriptScreen{});
+  con.key(key::F(10));
+  FOND_SHOW();
+  EXPECT_EQ(count(), 1);
+  ASSERT_FALSE(shots.empty());
+  bool told = false;
+  for (int row = 1; row <= 25; ++row)
+    told = told || u(shots.back().text(row)).find("Дублирование! Такой вид дохода уже есть.") != std::string::npos;
+  EXPECT_TRUE(told);
+
+  con.keys({key::Del, key::Esc, key::Del, key::Enter, key::F(10)});
+  FOND_SHOW();
+  EXPECT_EQ(count(), 0);
+}
+
 }  // namespace
