@@ -263,4 +263,71 @@ TEST_F(StatementScreen, IncomeListRefusesADuplicateCategory) {
   EXPECT_EQ(count(), 0);
 }
 
+// Section II: a category with both rates prints the employer's rate and
+// feeds the insured persons' block, one with the insured person's rate alone
+// prints that rate, one without a tariff row and one without income are left
+// out.
+TEST_F(StatementScreen, SectionTwoCategoriesAndTheInsuredPersonsBlock) {
+  add_short_code(24, "НР"_cp, tq::testing::day(1, 1, 1996), "НАЕМ/РАБОТНИК"_cp, 2800);
+  add_short_code(24, "ИП"_cp, tq::testing::day(1, 1, 1996), "ИНД/ПРЕДПРИН"_cp, 0);
+  for (const char* code : {"НР", "ИП"}) {
+    store::File& c = data_file(data::CLZ);
+    c.rec().clear();
+    c.rec().field(data::clz::CLASS).set(24);
+    c.rec().field(data::clz::SHNAME).set(std::string_view(*cp866::from_utf8(code)));
+    c.rec().field(data::clz::DATE_RED).set(tq::testing::day(1, 1, 1996));
+    ASSERT_EQ(c.get(data::clz::KEY1), 0);
+    c.rec().field(data::clz::DOPLATA).set(std::string_view(code) == "НР" ? 100 : 2060);
+    ASSERT_EQ(c.put(), 0);
+  }
+  auto income = [](const char* code, int64_t before, int64_t m1) {
+    store::File& f = data_file(data::FND);
+    f.rec().clear();
+    f.rec().field(data::fnd::YEAR).set(1999);
+    f.rec().field(data::fnd::KWART).set(2);
+    f.rec().field(data::fnd::CPAY).set(std::string_view(*cp866::from_utf8(code)));
+    f.rec().field(data::fnd::SUMMN).set(before);
+    f.rec().field(data::fnd::SUMM1).set(m1);
+    ASSERT_EQ(f.add(), 0);
+  };
+  income("НР", 100000, 20000);
+  income("ИП", 0, 5000);
+  income("ХХ", 0, 7000);  // no tariff row
+  income("СХ", 0, 0);     // no income
+  open_statement_file();
+  store::Record& r = data_file(data::REP).rec();
+  r.clear();
+  r.field(data::rep::YEAR).set(1999);
+  r.field(data::rep::KWART).set(2);
+  r.field(data::rep::WORKERS).set(12);
+  forms::print_statement(true);
+  const std::string bytes = report_bytes("vedom.txt");
+  const std::string text = golden_rendering(bytes);
+  EXPECT_EQ(text.find("РАСЧЕТНАЯ ВЕДОМОСТЬ"), std::string::npos);  // section II only
+  EXPECT_EQ(text.find("ХХ"), std::string::npos);
+  // Lines: heading of section II (7), then a block of 6 lines per category.
+  EXPECT_EQ(cols(bytes, 3, 60, 8), "      12");
+  struct Block {
+    int first;
+    std::string code, name, rate, quarter, year;
+  };
+  const Block blocks[] = {
+      {8, "ИП", "ИНД/ПРЕДПРИН", " 20.60", "           50.00", "           50.00"},
+      {14, "НР", "НАЕМ/РАБОТНИК", " 28.00", "          200.00", "         1200.00"},
+      {20, "  ", "Взносы застрахованных лиц", "  1.00", "          200.00", "         1200.00"},
+  };
+  for (const Block& b : blocks) {
+    SCOPED_TRACE(b.code);
+    EXPECT_EQ(cols(bytes, b.first, 18, 2), b.code);
+    int chars = 0;
+    for (unsigned char c : b.name) chars += (c & 0xC0) != 0x80;
+    EXPECT_EQ(cols(bytes, b.first, 21, chars), b.name);
+    EXPECT_EQ(cols(bytes, b.first, 70, 6), b.rate);
+    EXPECT_EQ(cols(bytes, b.first + 1, 80, 16), b.quarter);
+    EXPECT_EQ(cols(bytes, b.first + 1, 100, 16), b.year);
+  }
+  // No fourth block: the signatures follow.
+  EXPECT_NE(cols(bytes, 27, 30, 12), "            ");
+}
+
 }  // namespace
