@@ -8,8 +8,9 @@
 // lists as the program does (RST3 without its dialog, edit mode 2); the bare
 // side keeps the same records in tables with a column per field and an index
 // per key and reads: RST1 the employees in department order with each one's
-// questionnaire; RST3 the forms in their key order with each one's employee,
-// questionnaire, work periods and their additional entries.  It then writes
+// questionnaire; RST3 (with insurance numbers, which prints no document
+// line) the forms in their key order with each one's employee, work periods
+// and their additional entries.  It then writes
 // the bytes of the store side's report with plain writes, 4 KiB at a time.
 //
 //   rst_bench [employees] [rounds]
@@ -321,14 +322,13 @@ struct Bare {
                                   "SELECT * FROM main.t WHERE \"YEAR\" = 2002 AND \"KWART\" = 5 ORDER BY \"YEAR\", "
                                   "\"KWART\", \"OTDEL\", \"TAB_NUM\", \"ORDER\"");
     sqlite3_stmt* emp = prepare(db, "SELECT * FROM wrk.t WHERE \"TAB_NUMB\" = ?");
-    sqlite3_stmt* q = prepare(db, "SELECT * FROM ank.t WHERE \"TAB_NUMB\" = ?");
     sqlite3_stmt* per = prepare(db,
                                 "SELECT * FROM szs.t WHERE \"TAB_NUM\" = ? AND \"YEAR\" = ? AND \"ORDER\" = ? "
                                 "ORDER BY \"ORDERP\"");
     sqlite3_stmt* ent = prepare(db,
                                 "SELECT * FROM szl.t WHERE \"TAB_NUM\" = ? AND \"YEAR\" = ? AND \"ORDER\" = ? "
                                 "AND \"ORDERP\" = ? ORDER BY \"ORDERN\"");
-    Record f(data::SZW), w(data::WRK), a(data::ANK), s(data::SZS), l(data::SZL);
+    Record f(data::SZW), w(data::WRK), s(data::SZS), l(data::SZL);
     int64_t n = 0;
     while (sqlite3_step(forms) == SQLITE_ROW) {
       szw.read(forms, 1, f);
@@ -336,9 +336,6 @@ struct Bare {
       sqlite3_bind_int64(emp, 1, tab);
       if (sqlite3_step(emp) == SQLITE_ROW) wrk.read(emp, 1, w);
       sqlite3_reset(emp);
-      sqlite3_bind_int64(q, 1, tab);
-      if (sqlite3_step(q) == SQLITE_ROW) ank.read(q, 1, a);
-      sqlite3_reset(q);
       sqlite3_bind_int64(per, 1, tab);
       sqlite3_bind_int64(per, 2, 2002);
       sqlite3_bind_int64(per, 3, 1);
@@ -354,7 +351,7 @@ struct Bare {
       sqlite3_reset(per);
       ++n;
     }
-    for (sqlite3_stmt* x : {forms, emp, q, per, ent}) sqlite3_finalize(x);
+    for (sqlite3_stmt* x : {forms, emp, per, ent}) sqlite3_finalize(x);
     write_bytes(out, bytes);
     return n;
   }

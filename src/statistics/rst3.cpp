@@ -132,10 +132,15 @@ class FormList {
       if (mode_ == 1 && reg == 0) return true;
       name = (mode_ == 1 ? SN(reg) : Text()) + " " + full_name(w);
     }
-    store::File& af = data_file(data::ANK);
-    af.rec().clear();
-    af.rec().field(data::ank::TAB_NUMB).set(r.field(data::szw::TAB_NUM).num());
-    const Text doc = af.get(data::ank::KEY1) == 0 ? document_text(af.rec()) : Text();
+    // The questionnaire gives the document line, which only the list of the
+    // employees without insurance numbers prints.
+    Text doc;
+    if (mode_ == 0) {
+      store::File& af = data_file(data::ANK);
+      af.rec().clear();
+      af.rec().field(data::ank::TAB_NUMB).set(r.field(data::szw::TAB_NUM).num());
+      if (af.get(data::ank::KEY1) == 0) doc = document_text(af.rec());
+    }
     if (high != 0 && w.field(data::wrk::OTDEL).num() > high) return false;
     ++count_;
     const int64_t dept = r.field(data::szw::OTDEL).num();
