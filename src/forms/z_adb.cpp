@@ -1,7 +1,5 @@
 #include "forms/z_adb.h"
 
-#include <cctype>
-
 #include "core/text.h"
 #include "data/catalogue.h"
 #include "shell/globals.h"
@@ -74,26 +72,6 @@ std::vector<report::Band> adv_bands() {
   for (auto* part : {&adv2_bands, &adv6_bands, &adv7_bands, &adv9_bands, &adv10_bands})
     for (const report::Band& b : (*part)()) all.push_back(b);
   return all;
-}
-
-AdvAddress split_address(std::string_view address) {
-  AdvAddress a;
-  const std::string_view s = rtrim(address);
-  std::string_view rest = s;
-  const std::size_t c1 = s.find(',');
-  bool ten_parts = c1 != std::string_view::npos && s.size() >= c1 + 7;
-  for (std::size_t i = c1 + 1; ten_parts && i < c1 + 7; ++i)
-    if (!std::isdigit(static_cast<unsigned char>(s[i]))) ten_parts = false;
-  if (ten_parts && s.size() > c1 + 7 && s[c1 + 7] != ',') ten_parts = false;
-  if (ten_parts) {
-    a.index = Text(s.substr(c1 + 1, 6));
-    rest = s.size() > c1 + 8 ? s.substr(c1 + 8) : std::string_view{};
-  }
-  static constexpr std::size_t kFrom[4] = {0, 29, 79, 129};
-  static constexpr std::size_t kLen[4] = {29, 50, 50, 50};
-  for (int i = 0; i < 4; ++i)
-    if (rest.size() > kFrom[i]) a.piece[i] = Text(rest.substr(kFrom[i], kLen[i]));
-  return a;
 }
 
 bool read_questionnaire() {

@@ -27,6 +27,7 @@
 
 #include "core/cp866.h"
 #include "core/money.h"
+#include "forms/adv_address.h"
 #include "shell/report.h"
 #include "shell/report_pack.h"
 #include "store/record.h"
@@ -100,16 +101,6 @@ struct SavedData {
 };
 SavedData& saved();
 
-// The address of a questionnaire split as ADV-1 prints it: the postal index
-// and four pieces of the text after the second comma (characters 1-29,
-// 30-79, 80-129, 130-179).  An address not in the ten-part form (a first
-// comma followed by six digits) has an empty index and its whole text in the
-// pieces.
-struct AdvAddress {
-  Text index;
-  Text piece[4];
-};
-AdvAddress split_address(std::string_view address);
 
 // The questionnaire of the employee in WRK into the ANK buffer; false and a
 // cleared buffer when he has none.
