@@ -161,6 +161,61 @@ TEST_F(PrintMenu, ExchangeApplicationPrintsOnlyWhatChanged) {
   }
 }
 
+// The duplicate application: the old identity from the copy (the birth date
+// always), the second parts of both addresses, the old number in the
+// employer's declaration.
+TEST_F(PrintMenu, DuplicateApplicationPrintsTheOldIdentity) {
+  add_questionnaire(7);
+  store::File& a = data_file(data::ANK);
+  a.rec().field(data::ank::TAB_NUMB).set(7);
+  ASSERT_EQ(a.get(data::ank::KEY1), 0);
+  a.rec().field(data::ank::ADRES).set(std::string(40, 'A') + "SECOND-PART");
+  a.rec().set_memo(std::string(40, 'B') + "ACTUAL-SECOND");
+  ASSERT_EQ(a.put(), 0);
+  wrk().rec().field(data::wrk::TAB_NUMB).set(7);
+  ASSERT_EQ(wrk().get(data::wrk::KEY1), 0);
+  choose(3);
+  con.key(key::F(10));
+  con.key(key::Enter);
+  PRINT_Q();
+  EXPECT_TRUE(con.script_done());
+  const std::string bytes = report_bytes("adb3.txt");
+  EXPECT_EQ(cols(bytes, 7, 28, 6), "ИВАНОВ");
+  EXPECT_EQ(cols(bytes, 11, 28, 17), " 1 февраля 1970 г");
+  EXPECT_EQ(cols(bytes, 18, 28, 6), "      ");  // nothing changed
+  EXPECT_EQ(cols(bytes, 30, 28, 11), "           ");  // the unchanged address is blank
+  EXPECT_EQ(cols(bytes, 48, 28, 14), "012-345-678 01");
+  EXPECT_EQ(shown, std::vector<std::string>{"\\zarplata\\report\\adb3.txt"});
+  EXPECT_EQ(G_EDITMODE, 0);
+}
+
+// The card's print menu: ADV-1 prints the stored questionnaire and leaves the
+// card's questionnaire buffer as the card had it; ADV-2 through the menu.
+TEST_F(PrintMenu, CardMenuKeepsTheCardsBuffers) {
+  add_questionnaire(7);
+  wrk().rec().field(data::wrk::TAB_NUMB).set(7);
+  ASSERT_EQ(wrk().get(data::wrk::KEY1), 0);
+  store::Record& a = data_file(data::ANK).rec();
+  a.clear();
+  a.field(data::ank::TAB_NUMB).set(7);
+  a.field(data::ank::CITY).set("EDITED");
+  con.key(key::Enter);
+  PRN_ADB();
+  EXPECT_EQ(shown, std::vector<std::string>{"\\zarplata\\report\\adb_1.txt"});
+  EXPECT_EQ(u(a.field(data::ank::CITY).trimmed()), "EDITED");
+  EXPECT_NE(golden_rendering(report_bytes("adb_1.txt")).find("ТВЕРЬ"), std::string::npos);
+
+  shown.clear();
+  con.keys({key::Down, key::Down, key::Down, key::Enter});
+  PRN_ADB();
+  EXPECT_EQ(shown, std::vector<std::string>{"\\zarplata\\report\\adb_7.txt"});
+  shown.clear();
+  con.key(key::CtrlEsc);
+  PRN_ADB();
+  EXPECT_TRUE(shown.empty());
+  EXPECT_TRUE(con.script_done());
+}
+
 TEST_F(PrintMenu, ChangedDataScreenLeftAtOnceWithoutQuestionnaire) {
   con.key(key::Enter);  // "Ранее не была заполнена анкета!!!" - "Да"
   G_EDITMODE = 0;
@@ -218,6 +273,34 @@ TEST_F(StatementScreen, EscLeavesAsNoAndStoresNothing) {
   con.key(key::Esc);
   ADB_VED();
   EXPECT_FALSE(stored());
+}
+
+// Section I's cells: amounts of 16 columns, negative ones with their sign,
+// the due day and the heading without the classifier's enterprise entry.
+TEST_F(StatementScreen, SectionOneCells) {
+  G_FIRMNAME = Text("ООО РОМАШКА"_cp);
+  G_INN = 6901234567;
+  open_statement_file();
+  store::Record& r = data_file(data::REP).rec();
+  r.clear();
+  r.field(data::rep::YEAR).set(1999);
+  r.field(data::rep::KWART).set(1);
+  r.field(data::rep::DATEPAY).set(5);
+  r.field(data::rep::S1).set(-123456789);
+  r.field(data::rep::S11).set(50);
+  r.field(data::rep::S2_3).set(100000);
+  forms::print_statement(false);
+  const std::string bytes = report_bytes("vedom.txt");
+  EXPECT_EQ(cols(bytes, 3, 42, 27), "ООО РОМАШКА ИНН: 6901234567");
+  EXPECT_EQ(cols(bytes, 9, 55, 2), "1 ");
+  EXPECT_EQ(cols(bytes, 11, 84, 2), " 5");
+  // Section I starts on line 12; row 1 of the table is its line 7.
+  EXPECT_EQ(cols(bytes, 18, 13, 21), "| 1|     -1234567.89|");
+  EXPECT_EQ(cols(bytes, 20, 103, 16), "            0.50");
+  EXPECT_EQ(cols(bytes, 30, 50, 16), "         1000.00");  // the third month
+  EXPECT_EQ(cols(bytes, 30, 35, 8), "Март    ");
+  // D = -1 234 567.89 + 1 000.00 - 0.50 < 0: the fund owes the overpayment.
+  EXPECT_EQ(cols(bytes, 53, 17, 16), "      1233568.39");
 }
 
 TEST_F(StatementScreen, PrintKeyShowsTheStatement) {
