@@ -582,7 +582,6 @@ void ADB_VED() {
                 amount(17, 66, rep::S13W, "s13w"), amount(18, 66, rep::S14, "s14"),
             }});
   Form form;
-  form.no_f10 = false;
   form.keep_on_cancel = true;
   const int first_right = w.number("s11");
   const int last = w.number("s14");
@@ -595,7 +594,6 @@ void ADB_VED() {
     w.select(w.field() >= first_right ? w.number("s1") : first_right);
     return Step::Next;
   };
-  bool leave = false;
   auto finish_no = [&] {
     if (mode == 1) delete_income(year, quarter);
     return Step::Done;
@@ -608,7 +606,6 @@ void ADB_VED() {
     if (k != key::Enter) return Step::Next;
     if (!delete_income(year, quarter)) return Step::Done;
     if (mode == 2 && read_statement(year, quarter) && file.remove() != 0) STOP(file.error_text());
-    leave = true;
     return Step::Done;
   };
   form.keys[key::F(3)] = [&] {
@@ -641,7 +638,6 @@ void ADB_VED() {
   w.open();
   run_form(w, form);
   w.close();
-  (void)leave;
   if (opened_here) close_statement_file();
 }
 

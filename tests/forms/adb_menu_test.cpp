@@ -269,6 +269,24 @@ TEST_F(StatementScreen, NewStatementSavedWithItsRecomputedTotals) {
   EXPECT_EQ(r.field(data::rep::S16).num(), 70000);
 }
 
+TEST_F(StatementScreen, DelRemovesTheStoredStatementAndItsIncome) {
+  con.keys({key::F(10), key::Enter});  // a new statement saved first
+  ADB_VED();
+  ASSERT_TRUE(stored());
+  data_file(data::REP).close();
+  store::File& f = data_file(data::FND);
+  f.rec().clear();
+  f.rec().field(data::fnd::YEAR).set(1999);
+  f.rec().field(data::fnd::KWART).set(1);
+  f.rec().field(data::fnd::CPAY).set("НР"_cp);
+  ASSERT_EQ(f.add(), 0);
+  con.keys({key::Del, key::Esc, key::Del, key::Enter});
+  ADB_VED();
+  EXPECT_TRUE(con.script_done());
+  EXPECT_FALSE(stored());
+  EXPECT_EQ(f.count(), 0);
+}
+
 TEST_F(StatementScreen, EscLeavesAsNoAndStoresNothing) {
   con.key(key::Esc);
   ADB_VED();
