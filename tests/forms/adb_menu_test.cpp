@@ -91,6 +91,36 @@ TEST_F(PrintMenu, EveryItemShowsTheReportItWroteOnce) {
   }
 }
 
+// The statement item: the income of the chosen quarter refreshed and
+// section II printed and shown, with nothing left in G_QUESTION; the
+// privileged list with nobody on it is not shown.
+TEST_F(PrintMenu, StatementSectionTwoAndThePrivilegedList) {
+  G_OPENFILES2(data::FND);
+  procedures().ADB_PERIOD = [](const Text&) {
+    G_YEAR = 1999;
+    G_PERIOD = 2;
+  };
+  add_form(7, 1, 1999, 0, 1, 0);
+  choose(10);
+  PRINT_Q();
+  EXPECT_TRUE(G_QUESTION.empty());
+  EXPECT_EQ(shown, std::vector<std::string>{"\\zarplata\\report\\vedom.txt"});
+  const std::string text = golden_rendering(report_bytes("vedom.txt"));
+  EXPECT_NE(text.find("II.СУММЫ ОПЛАТЫ ТРУДА"), std::string::npos);
+  EXPECT_EQ(text.find("I.РАСЧЕТ ПО СРЕДСТВАМ ПФР"), std::string::npos);
+  EXPECT_EQ(cols(report_bytes("vedom.txt"), 3, 60, 8), "       1");
+  EXPECT_FALSE(data_file(data::REP).is_open());
+  data_file(data::FND).close();
+
+  shown.clear();
+  G_YEAR = 2002;
+  G_PERIOD = 5;
+  choose(11);
+  PRINT_Q();
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(G_EDITMODE, 0);
+}
+
 TEST_F(PrintMenu, DeathCertificateWithoutQuestionnairePrintsAndShowsNothing) {
   choose(6);
   con.key(key::Enter);  // "Не заполнены анкетные данные!!!"
