@@ -207,18 +207,30 @@ class FormList {
     store::Record& s = sf.rec();
     const int64_t tab = form.field(data::szw::TAB_NUM).num(), year = form.field(data::szw::YEAR).num(),
                   order = form.field(data::szw::ORDER).num();
-    s.clear();
-    s.field(data::szs::TAB_NUM).set(tab);
-    s.field(data::szs::YEAR).set(year);
-    s.field(data::szs::ORDER).set(order);
-    s.field(data::szs::ORDERP).set(1);
-    sf.set_key(data::szs::KEY);
+    auto key_values = [&](int64_t orderp) {
+      s.clear();
+      s.field(data::szs::TAB_NUM).set(tab);
+      s.field(data::szs::YEAR).set(year);
+      s.field(data::szs::ORDER).set(order);
+      s.field(data::szs::ORDERP).set(orderp);
+    };
+    // The first period is looked up by its number, the rest scanned after
+    // it (a form whose numbers do not start at 1 is scanned from the start):
+    // a form without further periods then costs one short read.
+    key_values(1);
+    int rc = sf.get(data::szs::KEY);
+    bool first = rc == 0;
+    if (!first) {
+      key_values(1);
+      sf.set_key(data::szs::KEY);
+      rc = sf.next();
+    }
     std::vector<Text> rows;
     int n = 0;
     auto same = [&](store::Record& x, data::FieldId t, data::FieldId y, data::FieldId o) {
       return x.field(t).num() == tab && x.field(y).num() == year && x.field(o).num() == order;
     };
-    while (sf.next() == 0 && same(s, data::szs::TAB_NUM, data::szs::YEAR, data::szs::ORDER)) {
+    while (rc == 0 && same(s, data::szs::TAB_NUM, data::szs::YEAR, data::szs::ORDER)) {
       const forms::ServiceTexts t = forms::service_texts(s, forms::ServiceRules::Lists);
       rows.push_back(Line()
                          .at(6, "|").at(7, Z(++n, 2)).at(9, "|")
@@ -234,6 +246,12 @@ class FormList {
       if (!is_blank(s.field(data::szs::VO3).text()))
         rows.push_back(Line().at(6, "|").at(39, T(s.field(data::szs::VO3).text(), 20)).str());
       entries(s, rows);
+      if (first) {
+        first = false;
+        key_values(2);
+        sf.set_key(data::szs::KEY);
+      }
+      rc = sf.next();
     }
     if (rows.empty()) return;
     count(4);

@@ -159,7 +159,7 @@ TEST_F(Statistics, EscWaitingEndsTheListWithoutItsCount) {
 TEST_F(Statistics, FormsOfThePeriodOfOneMonthOrOfAll) {
   add_employee(1, 7, cp("ИВАНОВ"), 1234567801);
   add_employee(1, 8, cp("ПЕТРОВ"), 0);
-  form(7, 1, 100000, 500, 1);
+  form(7, 1, 100000, 500, 2);
   form(8, 1, 999999, 0);
   struct Case {
     int month, editmode;
@@ -195,10 +195,31 @@ TEST_F(Statistics, FormsOfThePeriodOfOneMonthOrOfAll) {
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(cols(*n, 16, 7), "      7");
     EXPECT_EQ(cols(*n, 24, 14), "012-345-678 01");
-    EXPECT_TRUE(has(l, "     |01|"));  // the work period's row
+    EXPECT_TRUE(has(l, "     |01|"));  // the work periods' rows
+    EXPECT_TRUE(has(l, "     |02|"));
+    EXPECT_FALSE(has(l, "     |03|"));
     const std::string month_text = c.month != 0 && c.editmode != 2 ? "месяц 03" : "        ";
     EXPECT_EQ(cols(l[1], 63, 8), month_text);
   }
+}
+
+// Work periods numbered from 2 (the first deleted) are listed all the same.
+TEST_F(Statistics, FormsListPeriodsWhoseNumbersDoNotStartAtOne) {
+  add_employee(1, 7, cp("ИВАНОВ"), 1234567801);
+  form(7, 1, 100000, 0, 3);
+  store::File& s = data_file(data::SZS);
+  s.rec().clear();
+  s.rec().field(data::szs::TAB_NUM).set(7);
+  s.rec().field(data::szs::YEAR).set(G_YEAR);
+  s.rec().field(data::szs::ORDER).set(1);
+  s.rec().field(data::szs::ORDERP).set(1);
+  ASSERT_EQ(s.get(data::szs::KEY), 0);
+  ASSERT_EQ(s.remove(), 0);
+  G_EDITMODE = 2;
+  RST3(1);
+  const auto l = lines_of(report_bytes("rst3_1.txt"));
+  EXPECT_TRUE(has(l, "     |02|"));
+  EXPECT_FALSE(has(l, "     |03|"));
 }
 
 TEST_F(Statistics, FormsWithoutNumbersWhenEveryoneHasOne) {
