@@ -9,6 +9,7 @@
 #include "forms/szw_print.h"
 #include "shell/globals.h"
 #include "shell/report.h"
+#include "shell/settings.h"
 #include "shell/startup.h"
 #include "store/errors.h"
 #include "store/file.h"
@@ -95,7 +96,9 @@ const std::vector<const report::Band*>& register_bands() {
 }
 
 Text register_file(int64_t tab) {
-  return Text(rtrim(G_BASEDIR)) + "\\report\\s" + report::fmt::Z(tab, 7) + ".txt";
+  Text base(rtrim(G_BASEDIR));
+  if (base.empty()) base = Text(settings::kDefaultBaseDir);
+  return base + "\\report\\s" + report::fmt::Z(tab, 7) + ".txt";
 }
 
 void REESTR_SZW1() {

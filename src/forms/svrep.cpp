@@ -50,6 +50,9 @@ Text statement_report_file() {
 void print_statement() {
   G_REPFILE = statement_report_file();
   G_CONTINUE = 1;
+  // One statement: closed after it (a more-to-follow flag left by an earlier
+  // batch would keep it open, and unshown).
+  G_MORE = 0;
   const report::ClosedMark mark;
   procedures().PRN_ADB10();
   // Only a report this call wrote and closed: an old file, or one whose

@@ -95,6 +95,9 @@ struct Procedures {
   std::function<void()> RST2;
   std::function<void(int with_numbers)> RST3;
   std::function<void()> RST5;
+  // ADV-1, the questionnaire of the employee in the WRK buffer, by the form
+  // protocol (the pack's printing calls it).
+  std::function<void()> PRN_ADB1;
 };
 
 // The table of the run; every entry starts as a procedure that does nothing.

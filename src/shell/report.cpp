@@ -213,6 +213,7 @@ namespace {
 
 constexpr std::size_t kBuffer = 64 * 1024;
 std::atomic<int64_t> g_fail_after{-1};
+std::atomic<std::size_t> g_buffer{kBuffer};
 
 std::string temp_name(const std::string& native) {
   static std::atomic<unsigned> serial{0};
@@ -288,7 +289,7 @@ void Stream::flush() {
 void Stream::write(std::string_view bytes) {
   if (fd_ < 0) return;
   buf_.append(bytes);
-  if (buf_.size() >= kBuffer) flush();
+  if (buf_.size() >= g_buffer.load()) flush();
 }
 
 void Stream::band(const Band& b, std::span<const Value> values) {
@@ -467,6 +468,7 @@ void Pager::break_page() {
 
 namespace testing {
 void fail_writes_after(int64_t bytes) { g_fail_after = bytes; }
+void set_buffer_size(std::size_t bytes) { g_buffer = bytes ? bytes : kBuffer; }
 }  // namespace testing
 
 }  // namespace tq::report

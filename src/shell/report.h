@@ -338,6 +338,9 @@ namespace testing {
 // Makes every stream fail its write once `bytes` bytes have gone to disk
 // (negative: never), as a full disk does.
 void fail_writes_after(int64_t bytes);
+// The size of the streams' buffer (0: the normal size), so that a test sees
+// a failing write before the close.
+void set_buffer_size(std::size_t bytes);
 }  // namespace testing
 
 }  // namespace tq::report

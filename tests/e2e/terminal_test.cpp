@@ -2,9 +2,12 @@
 // reads the screen back and presses keys as a user would.
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <utility>
@@ -98,6 +101,51 @@ class Tmux {
   std::string socket_;
   std::string dir_;
 };
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return s;
+}
+
+// A report's bytes as its golden rendering: LF CR a line end, the other
+// bytes below 0x20 their control pictures (U+2400 + byte), the rest CP866
+// (through the C library's converter).
+std::string rendering(const std::string& bytes) {
+  std::string out;
+  iconv_t cd = iconv_open("UTF-8", "CP866");
+  auto text = [&](const char* p, std::size_t n) {
+    while (n) {
+      char buf[4096];
+      char* in = const_cast<char*>(p);
+      char* o = buf;
+      std::size_t room = sizeof buf;
+      std::size_t before = n;
+      if (iconv(cd, &in, &n, &o, &room) == static_cast<std::size_t>(-1) && n == before) return;
+      out.append(buf, static_cast<std::size_t>(o - buf));
+      p = in;
+    }
+  };
+  std::size_t from = 0;
+  for (std::size_t i = 0; i <= bytes.size(); ++i) {
+    const auto b = i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0;
+    if (i < bytes.size() && b >= 0x20) continue;
+    text(bytes.data() + from, i - from);
+    if (i == bytes.size()) break;
+    if (b == '\n' && i + 1 < bytes.size() && bytes[i + 1] == '\r') {
+      out += '\n';
+      ++i;
+    } else {
+      const unsigned cp = 0x2400 + b;  // three bytes of UTF-8
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    from = i + 1;
+  }
+  iconv_close(cd);
+  return out;
+}
 
 // First start: the address document is not there yet, then the enterprise
 // details form, typed in and written; the main menu follows.  Each value is
@@ -302,6 +350,15 @@ TEST(Terminal, EarningsAndCalculationInARealTerminal) {
   ASSERT_TRUE(t.wait_for(9, "Сохранить ?")) << t.screen();
   t.keys({"Enter"});
   ASSERT_TRUE(t.wait_for(8, "1 ИСХД")) << t.screen();
+  // F5 in the form list: his SZV-3, shown in the viewer and on disk.
+  t.keys({"F5"});
+  ASSERT_TRUE(t.wait_until([](const std::string& s) { return s.find("Форма  СЗВ-3") != std::string::npos; }))
+      << t.screen();
+  EXPECT_NE(t.screen().find("ИВАНОВ"), std::string::npos) << t.screen();
+  t.keys({"F2"});
+  ASSERT_TRUE(t.wait_for(8, "1 ИСХД")) << t.screen();
+  EXPECT_EQ(rendering(slurp(dir.path() + "/zarplata/report/SZW1.vrm")),
+            slurp(std::string(TQ_SOURCE_DIR) + "/tests/forms/golden/e2e_szv3.txt"));
   t.keys({"F10"});
   ASSERT_TRUE(t.wait_for(2, "СПИСОК  СОТРУДНИКОВ")) << t.screen();
   t.keys({"F10"});

@@ -170,6 +170,15 @@ TEST_F(SzwPrint, Szv3ContinuedOnTheBackAtSixteenSixAndThree) {
   expect_golden(print_one(forms::PRN_SZW3, "szw3.txt"), "szv3_continued.txt");
 }
 
+TEST_F(SzwPrint, Szv3WithoutPeriodsKeepsTheServiceTableAndAircrewCodes) {
+  store::Record& f = form(2002, 8);
+  data::put(f, szw::TPF, "ПЕНС"_cp);
+  data::put(f, szw::TPRD, "АВИА"_cp);
+  G_INN = 123456789;
+  G_KPP = 12345;
+  expect_golden(print_one(forms::PRN_SZW3, "szw3.txt"), "szv3_noperiods.txt");
+}
+
 TEST_F(SzwPrint, EveryDeclaredBandIsSound) {
   for (const auto* bands : {&forms::szv1_bands(), &forms::szv3_bands()})
     for (const report::Band* b : *bands) {

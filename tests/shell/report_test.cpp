@@ -170,12 +170,12 @@ class ReportProtocol : public ::testing::Test {
     return n;
   }
   // One form call printing one line `text`; true when it printed.
-  bool form(const std::string& name, int cont, int more, int mode, const std::string& text) {
+  bool form(const std::string& name, int cont, int more, int mode, const std::string& text, int closing = 5) {
     G_REPFILE = Text("\\zarplata\\report\\") + name;
     G_CONTINUE = static_cast<uint8_t>(cont);
     G_MORE = static_cast<uint8_t>(more);
     G_EDITMODE = static_cast<int16_t>(mode);
-    FormCall call;
+    FormCall call(closing);
     if (call.printing()) call.out().lines({Text(text)});
     return call.printing();
   }
@@ -186,7 +186,7 @@ class ReportProtocol : public ::testing::Test {
 };
 
 TEST_F(ReportProtocol, StatesFlagsAndEditModes) {
-  struct Step { std::string name; int cont, more, mode; std::string text; bool printed; };
+  struct Step { std::string name; int cont, more, mode; std::string text; bool printed; int closing = 5; };
   struct Case {
     std::string what;
     std::string old_a;  // a.txt before ("" none)
@@ -211,6 +211,8 @@ TEST_F(ReportProtocol, StatesFlagsAndEditModes) {
       {"closing edit mode closes though more follow",
        "", {{"a.txt", 0, 1, 5, "1", true}, {"a.txt", 1, 1, 5, "2", true}}, "2\r\n\r", "-", true},
       {"close-only with nothing open", "OLD", {{"a.txt", 0, 0, 5, "", false}}, "OLD", "-", false},
+      {"a closing mode of its own (10) closes, 5 then does not",
+       "", {{"a.txt", 0, 1, 10, "1", true, 10}, {"b.txt", 0, 1, 5, "b", true, 10}}, "1\r\n\r", "-", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -219,7 +221,7 @@ TEST_F(ReportProtocol, StatesFlagsAndEditModes) {
     if (!c.old_a.empty()) write("a.txt", c.old_a);
     ClosedMark mark;
     for (const Step& s : c.steps) {
-      EXPECT_EQ(form(s.name, s.cont, s.more, s.mode, s.text), s.printed);
+      EXPECT_EQ(form(s.name, s.cont, s.more, s.mode, s.text, s.closing), s.printed);
       if (s.printed) {
         EXPECT_EQ(G_EDITMODE, 5);
       }
