@@ -62,6 +62,7 @@ void wire_procedures() {
   p.PRN_ADB3 = PRN_ADB3;
   p.ADB_VED = ADB_VED;
   p.PRN_ADB10 = PRN_ADB10;
+  p.PRN_ADB1 = PRN_ADB1;
   // Statistics lists.
   p.RST1 = RST1;
   p.RST2 = RST2;

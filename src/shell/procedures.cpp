@@ -42,6 +42,7 @@ Procedures make_empty() {
   p.PRN_ADB3 = [] {};
   p.RASSV = [] {};
   p.PRN_ADB10 = [] {};
+  p.PRN_ADB1 = [] {};
   p.SHOW_ERRSV = [](int64_t, int) {};
   p.RST1 = [] {};
   p.RST2 = [] {};
