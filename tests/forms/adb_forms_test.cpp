@@ -237,6 +237,17 @@ TEST_F(AdvForms, BlankInventoryPrintsTheOkpoLineButKeepsTheSettingBlank) {
   EXPECT_EQ(cols(49, 53, 14), "          0.00");
 }
 
+TEST_F(AdvForms, BlankInventoryFromTheMenuAgainstItsGolden) {
+  G_YEAR = 2002;
+  G_PERIOD = 5;
+  report::G_PACK = {12, 3, 4, 1, money::Kopecks{100}, money::Kopecks{1}};  // left by an earlier pack
+  procedures().SHOWFILE = [](const Text&) {};
+  add_employee(1, 8, "ИВАНОВ"_cp);
+  con.keys({key::Down, key::Down, key::Down, key::Enter});
+  PRINT_Q();
+  tq::testing::expect_golden(report_bytes("adb_6.txt"), "adv6_blank.txt");
+}
+
 // ADV-10 of a statement: accrued 1000 in March, arrears 200, transferred
 // 900: the debt at the end is 300; a blank OKPO prints as a line.
 TEST_F(AdvForms, SummaryStatementColumns) {
