@@ -222,6 +222,16 @@ TEST_F(Statistics, FormsListPeriodsWhoseNumbersDoNotStartAtOne) {
   EXPECT_FALSE(has(l, "     |03|"));
 }
 
+TEST_F(Statistics, FormsWithNumbersAgainstTheirGolden) {
+  add_employee(1, 7, cp("ИВАНОВ"), 1234567801);
+  add_employee(1, 8, cp("ПЕТРОВ"), 0);
+  form(7, 1, 100000, 500, 1);
+  form(8, 1, 999999, 0);
+  G_EDITMODE = 2;
+  RST3(1);
+  tq::testing::expect_golden(report_bytes("rst3_1.txt"), "rst3_with_numbers.txt");
+}
+
 TEST_F(Statistics, FormsWithoutNumbersWhenEveryoneHasOne) {
   add_employee(1, 7, cp("ИВАНОВ"), 1234567801);
   form(7, 1, 100000, 0);
