@@ -15,6 +15,7 @@
 #include "shell/procedures.h"
 #include "shell/report.h"
 #include "shell/settings.h"
+#include "shell/viewer.h"
 #include "shell/startup.h"
 #include "screen/form.h"
 #include "screen/screen.h"
@@ -308,7 +309,8 @@ void print_statement(bool only_section2) {
     out.out().band(signature_band().band(), v);
     out.close();
   }
-  if (mark.closed(G_REPFILE)) procedures().SHOWFILE(G_REPFILE);
+  // The statement runs to column 119: the viewer shows it 150 wide.
+  if (mark.closed(G_REPFILE)) SHOWFILE(G_REPFILE, 150);
 }
 
 std::vector<report::Band> statement_bands() {

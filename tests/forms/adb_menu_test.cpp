@@ -49,6 +49,12 @@ std::string cols(const std::string& bytes, int line, int col, int n) {
   return out;
 }
 
+bool screen_shows(const screen::Frame& f, const std::string& text) {
+  for (int row = 1; row <= 25; ++row)
+    if (u(f.text(row)).find(text) != std::string::npos) return true;
+  return false;
+}
+
 class PrintMenu : public tq::testing::FormFiles {
  protected:
   void SetUp() override {
@@ -102,9 +108,14 @@ TEST_F(PrintMenu, StatementSectionTwoAndThePrivilegedList) {
   };
   add_form(7, 1, 1999, 0, 1, 0);
   choose(10);
+  con.push(screen::ScriptScreen{});  // the viewer over the statement
+  con.key(key::F(2));
+  shots.clear();
   PRINT_Q();
+  EXPECT_TRUE(con.script_done());
   EXPECT_TRUE(G_QUESTION.empty());
-  EXPECT_EQ(shown, std::vector<std::string>{"\\zarplata\\report\\vedom.txt"});
+  ASSERT_FALSE(shots.empty());
+  EXPECT_TRUE(screen_shows(shots.back(), "II.СУММЫ ОПЛАТЫ ТРУДА"));
   const std::string text = golden_rendering(report_bytes("vedom.txt"));
   EXPECT_NE(text.find("II.СУММЫ ОПЛАТЫ ТРУДА"), std::string::npos);
   EXPECT_EQ(text.find("I.РАСЧЕТ ПО СРЕДСТВАМ ПФР"), std::string::npos);
@@ -337,6 +348,7 @@ TEST_F(StatementScreen, SectionOneCells) {
   r.field(data::rep::S1).set(-123456789);
   r.field(data::rep::S11).set(50);
   r.field(data::rep::S2_3).set(100000);
+  con.key(key::F(2));  // out of the viewer
   forms::print_statement(false);
   const std::string bytes = report_bytes("vedom.txt");
   EXPECT_EQ(cols(bytes, 3, 42, 27), "ООО РОМАШКА ИНН: 6901234567");
@@ -353,9 +365,13 @@ TEST_F(StatementScreen, SectionOneCells) {
 
 TEST_F(StatementScreen, PrintKeyShowsTheStatement) {
   con.key(key::F(5));
-  con.key(key::Esc);
+  con.push(screen::ScriptScreen{});  // the viewer over the statement
+  con.keys({key::F(2), key::Esc});
+  shots.clear();
   ADB_VED();
-  EXPECT_EQ(shown, std::vector<std::string>{"\\zarplata\\report\\vedom.txt"});
+  EXPECT_TRUE(con.script_done());
+  ASSERT_FALSE(shots.empty());
+  EXPECT_TRUE(screen_shows(shots.back(), "РАСЧЕТНАЯ ВЕДОМОСТЬ"));
   const std::string text = golden_rendering(report_bytes("vedom.txt"));
   EXPECT_NE(text.find("РАСЧЕТНАЯ ВЕДОМОСТЬ"), std::string::npos);
   EXPECT_NE(text.find("Январь"), std::string::npos);
@@ -431,6 +447,7 @@ TEST_F(StatementScreen, SectionTwoCategoriesAndTheInsuredPersonsBlock) {
   r.field(data::rep::YEAR).set(1999);
   r.field(data::rep::KWART).set(2);
   r.field(data::rep::WORKERS).set(12);
+  con.key(key::F(2));  // out of the viewer
   forms::print_statement(true);
   const std::string bytes = report_bytes("vedom.txt");
   const std::string text = golden_rendering(bytes);
