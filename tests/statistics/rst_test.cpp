@@ -128,6 +128,22 @@ TEST_F(Statistics, EmployeesByDepartmentFromTheLowestWithoutAnUpperBound) {
   EXPECT_TRUE(has(l, " Отобрано сотрудников: 2"));
 }
 
+TEST_F(Statistics, EmployeesByDepartmentAgainstTheirGolden) {
+  add_class(1, 2, "БУХГАЛТЕРИЯ"_cp);
+  add_employee(2, 15, cp("ПЕТРОВ"), 1234567801);
+  add_employee(1, 7, cp("ИВАНОВ"));
+  add_employee(3, 9, cp("СИДОРОВ"));
+  add_questionnaire(15);
+  store::File& a = data_file(data::ANK);
+  a.rec().field(data::ank::TAB_NUMB).set(15);
+  ASSERT_EQ(a.get(data::ank::KEY1), 0);
+  a.rec().field(data::ank::ADRES).set(cp(",170000,ТВЕРСКАЯ ОБЛ"));
+  ASSERT_EQ(a.put(), 0);
+  set_report("rst_otdl.txt");
+  RST1();
+  tq::testing::expect_golden(report_bytes("rst_otdl.txt"), "rst1_all.txt");
+}
+
 TEST_F(Statistics, EmployeesByInsuranceNumberLeaveOutThoseWithout) {
   add_employee(1, 7, cp("ИВАНОВ"), 0);
   add_employee(1, 8, cp("ПЕТРОВ"), 22233344455);
