@@ -97,6 +97,10 @@ Text date_words(DayNumber d, int width) {
   return fixed(rtrim(DAT_STR(d)), static_cast<std::size_t>(width));
 }
 
-Text report_name(std::string_view name) { return Text(rtrim(G_BASEDIR)) + Text(name); }
+Text report_name(std::string_view name) {
+  Text base(rtrim(G_BASEDIR));
+  if (base.empty()) base = Text(settings::kDefaultBaseDir);
+  return base + Text(name);
+}
 
 }  // namespace tq::forms

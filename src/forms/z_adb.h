@@ -113,7 +113,7 @@ Text date_words(std::string_view picture, int width);
 Text date_words(DayNumber d, int width);
 
 // The report of a form that writes its own file in the base directory's
-// report folder: G_BASEDIR + name.
+// report folder: G_BASEDIR (the default base directory when blank) + name.
 Text report_name(std::string_view name);
 
 namespace adb_text {

@@ -85,6 +85,15 @@ std::string columns(const std::vector<std::u32string>& lines, int line, int col,
   return out;
 }
 
+TEST(AdvReports, ReportNamesLieUnderTheBaseDirectoryOrItsDefault) {
+  const Text keep = G_BASEDIR;
+  G_BASEDIR = Text("D:\\BUH  ");
+  EXPECT_EQ(forms::report_name("\\report\\adv2.txt"), "D:\\BUH\\report\\adv2.txt");
+  G_BASEDIR.clear();
+  EXPECT_EQ(forms::report_name("\\report\\adv2.txt"), "\\zarplata\\report\\adv2.txt");
+  G_BASEDIR = keep;
+}
+
 class AdvForms : public tq::testing::FormFiles {
  protected:
   void SetUp() override {
