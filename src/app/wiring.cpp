@@ -14,10 +14,14 @@
 #include "exchange/z_class.h"
 #include "forms/adb_prt1.h"
 #include "forms/batch.h"
+#include "forms/adb_ved.h"
 #include "forms/svrep.h"
 #include "forms/szw_print.h"
+#include "forms/z_adb.h"
+#include "forms/zpr.h"
 #include "personnel/adres.h"
 #include "personnel/arc_list.h"
+#include "statistics/rst.h"
 #include "personnel/class.h"
 #include "personnel/conv_adr.h"
 #include "personnel/kps.h"
@@ -96,6 +100,20 @@ void wire_procedures() {
   p.RELOAD = [] { return static_cast<int>(exchange::RELOAD()); };
   p.OUT_GOD = exchange::OUT_GOD;
   p.IN_GOD = exchange::IN_GOD;
+  // Printed forms of the employee, the statement before 2001.
+  p.PRINT_Q = PRINT_Q;
+  p.PRN_ADB = PRN_ADB;
+  p.PRN_ADB2 = PRN_ADB2;
+  p.PRN_ADB3 = PRN_ADB3;
+  p.ADB_VED = ADB_VED;
+  p.PRN_ADB10 = PRN_ADB10;
+  p.PRN_ADB1 = PRN_ADB1;
+  p.PRN_ADB6 = PRN_ADB6;
+  // Statistics lists.
+  p.RST1 = RST1;
+  p.RST2 = RST2;
+  p.RST3 = RST3;
+  p.RST5 = RST5;
 }
 
 void shutdown() { G_CLOSEFILES(); }

@@ -43,12 +43,12 @@ Procedures make_empty() {
   p.PRN_ADB3 = [] {};
   p.RASSV = [] {};
   p.PRN_ADB10 = [] {};
+  p.PRN_ADB1 = [] {};
   p.SHOW_ERRSV = [](int64_t, int) {};
   p.CONV_ADR = [] {};
   p.RST1 = [] {};
   p.RST2 = [] {};
   // The pack export.
-  p.PRN_ADB1 = [] {};
   p.PRN_ADB6 = [] {};
   p.PRN_PACK = [](const std::string&) {};
   p.RST5 = [] {};

@@ -256,6 +256,24 @@ TEST(Terminal, MainMenuInARealTerminal) {
   EXPECT_TRUE(t.wait_for(8, "800002 ПЕТРОВ П.")) << t.screen();
   t.keys({"F10"});
   ASSERT_TRUE(t.wait_for(24, "Выход из программы")) << t.screen();
+
+  // The statistics menu, item 2: the list by insurance number, which has
+  // nobody yet, shown in the viewer.
+  auto shows = [&](const std::string& text) {
+    return t.wait_until([&](const std::string& s) { return s.find(text) != std::string::npos; });
+  };
+  t.keys({"F6"});
+  ASSERT_TRUE(shows("Список сотрудников(страх.ном)")) << t.screen();
+  t.keys({"Down", "Enter"});
+  ASSERT_TRUE(shows("Отобрано сотрудников:0")) << t.screen();
+  EXPECT_NE(t.screen().find("Список сотрудников ООО ТЕСТ"), std::string::npos) << t.screen();
+  EXPECT_EQ(t.screen().find("ИВАНОВ"), std::string::npos) << t.screen();
+  t.keys({"F2"});
+  ASSERT_TRUE(shows("Список сотрудников(страх.ном)")) << t.screen();
+  t.keys({"Escape"});
+  ASSERT_TRUE(t.wait_until([](const std::string& s) { return s.find("Список сотрудников(страх.ном)") == std::string::npos; }))
+      << t.screen();
+  ASSERT_TRUE(t.wait_for(24, "Выход из программы")) << t.screen();
   t.keys({"F10"});
   EXPECT_EQ(t.wait_exit(), 0) << t.screen();
 }
