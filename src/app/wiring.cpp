@@ -70,7 +70,9 @@ void wire_procedures() {
   p.DIRECT = DIRECT;
   p.HELPE = [](int mode) { HELPE(static_cast<int16_t>(mode)); };
   // The address classifier lists.
-  p.SPR_ADR = SPR_ADR;
+  p.SPR_ADR = [](const Text& code, const Text& title, int level, const Text& start) {
+    return SPR_ADR(code, title, level, start);
+  };
   p.SSTREET = SSTREET;
   p.KPS_PICK = KPS_PICK;
   p.CONV_ADR = personnel::CONV_ADR;

@@ -22,7 +22,7 @@ Procedures make_empty() {
   p.DIRECT = [](const Text&, const Text&) { return Text("-1"); };
   p.SHOWFILE = [](const Text&) {};
   p.CALC = [] {};
-  p.SPR_ADR = [](const Text&, const Text&, int) { return Text(); };
+  p.SPR_ADR = [](const Text&, const Text&, int, const Text&) { return Text(); };
   p.SSTREET = [](const Text&, const Text&) { return Text(); };
   p.HL_OTDEL = [](int16_t) {};
   p.CLASS = [](int16_t, int) {};

@@ -45,7 +45,7 @@ struct Procedures {
   std::function<void()> CALC;                          // pocket calculator
   // Address picker at a level (3 region .. 6 locality), limited to a region
   // code when one is given; the chosen name, or empty when cancelled.
-  std::function<Text(const Text& code, const Text& name, int level)> SPR_ADR;
+  std::function<Text(const Text& code, const Text& name, int level, const Text& start)> SPR_ADR;
   // Street picker of a settlement or town code (11 characters): the chosen
   // street as name, a blank and its abbreviation, or empty when cancelled;
   // the chosen record stays in the STT record buffer.
