@@ -100,10 +100,9 @@ void pack_end_reports(int item, const WrittenPack& p, std::vector<PackToCheck>& 
   // The inventory and the lists of this pack print its number and contents.
   report::G_PACK.clear();
   report::G_PACK.number = static_cast<int32_t>(p.number);
-  int32_t& count = p.kind == kQuestionnaire ? report::G_PACK.questionnaires
-                   : p.kind == kForm        ? report::G_PACK.forms
-                                            : report::G_PACK.statements;
-  count = static_cast<int32_t>(p.documents);
+  if (p.kind == kQuestionnaire) report::G_PACK.questionnaires = static_cast<int32_t>(p.documents);
+  if (p.kind == kForm) report::G_PACK.forms = static_cast<int32_t>(p.documents);
+  if (p.kind == kStatement) report::G_PACK.statements = static_cast<int32_t>(p.documents);
   report::G_PACK.earnings = money::Kopecks{p.earnings};
   report::G_PACK.sick = money::Kopecks{p.sick_leave};
   G_REPFILE = report_name("ops", p.number);
