@@ -19,12 +19,13 @@
 #include "shell/paths.h"
 #include "shell/tq.h"
 #include "app/command_line.h"
+#include "app/load_kladr.h"
 #include "app/wiring.h"
 
 namespace {
 
 int usage(const std::string& why) {
-  std::cerr << "tq: " << why << "\nusage: tq [--keys FILE] [--today DD/MM/YYYY] [/R]\n";
+  std::cerr << "tq: " << why << "\nusage: tq [--keys FILE] [--today DD/MM/YYYY] [/R] | tq --load-kladr DIR\n";
   return 2;
 }
 
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
   tq::app::CommandLine opt = tq::app::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
   if (!opt.error.empty()) return usage(opt.error);
   tq::dos::capture_start_dir();
+  if (opt.load_kladr) return tq::app::load_kladr(*opt.load_kladr, std::cerr);
   tq::set_command_args(opt.rest);
   const std::optional<tq::CivilDate>& today = opt.today;
 

@@ -29,6 +29,14 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
   std::optional<std::string> keys, today;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    if (a == "--load-kladr") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) {
+        cl.error = a + " needs a directory";
+        return cl;
+      }
+      cl.load_kladr = args[++i];
+      continue;
+    }
     if (a != "--keys" && a != "--today") {
       cl.rest.push_back(a);
       continue;

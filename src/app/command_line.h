@@ -4,6 +4,7 @@
 //
 //   --keys FILE         run headless on the key script FILE (a readable file)
 //   --today DD/MM/YYYY  the date the run takes for today (a real date)
+//   --load-kladr DIR    load the published address classifier from DIR and end
 #pragma once
 
 #include <optional>
@@ -17,6 +18,7 @@ namespace tq::app {
 struct CommandLine {
   std::string keys_file;           // empty: the terminal
   std::optional<CivilDate> today;  // none: the clock's date
+  std::optional<std::string> load_kladr;  // the directory of the published classifier
   std::vector<std::string> rest;   // the command tail for the DOS services
   std::string error;               // why the command line is refused, empty when it is not
 };

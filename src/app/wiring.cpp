@@ -9,6 +9,9 @@
 #include "forms/svrep.h"
 #include "personnel/adres.h"
 #include "personnel/class.h"
+#include "personnel/conv_adr.h"
+#include "personnel/kps.h"
+#include "personnel/spr_adr.h"
 #include "personnel/z1.h"
 #include "personnel/z3.h"
 #include "screen/screen.h"
@@ -52,6 +55,11 @@ void wire_procedures() {
   p.HELPERS = HELPERS;
   p.DIRECT = DIRECT;
   p.HELPE = [](int mode) { HELPE(static_cast<int16_t>(mode)); };
+  // The address classifier lists.
+  p.SPR_ADR = SPR_ADR;
+  p.SSTREET = SSTREET;
+  p.KPS_PICK = KPS_PICK;
+  p.CONV_ADR = personnel::CONV_ADR;
 }
 
 void shutdown() { G_CLOSEFILES(); }

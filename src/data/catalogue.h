@@ -639,9 +639,40 @@ inline constexpr Field kKldFields[] = {
     {"OCATD", Type::String, 11},
     {"SYSCOD", Type::String, 10},
 };
+// The level of a classifier code (11 characters: region 2, district 3,
+// town 3, settlement 3): a settlement when its last 3 are not "000", else a
+// town when characters 6-8 are not "000", else a district when 3-5 are not
+// "000", else a region.
+inline constexpr int kKldRegion = 3, kKldDistrict = 4, kKldTown = 5, kKldSettlement = 6;
+constexpr int kladr_level(const uint8_t* code) {
+  auto zeros = [code](int from, int to) {
+    for (int i = from; i < to; ++i)
+      if (code[i] != '0') return false;
+    return true;
+  };
+  if (!zeros(8, 11)) return kKldSettlement;
+  if (!zeros(5, 8)) return kKldTown;
+  if (!zeros(2, 5)) return kKldDistrict;
+  return kKldRegion;
+}
+inline constexpr int kKldCodeOffset = 50;
+template <int Level>
+constexpr bool kld_of_level(const uint8_t* record) { return kladr_level(record + kKldCodeOffset) == Level; }
+
+// The lists of places read their members by these keys: by level, then name
+// and code; by level and region; settlements by the first 8 code characters
+// (those of a town or of a district).
 inline constexpr Key kKldKeys[] = {
     {"K1", kUnique | kNoCase, {"NAME", "CODE"}},
     {"K2", kUnique | kNoCase, {"CODE"}},
+    {"REGIONS", kUnique | kNoCase, {"NAME", "CODE"}, {"REGION", kld_of_level<kKldRegion>}},
+    {"DISTRICTS", kUnique | kNoCase, {"NAME", "CODE"}, {"DISTRICT", kld_of_level<kKldDistrict>}},
+    {"TOWNS", kUnique | kNoCase, {"NAME", "CODE"}, {"TOWN", kld_of_level<kKldTown>}},
+    {"PLACES", kUnique | kNoCase, {"NAME", "CODE"}, {"SETTLEMENT", kld_of_level<kKldSettlement>}},
+    {"R_DISTRICTS", kUnique | kNoCase, {"CODE:2", "NAME", "CODE"}, {"DISTRICT", kld_of_level<kKldDistrict>}},
+    {"R_TOWNS", kUnique | kNoCase, {"CODE:2", "NAME", "CODE"}, {"TOWN", kld_of_level<kKldTown>}},
+    {"R_PLACES", kUnique | kNoCase, {"CODE:2", "NAME", "CODE"}, {"SETTLEMENT", kld_of_level<kKldSettlement>}},
+    {"T_PLACES", kUnique | kNoCase, {"CODE:8", "NAME", "CODE"}, {"SETTLEMENT", kld_of_level<kKldSettlement>}},
 };
 inline constexpr Layout KLD{"KLD", "\\db_u\\kladr", 92, kKldFields, kKldKeys};
 namespace kld {
@@ -654,6 +685,15 @@ inline constexpr FieldId OCATD = field_id<KLD>("OCATD");
 inline constexpr FieldId SYSCOD = field_id<KLD>("SYSCOD");
 inline constexpr KeyId K1 = key_id<KLD>("K1");
 inline constexpr KeyId K2 = key_id<KLD>("K2");
+inline constexpr KeyId REGIONS = key_id<KLD>("REGIONS");
+inline constexpr KeyId DISTRICTS = key_id<KLD>("DISTRICTS");
+inline constexpr KeyId TOWNS = key_id<KLD>("TOWNS");
+inline constexpr KeyId PLACES = key_id<KLD>("PLACES");
+inline constexpr KeyId R_DISTRICTS = key_id<KLD>("R_DISTRICTS");
+inline constexpr KeyId R_TOWNS = key_id<KLD>("R_TOWNS");
+inline constexpr KeyId R_PLACES = key_id<KLD>("R_PLACES");
+inline constexpr KeyId T_PLACES = key_id<KLD>("T_PLACES");
+static_assert(CODE.offset == kKldCodeOffset);
 }  // namespace kld
 
 inline constexpr Field kSttFields[] = {
@@ -664,8 +704,16 @@ inline constexpr Field kSttFields[] = {
     {"GNINMB", Type::String, 4},
     {"OCATD", Type::String, 11},
 };
+// Streets of one town or settlement (the first 11 code characters) in name
+// order, without the ones whose names begin with "Н(" or "Ч(" (never listed).
+inline constexpr int kSttNameOffset = 0;
+constexpr bool stt_listed(const uint8_t* record) {
+  const uint8_t* n = record + kSttNameOffset;
+  return !(n[1] == '(' && (n[0] == 0x8D || n[0] == 0x97));  // CP866 "Н", "Ч"
+}
 inline constexpr Key kSttKeys[] = {
     {"K1", kUnique | kNoCase, {"NAME", "CODE"}},
+    {"STREETS", kUnique | kNoCase, {"CODE:11", "NAME", "CODE"}, {"LISTED", stt_listed}},
 };
 inline constexpr Layout STT{"STT", "\\db_u\\street", 86, kSttFields, kSttKeys};
 namespace stt {
@@ -676,6 +724,8 @@ inline constexpr FieldId INDEX = field_id<STT>("INDEX");
 inline constexpr FieldId GNINMB = field_id<STT>("GNINMB");
 inline constexpr FieldId OCATD = field_id<STT>("OCATD");
 inline constexpr KeyId K1 = key_id<STT>("K1");
+inline constexpr KeyId STREETS = key_id<STT>("STREETS");
+static_assert(NAME.offset == kSttNameOffset);
 }  // namespace stt
 
 inline constexpr Field kSnFields[] = {

@@ -36,7 +36,7 @@ constexpr bool keys_name_fields(const Layout& l) {
   for (const Key& key : l.keys) {
     if (key.part_count() == 0) return false;
     for (int p = 0; p < key.part_count(); ++p) {
-      int i = l.field_index(key.parts[p]);
+      int i = l.part_field_index(key.parts[p]);
       if (i < 0 || l.fields[i].type == Type::Memo) return false;
     }
   }

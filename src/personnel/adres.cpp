@@ -94,12 +94,14 @@ bool district_centre(std::string_view code) {
   return tail == "1000" || tail == "0001";
 }
 
+}  // namespace
+
 // The code of the place `name` under the parent code (blank: anywhere) in
 // KLD, or nothing.  The search starts at (name, parent) in KLD:K1; the record
 // found must have the name and lie in the parent's region.  A town or
 // settlement in a district, when no district has been found, gives way to a
 // place of the same name that is a district centre.
-std::optional<Text> find_place(std::string_view name, std::string_view parent, int i) {
+std::optional<Text> adr_find_place(std::string_view name, std::string_view parent, int i) {
   store::File& f = data_file(data::KLD);
   store::Record& r = f.rec();
   r.clear();
@@ -123,7 +125,7 @@ std::optional<Text> find_place(std::string_view name, std::string_view parent, i
 }
 
 // The code of the street `name` of the settlement or town `parent` in STT.
-std::optional<Text> find_street(std::string_view name, std::string_view parent) {
+std::optional<Text> adr_find_street(std::string_view name, std::string_view parent) {
   store::File& f = data_file(data::STT);
   store::Record& r = f.rec();
   r.clear();
@@ -135,6 +137,8 @@ std::optional<Text> find_street(std::string_view name, std::string_view parent) 
   if (!code.starts_with(parent)) return std::nullopt;
   return code;
 }
+
+namespace {
 
 // The code of the nearest found part above part i (down to the region).
 Text parent_code(int i) {
@@ -184,13 +188,13 @@ void ADR_LOOKUP(int i) {
   if (i == kAdrStreet) {
     Text parent = street_parent();
     if (!parent.empty()) {
-      code = find_street(name, parent);
-      if (!code && name != whole) code = find_street(whole, parent);
+      code = adr_find_street(name, parent);
+      if (!code && name != whole) code = adr_find_street(whole, parent);
     }
   } else {
     Text parent = parent_code(i);
-    code = find_place(name, parent, i);
-    if (!code && name != whole) code = find_place(whole, parent, i);
+    code = adr_find_place(name, parent, i);
+    if (!code && name != whole) code = adr_find_place(whole, parent, i);
   }
   a.st(i) = code ? kAdrFound : kAdrNotFound;
   if (code) a.cd(i) = *code;

@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "core/cp866.h"
@@ -106,6 +107,13 @@ bool ADRES(store::Record& ank, int which, std::string_view person);
 // State 1 and the code when found, state 2 and a blank code when not; a
 // blank part gets state 0; the other parts state 1.
 void ADR_LOOKUP(int i);
+
+// The classifier lookups behind ADR_LOOKUP, shared with the free-text
+// parser: the code of the place `name` (part i, 3..6) under the parent code
+// (blank: anywhere), and of the street `name` of a town or settlement code.
+// The KLD (STT) record buffer is left where the search ended.
+std::optional<Text> adr_find_place(std::string_view name, std::string_view parent, int i);
+std::optional<Text> adr_find_street(std::string_view name, std::string_view parent);
 
 // Texts of the address editor.
 namespace adr_text {

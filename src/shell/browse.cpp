@@ -29,11 +29,13 @@ struct Part {
   bool text() const { return type == Type::String || type == Type::Picture; }
 };
 
-Part part_of(const store::Layout& layout, std::string_view field_name) {
-  int fi = layout.field_index(field_name);
+Part part_of(const store::Layout& layout, std::string_view part) {
+  store::KeyPartName name = store::split_key_part(part);
+  int fi = layout.field_index(name.field);
   if (fi < 0) throw std::logic_error("record list: key component without a field");
   const store::Field& f = layout.fields[static_cast<std::size_t>(fi)];
-  return {fi, layout.offset(fi), f.element_width(), f.type};
+  // "CODE:8": the first characters of the field.
+  return {fi, layout.offset(fi), name.chars > 0 ? name.chars : f.element_width(), f.type};
 }
 
 const store::Key& key_of(const store::Layout& layout, store::KeyId key) {
@@ -68,6 +70,13 @@ void fill_highest(Record& r, const Part& p) {
 
 void set_value(Record& r, const Part& p, const KeyValue& v) {
   if (v.is_text != p.text()) throw std::logic_error("record list: a key value of the wrong kind");
+  if (v.is_text && p.width < r.layout().fields[static_cast<std::size_t>(p.field)].element_width()) {
+    // The first characters of a field: only they are set.
+    uint8_t* b = r.bytes().data() + p.offset;
+    std::memset(b, ' ', static_cast<std::size_t>(p.width));
+    std::memcpy(b, v.text.data(), std::min(v.text.size(), static_cast<std::size_t>(p.width)));
+    return;
+  }
   if (v.is_text) r.field_at(p.field).set(std::string_view(v.text));
   else r.field_at(p.field).set(v.num);
 }
@@ -113,16 +122,19 @@ void RecordList::make_bounds() {
   lo_->clear();
   hi_->clear();
   for (int i = 0; i < parts; ++i) {
+    if (i < fixed) continue;
     Part p = part_of(layout, k.parts[static_cast<std::size_t>(i)]);
-    if (i < fixed) {
-      set_value(*lo_, p, decl_.prefix[static_cast<std::size_t>(i)]);
-      set_value(*hi_, p, decl_.prefix[static_cast<std::size_t>(i)]);
-      continue;
-    }
     if (i == fixed && decl_.from) set_value(*lo_, p, *decl_.from);
     else fill_lowest(*lo_, p);
     if (i == fixed && decl_.to) set_value(*hi_, p, *decl_.to);
     else fill_highest(*hi_, p);
+  }
+  // The fixed values last: a later component over the same field ("CODE:2"
+  // then "CODE") keeps them.
+  for (int i = 0; i < fixed; ++i) {
+    Part p = part_of(layout, k.parts[static_cast<std::size_t>(i)]);
+    set_value(*lo_, p, decl_.prefix[static_cast<std::size_t>(i)]);
+    set_value(*hi_, p, decl_.prefix[static_cast<std::size_t>(i)]);
   }
 }
 

@@ -44,6 +44,7 @@ Procedures make_empty() {
   p.RASSV = [] {};
   p.PRN_ADB10 = [] {};
   p.SHOW_ERRSV = [](int64_t, int) {};
+  p.CONV_ADR = [] {};
   return p;
 }
 }  // namespace

@@ -88,6 +88,8 @@ struct Procedures {
   std::function<void()> RASSV;
   std::function<void()> PRN_ADB10;
   std::function<void(int64_t recno, int mode)> SHOW_ERRSV;
+  // The address conversion mode of the service menu.
+  std::function<void()> CONV_ADR;
 };
 
 // The table of the run; every entry starts as a procedure that does nothing.

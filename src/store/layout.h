@@ -60,10 +60,34 @@ enum KeyFlags : unsigned {
 
 inline constexpr int kMaxKeyParts = 8;
 
+// A key component names a field, or the first n characters of a text field
+// as "CODE:8".  The field's name and the number of characters (0: all).
+struct KeyPartName {
+  std::string_view field;
+  int chars = 0;
+};
+constexpr KeyPartName split_key_part(std::string_view part) {
+  auto colon = part.find(':');
+  if (colon == std::string_view::npos) return {part, 0};
+  int n = 0;
+  for (char c : part.substr(colon + 1)) n = c >= '0' && c <= '9' ? n * 10 + (c - '0') : -1000000;
+  return {part.substr(0, colon), n > 0 ? n : -1};
+}
+
+// The records a key holds, when not all of them: a test of the record's
+// bytes, under a name that goes into the file's key signature (a changed
+// test is a changed key).  The records it refuses are in no order of the
+// key and clash with nothing, as blank ones are in an OPT key.
+struct KeyFilter {
+  std::string_view name;
+  bool (*keep)(const uint8_t* record) = nullptr;
+};
+
 struct Key {
   std::string_view name;  // without the prefix: "KEY1"
   unsigned flags = kUnique;
-  std::array<std::string_view, kMaxKeyParts> parts{};  // field names in order
+  std::array<std::string_view, kMaxKeyParts> parts{};  // field names (or "FIELD:n") in order
+  KeyFilter filter{};
 
   constexpr int part_count() const {
     int n = 0;
@@ -100,6 +124,8 @@ struct Layout {
       if (fields[k].type == Type::Memo) return k;
     return -1;
   }
+  // The field of a key component ("CODE" or "CODE:8"); -1 when there is none.
+  constexpr int part_field_index(std::string_view part) const { return field_index(split_key_part(part).field); }
   constexpr int key_index(std::string_view name) const {
     for (int k = 0; k < static_cast<int>(keys.size()); ++k)
       if (keys[k].name == name) return k;

@@ -165,12 +165,22 @@ Schema::Schema(const Layout& layout) : layout_(&layout) {
     if (!keys_signature.empty()) keys_signature += ';';
     keys_signature += d.name + "(";
     for (int p = 0; p < k.part_count(); ++p) {
-      int fi = layout.field_index(k.parts[p]);
-      if (fi < 0 || layout.fields[fi].type == Type::Memo)
+      KeyPartName part = split_key_part(k.parts[p]);
+      int fi = layout.field_index(part.field);
+      if (fi < 0 || layout.fields[fi].type == Type::Memo ||
+          (part.chars != 0 && (!layout.fields[fi].is_text() || layout.fields[fi].elements() != 1 ||
+                               part.chars < 0 || part.chars > layout.fields[fi].len)))
         throw std::logic_error(std::string(layout.prefix) + ":" + d.name + ": bad key component " +
                                std::string(k.parts[p]));
       const Field& f = layout.fields[fi];
       int off = layout.offset(fi);
+      if (part.chars) {
+        // The first characters of a text: a component of its own.
+        d.parts.push_back(KeyPart{off, part.chars, f.type});
+        d.length += part.chars;
+        keys_signature += (p ? "," : "") + std::string(k.parts[p]);
+        continue;
+      }
       for (int e = 0; e < f.elements(); ++e) {
         d.parts.push_back(KeyPart{off, f.element_width(), f.type});
         off += f.element_width();
@@ -183,6 +193,10 @@ Schema::Schema(const Layout& layout) : layout_(&layout) {
     if (k.nocase()) keys_signature += " NOCASE";
     if (k.opt()) keys_signature += " OPT";
     if (k.index()) keys_signature += " INDEX";
+    if (k.filter.keep) {
+      d.keep = k.filter.keep;
+      keys_signature += " WHERE " + std::string(k.filter.name);
+    }
     keys.push_back(std::move(d));
   }
   for (int key = -1; key < static_cast<int>(keys.size()); ++key) {
@@ -239,6 +253,7 @@ void Schema::encode_bound(int k, const uint8_t* rec, std::string& out) const {
 
 bool Schema::encode_key(int k, const uint8_t* rec, std::string& out) const {
   const KeyDef& d = keys[k];
+  if (d.keep && !d.keep(rec)) return false;
   if (d.opt) {
     bool blank = true;
     for (const KeyPart& p : d.parts)

@@ -57,6 +57,7 @@ struct KeyDef {
   bool fold = false;
   bool opt = false;
   bool index = false;  // built on demand only
+  bool (*keep)(const uint8_t* record) = nullptr;  // the key's filter, if any
   std::vector<KeyPart> parts;
   int length = 0;  // bytes of the sort value
   std::string column;      // "KEY1 sort"
