@@ -1,5 +1,6 @@
 #include "app/wiring.h"
 
+#include "checks/z_error.h"
 #include "earnings/adb_per.h"
 #include "earnings/period_editor.h"
 #include "earnings/rassv.h"
@@ -60,6 +61,9 @@ void wire_procedures() {
   p.SSTREET = SSTREET;
   p.KPS_PICK = KPS_PICK;
   p.CONV_ADR = personnel::CONV_ADR;
+  // Error lists.
+  p.SHOW_ERROR = checks::SHOW_ERROR;
+  p.SHOW_ERRSV = checks::SHOW_ERRSV;
 }
 
 void shutdown() { G_CLOSEFILES(); }
