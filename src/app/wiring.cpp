@@ -6,6 +6,7 @@
 #include "earnings/rassv.h"
 #include "earnings/z4.h"
 #include "earnings/zl.h"
+#include "exchange/get_dbf.h"
 #include "exchange/z_class.h"
 #include "forms/svrep.h"
 #include "personnel/adres.h"
@@ -64,6 +65,8 @@ void wire_procedures() {
   // Error lists.
   p.SHOW_ERROR = checks::SHOW_ERROR;
   p.SHOW_ERRSV = checks::SHOW_ERRSV;
+  // The imports.
+  p.GET_DBF = GET_DBF;
 }
 
 void shutdown() { G_CLOSEFILES(); }

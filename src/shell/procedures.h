@@ -90,6 +90,13 @@ struct Procedures {
   std::function<void(int64_t recno, int mode)> SHOW_ERRSV;
   // The address conversion mode of the service menu.
   std::function<void()> CONV_ADR;
+  // The imports of the service menu: the fund's document packs, the assigned
+  // insurance numbers, payroll earnings, and employees from a dBASE table
+  // (mode 1).
+  std::function<void()> LOAD_ALL;
+  std::function<void()> LOAD_STR_NOM;
+  std::function<void()> LOAD_SZV;
+  std::function<void(int mode)> GET_DBF;
 };
 
 // The table of the run; every entry starts as a procedure that does nothing.
