@@ -134,8 +134,8 @@ bool run(Screen&, const Dialog& d, const std::vector<ListedField>& list, std::ve
     }
     key::Code k;
     if (line < 0 && d.edit_extra) {
-      d.edit_extra(s);
-      k = key::Down;
+      k = d.edit_extra(s);
+      if (k == key::Enter) k = key::Down;
     } else {
       k = s.wait_key();
     }

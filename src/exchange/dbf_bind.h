@@ -67,9 +67,10 @@ struct Dialog {
   std::vector<Row> lines;
   int help_row = 20;  // the row of the key line
   // Extra entry before the rows (the employee import's date of filling):
-  // drawn, edited on Enter, and checked on F10 (false keeps the dialog open).
+  // drawn, edited when the cursor comes to it (giving the key that left it),
+  // and checked on F10 (false keeps the dialog open, on the entry).
   std::function<void(screen::Screen&)> draw_extra;
-  std::function<void(screen::Screen&)> edit_extra;
+  std::function<key::Code(screen::Screen&)> edit_extra;
   std::function<bool(screen::Screen&)> ready;
 };
 

@@ -327,7 +327,7 @@ void GET_DBF(int mode) {
     s.show(3, kLeftLabel, "Дата заполнения"_cp);
     s.show(3, kLeftName, typed);
   };
-  d.edit_extra = [&](Screen& s) { s.enter(3, kLeftName, Picture::pattern("00/00/00"), bind(typed, 8)); };
+  d.edit_extra = [&](Screen& s) { return s.enter(3, kLeftName, Picture::pattern("00/00/00"), bind(typed, 8)); };
   d.ready = [&](Screen& s) {
     filled = get_dbf::fill_date(typed, today());
     if (filled) return true;
