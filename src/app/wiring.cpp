@@ -8,6 +8,7 @@
 #include "earnings/zl.h"
 #include "exchange/get_dbf.h"
 #include "exchange/z_class.h"
+#include "exchange/z_lszv1.h"
 #include "forms/svrep.h"
 #include "personnel/adres.h"
 #include "personnel/class.h"
@@ -67,6 +68,7 @@ void wire_procedures() {
   p.SHOW_ERRSV = checks::SHOW_ERRSV;
   // The imports.
   p.GET_DBF = GET_DBF;
+  p.LOAD_SZV = LOAD_SZV;
 }
 
 void shutdown() { G_CLOSEFILES(); }
