@@ -9,6 +9,7 @@
 #include "exchange/get_dbf.h"
 #include "exchange/z_class.h"
 #include "exchange/z_lszv1.h"
+#include "exchange/z_strn.h"
 #include "forms/svrep.h"
 #include "personnel/adres.h"
 #include "personnel/class.h"
@@ -69,6 +70,7 @@ void wire_procedures() {
   // The imports.
   p.GET_DBF = GET_DBF;
   p.LOAD_SZV = LOAD_SZV;
+  p.LOAD_STR_NOM = LOAD_STR_NOM;
 }
 
 void shutdown() { G_CLOSEFILES(); }
