@@ -50,7 +50,6 @@ inline constexpr std::string_view kHeadName = " Фамилия Имя Отчес
 
 constexpr int64_t kFirstCounter = 800001;
 constexpr int64_t kDefaultOtdel = 800;
-constexpr int64_t kMaxNumber = 99999999;
 
 std::string digits_only(std::string_view v, std::string_view allowed_separators, bool& other) {
   std::string d;

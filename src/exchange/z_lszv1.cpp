@@ -623,6 +623,9 @@ void LOAD_SZV() {
     s.show(23, 1, fixed(std::to_string(n), 10));
     s.present();
   };
+  s.set_colours(15, 4);
+  s.show(25, 10, szv_text::kRecount);
+  s.reset_colours();
   const lszv::Result res = lszv::load(lines, o, progress);
   s.show(23, 1, fixed(std::to_string(lines.size()), 10));
   if (res.ok != 0) {
