@@ -7,6 +7,7 @@
 #include "earnings/z4.h"
 #include "earnings/zl.h"
 #include "exchange/get_dbf.h"
+#include "exchange/load_all.h"
 #include "exchange/z_class.h"
 #include "exchange/z_lszv1.h"
 #include "exchange/z_strn.h"
@@ -71,6 +72,7 @@ void wire_procedures() {
   p.GET_DBF = GET_DBF;
   p.LOAD_SZV = LOAD_SZV;
   p.LOAD_STR_NOM = LOAD_STR_NOM;
+  p.LOAD_ALL = LOAD_ALL;
 }
 
 void shutdown() { G_CLOSEFILES(); }
