@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "data/catalogue.h"
 #include "personnel/personnel_fixture.h"
+#include "shell/department_filter.h"
 
 using namespace tq;
 namespace wrk = tq::data::wrk;
@@ -98,6 +101,13 @@ class Strn : public tq::testing::PersonnelFiles {
       return n;
     };
     return q;
+  }
+  int records_of(const store::Layout& l) {
+    store::File& f = data_file(l);
+    int n = 0;
+    EXPECT_EQ(f.set_records(), 0);
+    while (f.next() == 0) ++n;
+    return n;
   }
   std::vector<bool> add_, automatic_;
   std::vector<std::optional<int64_t>> numbers_;
@@ -247,4 +257,46 @@ TEST(StrnReport, LinesAndPages) {
   ASSERT_EQ(l.size(), 2 + 53 + 3 + 2 + 7u);
   for (int i = 55; i < 58; ++i) EXPECT_EQ(l[static_cast<std::size_t>(i)], "");
   EXPECT_EQ(u8(l[58]), "     Список незагруженных страховых номеров        2");
+}
+
+TEST_F(Strn, ScreenAsksBeforeEachWriteAndShowsTheReport) {
+  const std::string path = dir.path() + "/numbers.txt";
+  Fields a{.fio1 = "Новиков", .regnomer = "100-200-300 30", .docnomer = "333333"};
+  Fields b{.fio1 = "Новикова", .regnomer = "100-200-301 31", .docnomer = "444444"};
+  Fields bad{.fio1 = "Кривой", .regnomer = "100-200-301 99", .docnomer = "555555"};
+  std::ofstream(path, std::ios::binary) << file(false, {record(false, a), record(false, b), record(false, bad)});
+  procedures().DIRECT = [&](const Text&, const Text& mask) {
+    EXPECT_EQ(mask, "*");
+    return Text(path);
+  };
+  int otdel_windows = 0;
+  procedures().SET_OTDEL = [&] {
+    ++otdel_windows;
+    G_OTDEL_FILTER.low = 4;
+  };
+  std::vector<Text> shown;
+  procedures().SHOWFILE = [&](const Text& f) { shown.push_back(f); };
+  con.push(screen::ScriptScreen{});  // the file's header and the question
+  con.key(key::Enter);
+  con.push(screen::ScriptScreen{});  // "Такой не нейден. Добавить?"
+  con.key(key::Enter);               // Да
+  con.push(screen::ScriptScreen{});  // the automatic numbering
+  con.key(key::Enter);               // Да: no more questions
+  LOAD_STR_NOM();
+  G_OTDEL_FILTER.reset();
+  ASSERT_EQ(shots.size(), 3u);
+  EXPECT_NE(cells(shots[0], 1, 1, 80).find("Файл "), std::string::npos);
+  EXPECT_EQ(cells(shots[0], 4, 1, 10), "Ver 2.00");
+  EXPECT_EQ(cells(shots[0], 7, 10, 60), "Загружать данные ? Enter - загрузить, Esc - отказ");
+  EXPECT_NE(cells(shots[1], 9, 10, 60).find("Такой не нейден. Добавить?"), std::string::npos);
+  EXPECT_NE(cells(shots[2], 9, 10, 60).find("Добавлять с автоматическим присвоением таб.N~?"), std::string::npos);
+  EXPECT_EQ(otdel_windows, 1);
+  EXPECT_EQ(records_of(data::WRK), 2);
+  ASSERT_TRUE(load(1));
+  EXPECT_EQ(wrk().rec().num(wrk::OTDEL), 4);
+  ASSERT_EQ(shown.size(), 1u);
+  std::ifstream rep(dir.path() + "/zarplata/report/regnomer.txt", std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(rep)), std::istreambuf_iterator<char>());
+  EXPECT_NE(all.find(cp("Кривой")), std::string::npos);
+  EXPECT_NE(all.find(cp(" ошибка страх.номера")), std::string::npos);
 }
