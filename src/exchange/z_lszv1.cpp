@@ -519,12 +519,7 @@ void LOAD_SZV() {
       case 0: k = s.enter(5, 40, Picture::number(4), bind(year)); break;
       case 1: k = s.enter(5, 61, Picture::number(1, Picture::kBlankIfZero), bind(period)); break;
       case 2: k = s.enter(7, kFieldCol, Picture::text(4), bind(cat, 4)); break;
-      case 3: {
-        Text d = date::format(corrected);
-        k = s.enter(9, kFieldCol, Picture::date(), bind(d, 10));
-        if (auto p = date::parse(d)) corrected = *p;
-        break;
-      }
+      case 3: k = s.enter(9, kFieldCol, Picture::date(), bind_date(corrected)); break;
       default: k = s.enter(12, 10, Picture::text(60), bind(shown, 60)); break;
     }
     if (k == key::Esc || k == key::Interrupt) break;

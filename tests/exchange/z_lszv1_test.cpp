@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -252,4 +254,43 @@ TEST_F(LoadSzv, DbaseTableLinesPassOverDeletedRecordsAndTakeTheDialogsCategory) 
   EXPECT_EQ(f10[0].kopecks(szw::SUM, 1, 1), money::Kopecks{150050});
   ASSERT_EQ(forms(20).size(), 1u);
   EXPECT_EQ(months(forms(20)[0]), (std::vector<int>{3}));
+}
+
+TEST_F(LoadSzv, DialogLoadsOnF10AndEscKeepsThePeriod) {
+  const std::string path = dir.path() + "/PAY.TXT";
+  std::ofstream(path, std::ios::binary) << "10,2002,2,500.00,0,,,\r\n10,2002,7,700.00,0,,,\r\n";
+  procedures().DIRECT = [&](const Text&, const Text&) { return Text(path); };
+  std::vector<Text> shown;
+  procedures().SHOWFILE = [&](const Text& f) { shown.push_back(f); };
+  G_YEAR = 2002;
+  G_PERIOD = 3;
+  // Esc in the dialog: nothing loaded, the period as it was.
+  con.key(key::Esc);
+  LOAD_SZV();
+  EXPECT_EQ(G_PERIOD, 3);
+  EXPECT_TRUE(forms(10).empty());
+
+  con.push(screen::ScriptScreen{});
+  con.key(key::Enter);  // year
+  con.type("5");        // period 5: months 1..3
+  con.key(key::Enter);
+  con.key(key::Enter);  // category
+  con.key(key::Enter);  // correction date
+  con.key(key::F(10));  // on the file name
+  con.key(key::Right);  // "Нет": new forms
+  con.key(key::Enter);
+  LOAD_SZV();
+  ASSERT_FALSE(shots.empty());
+  EXPECT_EQ(cells(shots[0], 3, 10, 10), "Введите");
+  EXPECT_NE(cells(shots[0], 12, 10, 60).find("/pay.txt"), std::string::npos);  // shown in small letters
+  EXPECT_EQ(cells(shots[0], 25, 2, 78), "F1 Описание структуры данных       F10 Загрузка данных      Esc Отказ");
+  EXPECT_EQ(G_PERIOD, 5);
+  auto f = forms(10);
+  ASSERT_EQ(f.size(), 1u);
+  EXPECT_EQ(months(f[0]), (std::vector<int>{2}));
+  ASSERT_EQ(shown.size(), 1u);
+  std::ifstream st(dir.path() + "/zarplata/report/statist.txt", std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(st)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(all.substr(0, 4), "\r\n\r\n");
+  EXPECT_NE(all.find(cp("Статистика загрузки      1")), std::string::npos);
 }
