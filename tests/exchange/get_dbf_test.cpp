@@ -7,14 +7,22 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 #include <string>
 #include <vector>
 
 #include "exchange/dbf_bind.h"
 #include "personnel/personnel_fixture.h"
+#include "shell/paths.h"
 #include "store/dbf.h"
+#include "support/store_sql.h"
 
 using namespace tq;
 namespace wrk = tq::data::wrk;
@@ -246,6 +254,8 @@ TEST_F(GetDbf, SeriesReadsLatinDashRussianInEitherColumnOrder) {
 
 TEST_F(GetDbf, BrokenCopiesAreNotLoadedAndChangeNothing) {
   write_staff();
+  write_tables(R"j([{"path": ")j" + p("win.dbf") + R"j(", "codepage": "cp1251", "mark": 0,
+      "fields": "FAM C(10)", "records": [["ЯКОВЛЕВ"]]}])j");
   add_employee(1, 5, "ИВАНОВ"_cp);
   add_questionnaire(5);
   const std::string before = dump();
@@ -253,13 +263,13 @@ TEST_F(GetDbf, BrokenCopiesAreNotLoadedAndChangeNothing) {
   struct Broken {
     const char* name;
     std::string bytes;
-    const char* fault;  // a word the message carries
   } cases[] = {
-      {"cut.dbf", whole.substr(0, whole.size() - 40), ""},
-      {"len.dbf", whole.substr(0, 10) + std::string(1, static_cast<char>(whole[10] + 1)) + whole.substr(11), ""},
+      {"cut.dbf", whole.substr(0, whole.size() - 40)},
+      {"len.dbf", whole.substr(0, 10) + std::string(1, static_cast<char>(whole[10] + 1)) + whole.substr(11)},
+      {"win.dbf", slurp(p("win.dbf"))},
   };
   for (const Broken& c : cases) {
-    std::ofstream(p(c.name), std::ios::binary) << c.bytes;
+    if (std::string(c.name) != "win.dbf") std::ofstream(p(c.name), std::ios::binary) << c.bytes;
     procedures().DIRECT = [&](const Text&, const Text& mask) {
       EXPECT_EQ(mask, "DBF");
       return Text(p(c.name));
@@ -336,4 +346,79 @@ TEST(DbfBind, PickStartAndTheLaterRowWins) {
   EXPECT_EQ(list[0].meaning, 0);
   EXPECT_EQ(list[1].meaning, 6);
   EXPECT_EQ(list[2].meaning, 7);
+}
+
+namespace {
+
+// A dBASE III table of n employees written directly: FAM C(20), TAB N(7,0).
+void write_many(const std::string& path, int n) {
+  const int rec_len = 1 + 20 + 7, head_len = 32 + 2 * 32 + 1;
+  std::string h(32, '\0');
+  h[0] = 0x03;
+  h[1] = 103, h[2] = 1, h[3] = 1;
+  for (int i = 0; i < 4; ++i) h[4 + i] = static_cast<char>((n >> (8 * i)) & 0xFF);
+  h[8] = static_cast<char>(head_len), h[9] = 0;
+  h[10] = static_cast<char>(rec_len), h[11] = 0;
+  h[29] = 0x26;
+  for (auto [name, type, len] : {std::tuple{"FAM", 'C', 20}, std::tuple{"TAB", 'N', 7}}) {
+    std::string d(32, '\0');
+    d.replace(0, std::string(name).size(), name);
+    d[11] = type;
+    d[16] = static_cast<char>(len);
+    h += d;
+  }
+  h += '\x0D';
+  std::ofstream out(path, std::ios::binary);
+  out << h;
+  char buf[64];
+  for (int i = 1; i <= n; ++i) {
+    std::snprintf(buf, sizeof buf, " %-20s%7d", ("FAM" + std::to_string(i)).c_str(), i);
+    out.write(buf, rec_len);
+  }
+  out << '\x1A';
+}
+
+}  // namespace
+
+TEST_F(GetDbf, KilledInTheMiddleOfALoadLeavesTheBaseAsItWas) {
+  add_employee(1, 5, "ИВАНОВ"_cp);
+  const std::string path = p("many.dbf");
+  write_many(path, 50000);
+  const std::string before = dump();
+  close_files();
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(ready[0]);
+    open_files();
+    store::DbfReader t;
+    if (!t.open(path)) _exit(2);
+    auto list = dbf_bind::field_list(t);
+    std::vector<dbf_bind::Binding> b(get_dbf::kRows);
+    b[6].field = 1, b[1].field = 2;
+    dbf_bind::apply(list, b);
+    get_dbf::load(t, list, DayNumber{}, [&](uint32_t recno) {
+      if (recno == 25000) {
+        const char c = 1;
+        if (write(ready[1], &c, 1) != 1) _exit(3);
+        pause();  // killed here, half-way through the unit
+      }
+    });
+    _exit(4);
+  }
+  close(ready[1]);
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  close(ready[0]);
+  kill(pid, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  open_files();
+  EXPECT_EQ(dump(), before);
+  EXPECT_EQ(records(data::WRK), 1);
+  for (const char* f : {"\\db_kvt\\WORKER", "\\db_kvt\\anket"})
+    EXPECT_EQ(tq::testing::integrity(dos::map_path(G_BASEDIR + f).path + ".dat"), "ok") << f;
 }
