@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -239,4 +241,37 @@ TEST_F(LoadAll, HeaderAndSplitFaultsRefuseTheWholeFile) {
   EXPECT_EQ(old->version, 100);
   EXPECT_EQ(old->department, 12);
   EXPECT_EQ(old->lines.size(), 1u);
+}
+
+TEST_F(LoadAll, ScreenPreviewsAsksToRenumberAndShowsTheRefusals) {
+  add_employee(7, 7001, "ЗАНЯТОВ"_cp);
+  const std::string path = dir.path() + "/pack.txt";
+  std::ofstream(path, std::ios::binary) << cp(
+      "ЗГЛВ,2.0\r\nРБТД,x\r\nПАЧК,7\r\nТИПД,АНКТ\r\n"
+      "АНКТ,1,01/02/2003,\"Иванов\",\"Иван\",\"\",\"М\",\"СТАНДАРТ\",\"05/03/1970\",,,,\"СТАНДАРТ\"\r\n"
+      "АНКТ,1,01/02/2003,\"Петров\",\"Петр\",\"\",\"М\",\"СТАНДАРТ\",\"05/03/1971\",,,,\"СТАНДАРТ\"\r\n");
+  procedures().DIRECT = [&](const Text&, const Text&) { return Text(path); };
+  std::vector<Text> shown;
+  procedures().SHOWFILE = [&](const Text& f) { shown.push_back(f); };
+  con.push(screen::ScriptScreen{});  // the preview and its question
+  con.key(key::Enter);
+  con.push(screen::ScriptScreen{});  // the renumbering window for Иванов
+  con.type("9001");
+  con.key(key::Enter);
+  con.key(key::Esc);  // Петров is skipped
+  LOAD_ALL();
+  ASSERT_EQ(shots.size(), 2u);
+  EXPECT_EQ(cells(shots[0], 2, 17, 40), "ЗГЛВ 2.0");
+  EXPECT_EQ(cells(shots[0], 5, 17, 40), "ТИПД АНКТ");
+  EXPECT_NE(cells(shots[0], 9, 10, 60).find("Загружать данные в базу ? \"Возврат\" - Просмотр"), std::string::npos);
+  EXPECT_EQ(cells(shots[1], 11, 7, 17), "Существует таб.№");
+  EXPECT_EQ(cells(shots[1], 13, 7, 30), "Нажмите Esc чтобы пропустить");
+  ASSERT_TRUE(load(9001));
+  EXPECT_EQ(u8(wrk().rec().text(wrk::FIO1)), "ИВАНОВ");
+  EXPECT_EQ(records(data::WRK), 2);
+  ASSERT_EQ(shown.size(), 1u);
+  std::ifstream rep(dir.path() + "/zarplata/report/ld_pack.txt", std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(rep)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(all.find(cp("Список не загруженных документов пачки")), 0u);
+  EXPECT_NE(all.find(cp("ПЕТРОВ")), std::string::npos);
 }
