@@ -159,7 +159,16 @@ class Loader {
   Result run(const std::function<void(int)>& progress) {
     tariffs_.load(data_file(data::CLZ));
     highest_in_file_ = 0;
-    for (std::size_t i = 0; i < p_.lines.size();) {
+    store::Work unit;
+    if (p_.kind == txt::kInds) {
+      if (unit.begin({&wf_, &ff_, &sf_, &lf_}) != store::kOk) {
+        res_.ok = unit.error() ? unit.error() : -1;
+        res_.error = unit.error_text();
+        return res_;
+      }
+      run_unit_ = &unit;
+    }
+    for (std::size_t i = 0; i < p_.lines.size() && res_.ok == 0;) {
       const Pack::Line& l = p_.lines[i];
       if (progress) progress(l.number);
       const Text tag = f(l, 1);
@@ -174,6 +183,14 @@ class Loader {
       } else {
         ++i;
       }
+    }
+    if (run_unit_) {
+      if (res_.ok == 0 && unit.commit() != store::kOk) {
+        res_.ok = unit.error() ? unit.error() : -1;
+        res_.error = unit.error_text();
+      }
+      run_unit_ = nullptr;
+      if (res_.ok != 0) res_.employees = res_.forms = 0;
     }
     return res_;
   }
@@ -428,11 +445,19 @@ class Loader {
     fr.copy_from(form);
     if (ff_.exists(szw::K5) || ff_.exists(szw::KEY2) || ff_.exists(szw::KEY3))
       return list(l, tab, *reg, surname, txt::kFormThere);
+    // Inside the run's unit (a pack of forms asks nothing) a failed write
+    // undoes the whole run; else the document has a unit of its own.
     store::Work work;
     auto failed = [&](store::File& file) {
+      if (run_unit_) {
+        res_.ok = file.error() ? file.error() : -1;
+        res_.error = file.error_text();
+        return;
+      }
       list(l, tab, *reg, surname, Text(txt::kWriteFailed) + file.error_text());
     };
-    if (work.begin({&wf_, &ff_, &sf_, &lf_}) != store::kOk) return list(l, tab, *reg, surname, work.error_text());
+    if (!run_unit_ && work.begin({&wf_, &ff_, &sf_, &lf_}) != store::kOk)
+      return list(l, tab, *reg, surname, work.error_text());
     if (!found) {
       // The buffer of the employee is the one filled above.
       if (wf_.add() != store::kOk) return failed(wf_);
@@ -455,7 +480,7 @@ class Loader {
       if (lf_.exists(szl::KEY)) continue;
       if (lf_.add() != store::kOk) return failed(lf_);
     }
-    if (work.commit() != store::kOk) return list(l, tab, *reg, surname, work.error_text());
+    if (!run_unit_ && work.commit() != store::kOk) return list(l, tab, *reg, surname, work.error_text());
     if (!found) {
       ++res_.employees;
       highest_in_file_ = std::max(highest_in_file_, tab);
@@ -493,6 +518,7 @@ class Loader {
   store::File& lf_ = data_file(data::SZL);
   earnings::TariffTable tariffs_;
   int64_t highest_in_file_ = 0;
+  store::Work* run_unit_ = nullptr;
   Result res_;
 };
 
@@ -642,6 +668,10 @@ void LOAD_ALL() {
     };
     const load_all::Result res = load_all::load(*pack, department, q, progress);
     if (!pack->lines.empty()) scr.show(25, 1, fixed(std::to_string(pack->lines.back().number), 10));
+    if (res.ok != 0) {
+      STOP(Text(ld_text::kNotLoaded) + res.error);
+      return;
+    }
     if (!res.refused.empty()) {
       const Text report = G_BASEDIR + Text("\\report\\ld_pack.txt"_cp);
       if (int err = write_lines(report, load_all::report_lines(res.refused))) STOP(dos::error_text(err));

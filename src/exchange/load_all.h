@@ -14,11 +14,12 @@
 // comma or the line end, or left open, is broken) and the header must name a
 // kind; otherwise the file is not loaded and nothing changes.
 //
-// ONE DOCUMENT AT A TIME.  Each document is decided first (the renumbering
-// question of a questionnaire whose personnel number is taken comes before
-// anything of it is written), then written whole in a unit of its own: an
-// employee with his questionnaire; a form with its months, periods and
-// entries.  A document that cannot be written whole is refused with its
+// UNITS OF WORK.  Each document is decided first (the renumbering question
+// of a questionnaire whose personnel number is taken comes before anything
+// of it is written) and written whole: an employee with his questionnaire in
+// a unit of its own; a pack of forms, which asks nothing, in one unit for the
+// whole run (a failed write undoes the run), each form with its months,
+// periods and entries.  A document that cannot be written whole is refused with its
 // lines and listed with its reason: a form the file already holds (same
 // employee, year, period, category, form type and contract date), an "ИНДС"
 // without an insurance number, a questionnaire skipped in the renumbering
@@ -72,6 +73,8 @@ struct Refusal {
 };
 
 struct Result {
+  int ok = 0;  // 0, or the error of a write that undid a pack of forms
+  Text error;
   int employees = 0, questionnaires = 0, forms = 0;
   std::vector<Refusal> refused;
 };
