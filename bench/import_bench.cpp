@@ -4,7 +4,8 @@
 //     here, dBASE III, one record per employee);
 //   - earnings from a text file: 240,000 lines (20,000 employees x 12 months)
 //     into new forms, and the first work period of each;
-//   - insurance numbers: 50,000 records found by document.
+//   - a pack of 20,000 individual-information documents (three months and a
+//     work period each) for new employees.
 // Argument 1 divides the sizes (for a quick look).  A plain clock loop.
 #include <sqlite3.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include "data/catalogue.h"
 #include "exchange/dbf_bind.h"
 #include "exchange/get_dbf.h"
+#include "exchange/load_all.h"
 #include "exchange/z_class.h"
 #include "exchange/z_lszv1.h"
 #include "exchange/z_strn.h"
@@ -171,6 +173,53 @@ double bare_earnings(const std::string& db_path, int employees) {
   return t;
 }
 
+double bare_pack(const std::string& db_path, int docs) {
+  fs::remove(db_path);
+  sqlite3* db = nullptr;
+  sqlite3_open(db_path.c_str(), &db);
+  exec(db, "CREATE TABLE wrk(otdel INT, tab INT, reg INT, fio1 TEXT, fio2 TEXT, fio3 TEXT);"
+           "CREATE UNIQUE INDEX w1 ON wrk(tab); CREATE UNIQUE INDEX w2 ON wrk(otdel, tab);"
+           "CREATE UNIQUE INDEX w3 ON wrk(reg) WHERE reg <> 0; CREATE INDEX w5 ON wrk(fio1);"
+           "CREATE TABLE szw(year INT, kwart INT, otdel INT, tab INT, ord INT, tprd TEXT, tpf TEXT, datedog INT, m TEXT);"
+           "CREATE UNIQUE INDEX s2 ON szw(year, kwart, otdel, tab, ord); CREATE UNIQUE INDEX s3 ON szw(tab, year, kwart, ord);"
+           "CREATE INDEX s4 ON szw(year, tab); CREATE UNIQUE INDEX s5 ON szw(year, kwart, tprd, otdel, tab, tpf, datedog);"
+           "CREATE TABLE szs(tab INT, year INT, ord INT, ordp INT, d1 INT, d2 INT); CREATE UNIQUE INDEX p1 ON szs(tab, year, ord, ordp);");
+  const auto t0 = Clock::now();
+  exec(db, "BEGIN");
+  sqlite3_stmt *fe = nullptr, *ie = nullptr, *fs5 = nullptr, *is = nullptr, *ip = nullptr;
+  sqlite3_prepare_v2(db, "SELECT tab FROM wrk WHERE reg = ?", -1, &fe, nullptr);
+  sqlite3_prepare_v2(db, "INSERT INTO wrk VALUES(7,?,?,'FAM','IM','OT')", -1, &ie, nullptr);
+  sqlite3_prepare_v2(db, "SELECT 1 FROM szw WHERE year = 2002 AND kwart = 3 AND tprd = 'NR' AND otdel = 7 AND tab = ? AND tpf = 'ISXD' AND datedog = 0", -1, &fs5, nullptr);
+  sqlite3_prepare_v2(db, "INSERT INTO szw VALUES(2002,3,7,?,1,'NR','ISXD',0,?)", -1, &is, nullptr);
+  sqlite3_prepare_v2(db, "INSERT INTO szs VALUES(?,2002,1,1,0,0)", -1, &ip, nullptr);
+  const std::string months(300, 'm');
+  for (int i = 1; i <= docs; ++i) {
+    const sqlite3_int64 reg = 20000000000LL + i;
+    sqlite3_bind_int64(fe, 1, reg);
+    sqlite3_step(fe);
+    sqlite3_reset(fe);
+    sqlite3_bind_int(ie, 1, 7000 + i);
+    sqlite3_bind_int64(ie, 2, reg);
+    sqlite3_step(ie);
+    sqlite3_reset(ie);
+    sqlite3_bind_int(fs5, 1, 7000 + i);
+    sqlite3_step(fs5);
+    sqlite3_reset(fs5);
+    sqlite3_bind_int(is, 1, 7000 + i);
+    sqlite3_bind_text(is, 2, months.c_str(), -1, SQLITE_STATIC);
+    sqlite3_step(is);
+    sqlite3_reset(is);
+    sqlite3_bind_int(ip, 1, 7000 + i);
+    sqlite3_step(ip);
+    sqlite3_reset(ip);
+  }
+  exec(db, "COMMIT");
+  const double t = ms_since(t0);
+  for (sqlite3_stmt* st : {fe, ie, fs5, is, ip}) sqlite3_finalize(st);
+  sqlite3_close(db);
+  return t;
+}
+
 void close_all() {
   for (const store::Layout* l : {&data::WRK, &data::ANK, &data::CLZ, &data::SZW, &data::SZS, &data::SZL})
     data_file(*l).close();
@@ -236,6 +285,34 @@ int main(int argc, char** argv) {
     const double bare = bare_earnings((start / "bare2.db").string(), employees);
     std::printf("LOAD_SZV %zu lines (%d forms): tq %.0f ms, bare SQLite %.0f ms: %.0f %% of bare throughput\n",
                 lines->size(), r.forms_made, ours, bare, 100.0 * bare / ours);
+  }
+
+  // --- a pack of forms ------------------------------------------------------
+  {
+    const int docs = 20000 / div;
+    std::string text = "\x87\x83\x8B\x82,2.5\r\n\x90\x81\x92\x84,x\r\n\x8F\x80\x97\x8A,7\r\n\x92\x88\x8F\x84,\x88\x8D\x84\x91\r\n";
+    for (int i = 1; i <= docs; ++i) {
+      const long long reg = 20000000000LL + i;
+      char buf[400];
+      std::snprintf(buf, sizeof buf,
+                    "\x88\x8D\x84\x91,%d,ISXD,%03lld-%03lld-%03lld %02lld,\"FAM\",\"IM\",\"OT\",3,2002,,,,NR,RUB,90000.00,25200.00,,,01/10/2002,,1\r\n"
+                    "\x8D\x97\x91\x8B,7,30000.00,0\r\n\x8D\x97\x91\x8B,8,30000.00,0\r\n\x8D\x97\x91\x8B,9,30000.00,0\r\n"
+                    "\x91\x92\x80\x86,1,01/07/2002,30/09/2002,,,,0,0,,,0,0,,,1.15,0\r\n",
+                    i, reg / 100000000, reg / 100000 % 1000, reg / 100 % 1000, reg % 100);
+      text += buf;
+    }
+    Text fault;
+    const auto pack = load_all::read(text, "01234500.002", &fault);
+    if (!pack) {
+      std::fprintf(stderr, "pack: %s\n", cp866::to_utf8(fault).c_str());
+      return 1;
+    }
+    const auto t0 = Clock::now();
+    const load_all::Result r = load_all::load(*pack, 7, {});
+    const double ours = ms_since(t0);
+    const double bare = bare_pack((start / "bare3.db").string(), docs);
+    std::printf("LOAD_ALL %d documents (%d forms, %zu refused): tq %.0f ms, bare SQLite %.0f ms: %.0f %% of bare throughput\n",
+                docs, r.forms, r.refused.size(), ours, bare, 100.0 * bare / ours);
   }
   close_all();
   fs::remove_all(start);
