@@ -187,7 +187,7 @@ double bare_pack(const std::string& db_path, int docs) {
   const auto t0 = Clock::now();
   exec(db, "BEGIN");
   sqlite3_stmt *fe = nullptr, *ie = nullptr, *fs5 = nullptr, *is = nullptr, *ip = nullptr;
-  sqlite3_prepare_v2(db, "SELECT tab FROM wrk WHERE reg = ?", -1, &fe, nullptr);
+  sqlite3_prepare_v2(db, "SELECT tab FROM wrk WHERE reg = ? AND reg <> 0", -1, &fe, nullptr);
   sqlite3_prepare_v2(db, "INSERT INTO wrk VALUES(7,?,?,'FAM','IM','OT')", -1, &ie, nullptr);
   sqlite3_prepare_v2(db, "SELECT 1 FROM szw WHERE year = 2002 AND kwart = 3 AND tprd = 'NR' AND otdel = 7 AND tab = ? AND tpf = 'ISXD' AND datedog = 0", -1, &fs5, nullptr);
   sqlite3_prepare_v2(db, "INSERT INTO szw VALUES(2002,3,7,?,1,'NR','ISXD',0,?)", -1, &is, nullptr);
