@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <set>
+#include <utility>
 #include <sstream>
 #include <string>
 
@@ -190,16 +193,29 @@ class Loader {
     return res_;
   }
 
-  // Finds the employee into the WRK buffer.
+  // Finds the employee into the WRK buffer.  The run writes no employee, so
+  // each is read once and kept (a file has a line per employee and month).
   bool find_employee(const Line& l) {
-    store::Record& w = wf_.rec();
     const int64_t reg = read_number(l[kRegnomer]);
+    const int64_t tab = read_number(l[kTab]);
+    const std::pair<int64_t, int64_t> key{reg, tab};
+    store::Record& w = wf_.rec();
+    if (auto it = employees_.find(key); it != employees_.end()) {
+      if (!it->second) return false;
+      w.copy_from(*it->second);
+      return true;
+    }
+    const bool found = read_employee(reg, tab);
+    employees_.emplace(key, found ? std::make_unique<store::Record>(w) : nullptr);
+    return found;
+  }
+  bool read_employee(int64_t reg, int64_t tab) {
+    store::Record& w = wf_.rec();
     if (reg != 0) {
       w.clear();
       w.set(wrk::REGNOMER, reg);
       if (wf_.get(wrk::KEY3) == store::kOk) return true;
     }
-    const int64_t tab = read_number(l[kTab]);
     if (tab <= 0) return false;
     w.clear();
     w.set(wrk::TAB_NUMB, tab);
@@ -283,8 +299,18 @@ class Loader {
     if (!found) return done(txt::kNoSuch);
     if (month < 1 || month > 12) return done(txt::kBadMonth);
     const int64_t tab = wf_.rec().num(wrk::TAB_NUMB);
-    store::Record& f = ff_.rec();
-    bool have = o_.into_existing && find_form(tab);
+    // With "Да" an employee's lines all go into one form, found once.
+    bool have = false;
+    int64_t recno = 0;
+    if (o_.into_existing) {
+      if (auto it = form_of_.find(tab); it != form_of_.end()) {
+        have = true;
+        recno = it->second;
+      } else {
+        have = find_form(tab);
+        recno = ff_.recno();
+      }
+    }
     if (!have) {
       new_form(l);
       if (ff_.exists(szw::K5)) {
@@ -298,16 +324,22 @@ class Loader {
         ++res_.forms_made;
         made_.insert(ff_.recno());
       }
+      recno = ff_.recno();
     }
-    if (!made_.count(ff_.recno()) && !touched_.count(ff_.recno())) ++res_.forms_loaded;
-    touched_.insert(ff_.recno());
+    if (!made_.count(recno) && !touched_.count(recno)) ++res_.forms_loaded;
+    touched_.insert(recno);
+    if (o_.into_existing) form_of_.emplace(tab, recno);
+    // The forms of the run are kept in memory and each is written once, when
+    // it is completed; the key fields never change here.
+    auto& kept = pending_[recno];
+    if (!kept) kept = std::make_unique<store::Record>(ff_.rec());
+    store::Record& f = *kept;
     const int m = static_cast<int>(month);
     f.field(szw::SUM, m, 1).set(Kopecks{read_number(l[kEarnings], 2)});
     f.field(szw::SUM, m, 2).set(Kopecks{read_number(l[kSick], 2)});
     f.field(szw::FL, m).set(1);
     if (o_.year >= 2001) f.set(szw::SUMMASTR, Kopecks{read_number(l[kBefore], 2)});
     earnings::recompute(f, tariffs_, o_.regress);
-    if (ff_.put() != store::kOk) return fail(ff_.error(), ff_.error_text()), false;
     return done(txt::kLoaded);
   }
 
@@ -315,6 +347,7 @@ class Loader {
   bool complete(int64_t recno) {
     store::Record& f = ff_.rec();
     if (ff_.get_record(recno) != store::kOk) return fail(ff_.error(), ff_.error_text()), false;
+    if (auto it = pending_.find(recno); it != pending_.end()) f.copy_from(*it->second);
     const int64_t tab = f.num(szw::TAB_NUM), year = f.num(szw::YEAR), order = f.num(szw::ORDER);
     const int kwart = static_cast<int>(f.num(szw::KWART));
     store::Record& s = sf_.rec();
@@ -358,6 +391,9 @@ class Loader {
   store::File& sf_ = data_file(data::SZS);
   earnings::TariffTable tariffs_;
   std::set<int64_t> made_, touched_;
+  std::map<std::pair<int64_t, int64_t>, std::unique_ptr<store::Record>> employees_;
+  std::map<int64_t, int64_t> form_of_;
+  std::map<int64_t, std::unique_ptr<store::Record>> pending_;  // record number -> the form as loaded  // employee -> the form his lines go into ("Да")
   Result res_;
 };
 
