@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unordered_set>
 
 #include "core/text.h"
 #include "data/catalogue.h"
@@ -134,6 +135,16 @@ Result load(store::DbfReader& table, const std::vector<dbf_bind::ListedField>& l
     res.error = work.error_text();
     return res;
   }
+  // The numbers held before the run, read once: the clashes of every record
+  // are then tested without a query (and kept up to date as it adds).
+  std::unordered_set<int64_t> tabs, regs, anks;
+  if (wf.set_records() == store::kOk)
+    while (wf.next() == store::kOk) {
+      tabs.insert(w.num(wrk::TAB_NUMB));
+      if (w.num(wrk::REGNOMER) != 0) regs.insert(w.num(wrk::REGNOMER));
+    }
+  if (af.set_records() == store::kOk)
+    while (af.next() == store::kOk) anks.insert(a.num(ank::TAB_NUMB));
   int64_t counter = kFirstCounter;
   while (table.next()) {
     w.clear();
@@ -217,9 +228,10 @@ Result load(store::DbfReader& table, const std::vector<dbf_bind::ListedField>& l
     if (w.num(wrk::POST) == 0) w.set(wrk::POST, int64_t{1});
     w.set(wrk::SAYDOC, filled);
     a.set(ank::TAB_NUMB, w.num(wrk::TAB_NUMB));
-    if (reason.empty() && wf.exists(wrk::KEY1)) refuse(txt::kDupTab);
-    if (reason.empty() && w.num(wrk::REGNOMER) != 0 && wf.exists(wrk::KEY3)) refuse(txt::kDupReg);
-    if (reason.empty() && af.exists(ank::KEY1)) refuse(txt::kDupAnk);
+    const int64_t tab = w.num(wrk::TAB_NUMB), reg = w.num(wrk::REGNOMER);
+    if (reason.empty() && tabs.count(tab)) refuse(txt::kDupTab);
+    if (reason.empty() && reg != 0 && regs.count(reg)) refuse(txt::kDupReg);
+    if (reason.empty() && anks.count(tab)) refuse(txt::kDupAnk);
     if (!reason.empty()) {
       res.refused.push_back({w.num(wrk::OTDEL), w.num(wrk::TAB_NUMB),
                              Text(rtrim(ltrim(w.text(wrk::FIO1)))) + " " + Text(rtrim(ltrim(w.text(wrk::FIO2)))) + " " +
@@ -237,6 +249,9 @@ Result load(store::DbfReader& table, const std::vector<dbf_bind::ListedField>& l
       res.error = af.error_text();
       return res;
     }
+    tabs.insert(tab);
+    if (reg != 0) regs.insert(reg);
+    anks.insert(tab);
     ++res.added;
   }
   if (!table.error().empty() && table.recno() < table.count()) {
