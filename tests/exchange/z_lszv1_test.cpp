@@ -294,3 +294,33 @@ TEST_F(LoadSzv, DialogLoadsOnF10AndEscKeepsThePeriod) {
   EXPECT_EQ(all.substr(0, 4), "\r\n\r\n");
   EXPECT_NE(all.find(cp("Статистика загрузки      1")), std::string::npos);
 }
+
+TEST_F(LoadSzv, BrokenInputIsNotLoadedAndChangesNothing) {
+  add_form(10, 1, 2002, 0, 1, 0);
+  const std::string text = dir.path() + "/pay.txt", table = dir.path() + "/pay.dbf", other = dir.path() + "/pay.doc";
+  std::ofstream(text, std::ios::binary) << "10,2002,1,100,0,,,\r\n10,2002,2,\"100,0,,,\r\n";
+  std::ofstream(table, std::ios::binary) << std::string(40, '\x03');
+  std::ofstream(other, std::ios::binary) << "10,2002,1,100,0,,,\r\n";
+  G_YEAR = 2002;
+  struct Case {
+    std::string file;
+    int row;
+    const char* shown;
+  } cases[] = {{text, 10, "Файл не загружен: незакрытая кавычка в строке 2"},
+               {table, 10, "Файл не загружен: "},
+               {other, 24, "Файл должен иметь расширение TXT или DBF"}};
+  for (const Case& c : cases) {
+    procedures().DIRECT = [&](const Text&, const Text&) { return Text(c.file); };
+    shots.clear();
+    con.key(key::F(10));
+    con.push(screen::ScriptScreen{});  // the warning
+    con.key(key::Enter);
+    LOAD_SZV();
+    ASSERT_EQ(shots.size(), 1u) << c.file;
+    EXPECT_NE(cells(shots[0], c.row, 1, 80).find(c.shown), std::string::npos) << c.file;
+    auto f = forms(10);
+    ASSERT_EQ(f.size(), 1u);
+    EXPECT_TRUE(months(f[0]).empty());
+    EXPECT_EQ(counts(10)[3], 0);
+  }
+}
