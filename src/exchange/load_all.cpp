@@ -5,6 +5,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 #include "core/text.h"
 #include "data/catalogue.h"
@@ -159,6 +162,16 @@ class Loader {
   Result run(const std::function<void(int)>& progress) {
     tariffs_.load(data_file(data::CLZ));
     highest_in_file_ = 0;
+    // The employees held before the run, read once: numbers and insurance
+    // numbers are then looked up without a query, and kept up to date.
+    store::Record& w = wf_.rec();
+    if (wf_.set_records() == store::kOk)
+      while (wf_.next() == store::kOk) {
+        const int64_t tab = w.num(wrk::TAB_NUMB);
+        tabs_.insert(tab);
+        max_tab_ = std::max(max_tab_, tab);
+        if (w.num(wrk::REGNOMER) != 0) by_reg_[w.num(wrk::REGNOMER)] = {tab, w.num(wrk::OTDEL)};
+      }
     store::Work unit;
     if (p_.kind == txt::kInds) {
       if (unit.begin({&wf_, &ff_, &sf_, &lf_}) != store::kOk) {
@@ -277,7 +290,7 @@ class Loader {
     // The personnel number: the pack's, or another the user gives.
     for (;;) {
       w.set(wrk::TAB_NUMB, tab);
-      if (!wf_.exists(wrk::KEY1) && !wf_.exists(wrk::KEY2)) break;
+      if (!tabs_.count(tab)) break;
       const auto other = q_.renumber ? q_.renumber(surname, tab) : std::nullopt;
       if (!other || *other <= 0) return list(l, tab, 0, surname, txt::kSkipped);
       tab = *other;
@@ -288,6 +301,8 @@ class Loader {
     if (work.begin({&wf_, &af_}) != store::kOk) return list(l, tab, 0, surname, Text(txt::kWriteFailed) + work.error_text());
     if (wf_.add() != store::kOk || af_.add() != store::kOk || work.commit() != store::kOk)
       return list(l, tab, 0, surname, Text(txt::kWriteFailed) + (work.error_text().empty() ? wf_.error_text() : work.error_text()));
+    tabs_.insert(tab);
+    max_tab_ = std::max(max_tab_, tab);
     ++res_.employees;
     ++res_.questionnaires;
   }
@@ -419,14 +434,13 @@ class Loader {
     // The employee: found by number, else a new one.
     store::Record& w = wf_.rec();
     w.clear();
-    w.set(wrk::REGNOMER, *reg);
-    const bool found = wf_.get(wrk::KEY3) == store::kOk;
-    int64_t tab = found ? w.num(wrk::TAB_NUMB) : 0;
+    const auto held = by_reg_.find(*reg);
+    const bool found = held != by_reg_.end();
+    int64_t tab = found ? held->second.first : 0;
+    if (found) w.set(wrk::OTDEL, held->second.second);
     if (!found) {
       tab = dept_ * 1000 + field_tab;
-      w.clear();
-      w.set(wrk::TAB_NUMB, tab);
-      if (wf_.exists(wrk::KEY1)) tab = std::max(highest_tab(), highest_in_file_) + 1;
+      if (tabs_.count(tab)) tab = std::max(max_tab_, highest_in_file_) + 1;
       w.clear();
       w.set(wrk::TAB_NUMB, tab);
       w.set(wrk::OTDEL, dept_);
@@ -436,7 +450,7 @@ class Loader {
       w.set(wrk::FIO2, UPPERS(ft(l, 6 + s)));
       w.set(wrk::FIO3, UPPERS(ft(l, 7 + s)));
       w.set(wrk::REGNOMER, *reg);
-      if (wf_.exists(wrk::KEY2)) return list(l, tab, *reg, surname, txt::kTaken);
+      if (tabs_.count(tab)) return list(l, tab, *reg, surname, txt::kTaken);
     }
     form.set(szw::OTDEL, w.num(wrk::OTDEL));
     form.set(szw::TAB_NUM, tab);
@@ -484,16 +498,11 @@ class Loader {
     if (!found) {
       ++res_.employees;
       highest_in_file_ = std::max(highest_in_file_, tab);
+      tabs_.insert(tab);
+      max_tab_ = std::max(max_tab_, tab);
+      by_reg_[*reg] = {tab, dept_};
     }
     ++res_.forms;
-  }
-
-  int64_t highest_tab() {
-    store::Record& w = wf_.rec();
-    w.clear();
-    w.set(wrk::TAB_NUMB, int64_t{0x7FFFFFFF});
-    if (wf_.set_key(wrk::KEY1) == store::kOk && wf_.previous() == store::kOk) return w.num(wrk::TAB_NUMB);
-    return 0;
   }
 
   int64_t highest_order(int64_t tab, int64_t year) {
@@ -519,6 +528,9 @@ class Loader {
   earnings::TariffTable tariffs_;
   int64_t highest_in_file_ = 0;
   store::Work* run_unit_ = nullptr;
+  std::unordered_set<int64_t> tabs_;
+  std::unordered_map<int64_t, std::pair<int64_t, int64_t>> by_reg_;  // insurance number -> number, department
+  int64_t max_tab_ = 0;
   Result res_;
 };
 
