@@ -153,17 +153,49 @@ class Loader {
  public:
   Loader(const File& f, const Questions& q) : f_(f), q_(q) {}
 
+  // The run's writes go into one unit that is committed before every
+  // question (so that no question is asked while the files are held) and at
+  // the end: each person's writes are whole in it, and a kill leaves what was
+  // committed before.  A failed write undoes what followed the last commit
+  // and ends the run.
   Result run(const std::function<void(const Person&)>& shown) {
     af_.build(ank::IND1);
+    if (unit_.begin({&wf_, &af_}) != store::kOk) return stop(unit_);
     for (const Person& p : f_.people) {
       if (shown) shown(p);
       one(p);
+      if (res_.ok != 0) return res_;
     }
+    if (unit_.commit() != store::kOk) return stop(unit_);
+    settle();
     return res_;
   }
 
  private:
   enum class Mode { Ask, Automatic, Typed };
+
+  Result& stop(const store::Work& w) {
+    res_.ok = w.error() ? w.error() : -1;
+    res_.error = w.error_text();
+    return res_;
+  }
+  void stop(const store::File& f) {
+    res_.ok = f.error() ? f.error() : -1;
+    res_.error = f.error_text();
+  }
+  // What is written since the last commit counts once it is committed.
+  void settle() {
+    res_.numbered += numbered_, res_.added += added_;
+    numbered_ = added_ = 0;
+  }
+  bool commit_before_question() {
+    if (unit_.checkpoint() != store::kOk) {
+      stop(unit_);
+      return false;
+    }
+    settle();
+    return true;
+  }
 
   void list(const Person& p, std::string_view why) { res_.refused.push_back({p, Text(why)}); }
 
@@ -183,11 +215,10 @@ class Loader {
     w.set(wrk::TAB_NUMB, af_.rec().num(ank::TAB_NUMB));
     if (wf_.get(wrk::KEY1) != store::kOk) return list(p, txt::kLost);
     w.set(wrk::REGNOMER, *p.regnomer);
-    store::Work work;
-    if (work.begin({&wf_}) != store::kOk || wf_.exists(wrk::KEY3, wf_.recno()) || wf_.put() != store::kOk ||
-        work.commit() != store::kOk)
-      return list(p, txt::kWriteNumber);
-    ++res_.numbered;
+    // A number another employee holds would fail the write and undo the run.
+    if (wf_.exists(wrk::KEY3, wf_.recno())) return list(p, txt::kWriteNumber);
+    if (wf_.put() != store::kOk) return stop(wf_);
+    ++numbered_;
   }
 
   void refuse(const Person& p, std::string_view why) {
@@ -222,6 +253,7 @@ class Loader {
     if (wf_.exists(wrk::KEY3)) return;
     if (find_questionnaire(p, p.docnomer)) return update(p);
     if (mode_ != Mode::Automatic) {
+      if (!commit_before_question()) return;
       if (!q_.add || !q_.add(p)) return refuse(p, txt::kDeclined);
       if (q_.automatic && q_.automatic()) {
         mode_ = Mode::Automatic;
@@ -265,10 +297,9 @@ class Loader {
     a.set(ank::ADRES, p.adres);
     a.set_memo(p.adr_f);
     a.set(ank::TELEPHON, p.telephon);
-    store::Work work;
-    if (work.begin({&wf_, &af_}) != store::kOk || wf_.add() != store::kOk) return list(p, txt::kAddEmployee);
-    if (af_.add() != store::kOk || work.commit() != store::kOk) return list(p, txt::kAddAnk);
-    ++res_.added;
+    if (wf_.add() != store::kOk) return stop(wf_);
+    if (af_.add() != store::kOk) return stop(af_);
+    ++added_;
   }
 
   const File& f_;
@@ -276,6 +307,8 @@ class Loader {
   store::File& wf_ = data_file(data::WRK);
   store::File& af_ = data_file(data::ANK);
   Mode mode_ = Mode::Ask;
+  store::Work unit_;
+  int numbered_ = 0, added_ = 0;
   int16_t otdel_ = 0;
   int64_t next_ = 0;
   Result res_;
@@ -447,6 +480,8 @@ void LOAD_STR_NOM() {
     s.show(4, 1, p.regnomer_text);
   };
   const strn::Result res = strn::load(*file, q, shown);
+  // A failed write ended the run; what was committed before it stays.
+  if (res.ok != 0) STOP(res.error);
   const Text report = G_BASEDIR + Text("\\report\\regnomer.txt"_cp);
   const int err = write_lines(report, strn::report_lines(res.refused));
   s.set_colours(15, 4);

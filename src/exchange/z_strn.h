@@ -31,11 +31,13 @@
 // ("обрыв записи 3 из 5").  A record whose insurance number is malformed or
 // carries wrong check digits is refused (" ошибка страх.номера").
 //
-// ONE DOCUMENT AT A TIME.  The questions about a person ("Такой не нейден.
+// ONE PERSON AT A TIME.  The questions about a person ("Такой не нейден.
 // Добавить?", the automatic numbering, the number window) are asked before
-// anything of his is written; his employee and questionnaire are then written
-// in a short unit of their own, both or neither (a questionnaire clash is
-// found before writing: " добавл.анкеты").  "Нет" and Esc in the number
+// anything of his is written, and what the run wrote before is committed
+// before each question; his employee and questionnaire are then written
+// together (a clash is found before writing: " добавл.анкеты"), so each
+// person is there whole or not at all.  A write that fails ends the run
+// (ok and error of the result): what followed the last commit is undone.  "Нет" and Esc in the number
 // window refuse the person with " отказ от добавл.".  Every refused record is
 // listed in "\report\regnomer.txt" of the base, paged.
 #pragma once
@@ -91,7 +93,7 @@ struct Refusal {
 };
 
 struct Result {
-  int ok = 0;
+  int ok = 0;  // 0, or the error of a write that ended the run
   Text error;
   int numbered = 0, added = 0;
   std::vector<Refusal> refused;
