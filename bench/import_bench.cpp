@@ -4,6 +4,7 @@
 //     here, dBASE III, one record per employee);
 //   - earnings from a text file: 240,000 lines (20,000 employees x 12 months)
 //     into new forms, and the first work period of each;
+//   - insurance numbers: 50,000 records, each found by its document;
 //   - a pack of 20,000 individual-information documents (three months and a
 //     work period each) for new employees.
 // Argument 1 divides the sizes (for a quick look).  A plain clock loop.
@@ -26,6 +27,9 @@
 #include "exchange/z_class.h"
 #include "exchange/z_lszv1.h"
 #include "exchange/z_strn.h"
+#include "personnel/regnomer.h"
+#include "core/date.h"
+#include "store/work.h"
 #include "screen/headless.h"
 #include "screen/screen.h"
 #include "shell/globals.h"
@@ -220,6 +224,54 @@ double bare_pack(const std::string& db_path, int docs) {
   return t;
 }
 
+double bare_numbers(const std::string& db_path, int n) {
+  fs::remove(db_path);
+  sqlite3* db = nullptr;
+  sqlite3_open(db_path.c_str(), &db);
+  exec(db, "CREATE TABLE wrk(otdel INT, tab INT, reg INT, fio1 TEXT);"
+           "CREATE UNIQUE INDEX w1 ON wrk(tab); CREATE UNIQUE INDEX w2 ON wrk(otdel, tab);"
+           "CREATE UNIQUE INDEX w3 ON wrk(reg) WHERE reg <> 0; CREATE INDEX w5 ON wrk(fio1);"
+           "CREATE TABLE ank(tab INT, seria TEXT, docnomer TEXT, docday INT); CREATE UNIQUE INDEX a1 ON ank(tab);"
+           "CREATE INDEX a2 ON ank(seria, docnomer, docday);");
+  exec(db, "BEGIN");
+  for (int i = 1; i <= n; ++i) {
+    exec(db, ("INSERT INTO wrk VALUES(1," + std::to_string(i) + ",0,'FAM')").c_str());
+    exec(db, ("INSERT INTO ank VALUES(" + std::to_string(i) + ",'IV','" + std::to_string(100000 + i) + "',1)").c_str());
+  }
+  exec(db, "COMMIT");
+  const auto t0 = Clock::now();
+  exec(db, "BEGIN");
+  sqlite3_stmt *fr = nullptr, *fa = nullptr, *fw = nullptr, *up = nullptr;
+  sqlite3_prepare_v2(db, "SELECT 1 FROM wrk WHERE reg = ? AND reg <> 0", -1, &fr, nullptr);
+  sqlite3_prepare_v2(db, "SELECT tab FROM ank WHERE seria = 'IV' AND docnomer = ? AND docday = 1", -1, &fa, nullptr);
+  sqlite3_prepare_v2(db, "SELECT rowid FROM wrk WHERE tab = ?", -1, &fw, nullptr);
+  sqlite3_prepare_v2(db, "UPDATE wrk SET reg = ? WHERE rowid = ?", -1, &up, nullptr);
+  for (int i = 1; i <= n; ++i) {
+    const sqlite3_int64 reg = 30000000000LL + i;
+    sqlite3_bind_int64(fr, 1, reg);
+    sqlite3_step(fr);
+    sqlite3_reset(fr);
+    const std::string doc = std::to_string(100000 + i);
+    sqlite3_bind_text(fa, 1, doc.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(fa);
+    const int tab = sqlite3_column_int(fa, 0);
+    sqlite3_reset(fa);
+    sqlite3_bind_int(fw, 1, tab);
+    sqlite3_step(fw);
+    const sqlite3_int64 row = sqlite3_column_int64(fw, 0);
+    sqlite3_reset(fw);
+    sqlite3_bind_int64(up, 1, reg);
+    sqlite3_bind_int64(up, 2, row);
+    sqlite3_step(up);
+    sqlite3_reset(up);
+  }
+  exec(db, "COMMIT");
+  const double t = ms_since(t0);
+  for (sqlite3_stmt* st : {fr, fa, fw, up}) sqlite3_finalize(st);
+  sqlite3_close(db);
+  return t;
+}
+
 void close_all() {
   for (const store::Layout* l : {&data::WRK, &data::ANK, &data::CLZ, &data::SZW, &data::SZS, &data::SZL})
     data_file(*l).close();
@@ -285,6 +337,53 @@ int main(int argc, char** argv) {
     const double bare = bare_earnings((start / "bare2.db").string(), employees);
     std::printf("LOAD_SZV %zu lines (%d forms): tq %.0f ms, bare SQLite %.0f ms: %.0f %% of bare throughput\n",
                 lines->size(), r.forms_made, ours, bare, 100.0 * bare / ours);
+  }
+
+  // --- insurance numbers found by document -------------------------------------
+  {
+    const int n = 50000 / div;
+    // The employees loaded above get documents in their questionnaires.
+    store::File& af = data_file(data::ANK);
+    store::Work w;
+    w.begin({&af});
+    for (int i = 1; i <= staff && i <= n; ++i) {
+      af.rec().clear();
+      af.rec().set(data::ank::TAB_NUMB, int64_t{i});
+      if (af.get(data::ank::KEY1) != 0) continue;
+      af.rec().set(data::ank::SERIA, "IV");
+      af.rec().set(data::ank::DOCNOMER, std::to_string(100000 + i));
+      af.rec().set(data::ank::DOCDAY, *date::from_civil(2, 1, 2000));
+      af.put();
+    }
+    w.commit();
+    std::string bytes(strn::kHeader, ' ');
+    bytes.replace(95, 4, "3.00");
+    for (int i = 1; i <= n; ++i) {
+      std::string r(615, ' ');
+      r.replace(17, 3, "FAM");
+      r.replace(352, 2, "IV");
+      r.replace(370, 6, std::to_string(100000 + i));
+      r.replace(376, 10, "02/01/2000");
+      const int64_t proper = 300000000 + i;
+      char reg[32];
+      std::snprintf(reg, sizeof reg, "%03lld-%03lld-%03lld %02d", static_cast<long long>(proper / 1000000),
+                    static_cast<long long>(proper / 1000 % 1000), static_cast<long long>(proper % 1000),
+                    personnel::check_digits(proper));
+      r.replace(599, 14, reg);
+      bytes += r;
+    }
+    Text fault;
+    auto file = strn::read(bytes, &fault);
+    if (!file) {
+      std::fprintf(stderr, "numbers: %s\n", cp866::to_utf8(fault).c_str());
+      return 1;
+    }
+    const auto t0 = Clock::now();
+    const strn::Result r = strn::load(*file, {});
+    const double ours = ms_since(t0);
+    const double bare = bare_numbers((start / "bare4.db").string(), n);
+    std::printf("LOAD_STR_NOM %d records (%d numbered, %zu refused): tq %.0f ms, bare SQLite %.0f ms: %.0f %% of bare throughput\n",
+                n, r.numbered, r.refused.size(), ours, bare, 100.0 * bare / ours);
   }
 
   // --- a pack of forms ------------------------------------------------------
