@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unordered_set>
 
 #include "core/text.h"
 #include "data/catalogue.h"
@@ -160,6 +161,10 @@ class Loader {
   // and ends the run.
   Result run(const std::function<void(const Person&)>& shown) {
     af_.build(ank::IND1);
+    // The insurance numbers held, read once and kept up to date.
+    if (wf_.set_records() == store::kOk)
+      while (wf_.next() == store::kOk)
+        if (wf_.rec().num(wrk::REGNOMER) != 0) regs_.insert(wf_.rec().num(wrk::REGNOMER));
     if (unit_.begin({&wf_, &af_}) != store::kOk) return stop(unit_);
     for (const Person& p : f_.people) {
       if (shown) shown(p);
@@ -214,10 +219,13 @@ class Loader {
     w.clear();
     w.set(wrk::TAB_NUMB, af_.rec().num(ank::TAB_NUMB));
     if (wf_.get(wrk::KEY1) != store::kOk) return list(p, txt::kLost);
-    w.set(wrk::REGNOMER, *p.regnomer);
     // A number another employee holds would fail the write and undo the run.
-    if (wf_.exists(wrk::KEY3, wf_.recno())) return list(p, txt::kWriteNumber);
+    if (regs_.count(*p.regnomer)) return list(p, txt::kWriteNumber);
+    const int64_t old = w.num(wrk::REGNOMER);
+    w.set(wrk::REGNOMER, *p.regnomer);
     if (wf_.put() != store::kOk) return stop(wf_);
+    regs_.erase(old);
+    regs_.insert(*p.regnomer);
     ++numbered_;
   }
 
@@ -248,9 +256,7 @@ class Loader {
     if (*p.regnomer == 0) return;
     store::Record& w = wf_.rec();
     store::Record& a = af_.rec();
-    w.clear();
-    w.set(wrk::REGNOMER, *p.regnomer);
-    if (wf_.exists(wrk::KEY3)) return;
+    if (regs_.count(*p.regnomer)) return;
     if (find_questionnaire(p, p.docnomer)) return update(p);
     if (mode_ != Mode::Automatic) {
       if (!commit_before_question()) return;
@@ -299,6 +305,7 @@ class Loader {
     a.set(ank::TELEPHON, p.telephon);
     if (wf_.add() != store::kOk) return stop(wf_);
     if (af_.add() != store::kOk) return stop(af_);
+    regs_.insert(*p.regnomer);
     ++added_;
   }
 
@@ -308,6 +315,7 @@ class Loader {
   store::File& af_ = data_file(data::ANK);
   Mode mode_ = Mode::Ask;
   store::Work unit_;
+  std::unordered_set<int64_t> regs_;
   int numbered_ = 0, added_ = 0;
   int16_t otdel_ = 0;
   int64_t next_ = 0;
