@@ -8,13 +8,17 @@
 #include "earnings/rassv.h"
 #include "earnings/z4.h"
 #include "earnings/zl.h"
+#include "exchange/get_dbf.h"
 #include "exchange/in_txt.h"
+#include "exchange/load_all.h"
 #include "exchange/out_god.h"
 #include "exchange/out_txt.h"
 #include "exchange/z_class.h"
+#include "exchange/z_lszv1.h"
+#include "exchange/z_strn.h"
 #include "forms/adb_prt1.h"
-#include "forms/batch.h"
 #include "forms/adb_ved.h"
+#include "forms/batch.h"
 #include "forms/svrep.h"
 #include "forms/szw_print.h"
 #include "forms/z_adb.h"
@@ -116,6 +120,11 @@ void wire_procedures() {
   p.RST2 = RST2;
   p.RST3 = RST3;
   p.RST5 = RST5;
+  // The imports.
+  p.GET_DBF = GET_DBF;
+  p.LOAD_SZV = LOAD_SZV;
+  p.LOAD_STR_NOM = LOAD_STR_NOM;
+  p.LOAD_ALL = LOAD_ALL;
 }
 
 void shutdown() { G_CLOSEFILES(); }

@@ -137,7 +137,9 @@ struct Procedures {
   std::function<int()> RELOAD;
   std::function<void()> OUT_GOD;
   std::function<void()> IN_GOD;
-  // Loads from outside programs' files.
+  // The imports of the service menu: the fund's document packs, the assigned
+  // insurance numbers, payroll earnings, and employees from a dBASE table
+  // (mode 1).
   std::function<void()> LOAD_ALL;
   std::function<void()> LOAD_STR_NOM;
   std::function<void()> LOAD_SZV;
