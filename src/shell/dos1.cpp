@@ -1,7 +1,7 @@
 #include "shell/dos1.h"
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -108,17 +108,29 @@ namespace dos {
 
 namespace {
 
-struct SpawnActions {
-  posix_spawn_file_actions_t a;
-  SpawnActions() { posix_spawn_file_actions_init(&a); }
-  ~SpawnActions() { posix_spawn_file_actions_destroy(&a); }
-};
+// The names to try for a program: itself when it has a "/", else each
+// directory of PATH before it, as the shell searches them.
+std::vector<std::string> candidates(const std::string& program) {
+  if (program.find('/') != std::string::npos) return {program};
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path && *path ? path : "/bin:/usr/bin";
+  std::vector<std::string> out;
+  for (;;) {
+    const std::size_t colon = rest.find(':');
+    std::string dir(rest.substr(0, colon));
+    out.push_back((dir.empty() ? std::string(".") : dir) + "/" + program);
+    if (colon == std::string_view::npos) break;
+    rest.remove_prefix(colon + 1);
+  }
+  return out;
+}
 
-struct SpawnAttr {
-  posix_spawnattr_t a;
-  SpawnAttr() { posix_spawnattr_init(&a); }
-  ~SpawnAttr() { posix_spawnattr_destroy(&a); }
-};
+// Between fork and exec only async-signal-safe calls: the reason of a
+// failure goes to the parent through the pipe, and the child ends.
+[[noreturn]] void child_failed(int pipe_fd, int err) {
+  (void)!::write(pipe_fd, &err, sizeof err);
+  _exit(127);
+}
 
 }  // namespace
 
@@ -134,50 +146,77 @@ int run_program(const std::vector<std::string>& argv, const RunOptions& options,
   args.reserve(argv.size() + 1);
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-
-  SpawnActions actions;
+  const std::vector<std::string> names = candidates(argv[0]);
   const std::pair<int, const std::string*> redirects[] = {
       {0, &options.stdin_path}, {1, &options.stdout_path}, {2, &options.stderr_path}};
-  for (const auto& [fd, path] : redirects) {
-    if (path->empty()) continue;
-    // An output file is never reached through a symbolic link at its name:
-    // a link planted there could make the program's output overwrite any
-    // file the user may write (the start fails with ELOOP instead).
-    int flags = fd == 0 ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW;
-    if (int rc = posix_spawn_file_actions_addopen(&actions.a, fd, path->c_str(), flags, 0666)) {
-      why = rc;
-      return kRunNotStarted;
-    }
-  }
-  if (!options.work_dir.empty()) {
-    if (int rc = posix_spawn_file_actions_addchdir_np(&actions.a, options.work_dir.c_str())) {
-      why = rc;
-      return kRunNotStarted;
-    }
-  }
-  // The program starts with no signal blocked and with the signals that the
-  // terminal handling may have set aside back at their defaults.
-  SpawnAttr attr;
-  sigset_t none, defaults;
-  sigemptyset(&none);
-  sigemptyset(&defaults);
-  for (int s : {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGHUP, SIGTERM, SIGCHLD, SIGWINCH})
-    sigaddset(&defaults, s);
-  posix_spawnattr_setsigmask(&attr.a, &none);
-  posix_spawnattr_setsigdefault(&attr.a, &defaults);
-  posix_spawnattr_setflags(&attr.a, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-  pid_t pid;
-  if (int rc = posix_spawnp(&pid, args[0], &actions.a, &attr.a, args.data(), environ)) {
-    why = rc;
+  // The signals that the terminal handling may have set aside go back to
+  // their defaults in the program, and it starts with none blocked.
+  const int defaults[] = {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGHUP, SIGTERM, SIGCHLD, SIGWINCH};
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) {
+    why = errno;
     return kRunNotStarted;
   }
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid < 0) {
+    why = errno;
+    close(report[0]);
+    close(report[1]);
+    return kRunNotStarted;
+  }
+  if (pid == 0) {
+    // The program dies with this one: a program killed or crashed in the
+    // middle of an archiving or a check must not leave the archiver or the
+    // checker writing into the base's folders behind it, where the next
+    // start would read their half-made files.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) child_failed(report[1], errno);
+    if (getppid() != parent) _exit(127);  // it died before that took hold
+    for (const auto& [fd, path] : redirects) {
+      if (path->empty()) continue;
+      // An output file is never reached through a symbolic link at its name:
+      // a link planted there could make the program's output overwrite any
+      // file the user may write (the start fails with ELOOP instead).
+      const int flags = fd == 0 ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW;
+      const int opened = ::open(path->c_str(), flags, 0666);
+      if (opened < 0) child_failed(report[1], errno);
+      if (opened != fd) {
+        if (dup2(opened, fd) < 0) child_failed(report[1], errno);
+        close(opened);
+      }
+    }
+    if (!options.work_dir.empty() && chdir(options.work_dir.c_str()) != 0) child_failed(report[1], errno);
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    for (int sig : defaults) sigaction(sig, &dfl, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    int err = ENOENT;
+    for (const std::string& name : names) {
+      execve(name.c_str(), args.data(), environ);
+      if (errno != ENOENT && errno != ENOTDIR) err = errno;
+      if (errno != ENOENT && errno != ENOTDIR && errno != EACCES) break;
+    }
+    child_failed(report[1], err);
+  }
+  close(report[1]);
+  int err = 0;
+  ssize_t got;
+  do got = ::read(report[0], &err, sizeof err);
+  while (got < 0 && errno == EINTR);
+  close(report[0]);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) {
       why = errno;
       return kRunNotStarted;
     }
+  }
+  if (got == static_cast<ssize_t>(sizeof err)) {
+    why = err;
+    return kRunNotStarted;
   }
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   why = WIFSIGNALED(status) ? WTERMSIG(status) : 0;

@@ -89,7 +89,9 @@ inline constexpr int kRunNotStarted = -1;  // *detail: the errno
 inline constexpr int kRunKilled = -2;      // *detail: the signal number
 
 // Waits for the program and returns its exit code (0..255), or one of the
-// values above with the reason in *detail when detail is given.
+// values above with the reason in *detail when detail is given.  The program
+// does not outlive this one: should this one die while it runs (killed,
+// crashed), the program is killed too.
 int run_program(const std::vector<std::string>& argv, const RunOptions& options = {},
                 int* detail = nullptr);
 

@@ -202,6 +202,7 @@ TEST_F(ExportRunHeadless, KilledDuringTheRebuildLeavesOldOrNewNeverAMix) {
   for (int delay_ms : {300, 600, 900, 1300, 2000, 4000}) {
     pid_t pid = fork();
     if (pid == 0) {
+      setpgid(0, 0);  // the checker it starts is killed with it
       int null = open("/dev/null", O_WRONLY);
       dup2(null, 1);
       if (chdir(dir.path().c_str()) != 0) _exit(9);
@@ -209,8 +210,7 @@ TEST_F(ExportRunHeadless, KilledDuringTheRebuildLeavesOldOrNewNeverAMix) {
       _exit(9);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    tq::testing::kill_group(pid);  // nothing of the run holds a file any more
     auto st = list_state(dir.path());
     const bool is_old = st == old_state;
     const bool is_new = st.second == new_marks && st.first.size() == static_cast<std::size_t>(kPeople);

@@ -41,6 +41,7 @@ constexpr const char* kMenuKeys = "<F10>";
 pid_t start(const fs::path& dir, const fs::path& keys) {
   pid_t pid = fork();
   if (pid == 0) {
+    setpgid(0, 0);  // whatever it starts is killed with it
     int null = open("/dev/null", O_RDWR);
     if (null < 0 || chdir(dir.c_str()) != 0) _exit(126);
     dup2(null, 0), dup2(null, 1), dup2(null, 2);
@@ -118,8 +119,7 @@ TEST(FirstStartKilled, NeverFewerThanTheBuiltInRows) {
       pid_t pid = start(dir, keys);
       ASSERT_GT(pid, 0);
       std::this_thread::sleep_for(std::chrono::microseconds(at));
-      kill(pid, SIGKILL);
-      wait_for(pid);
+      tq::testing::kill_group(pid);  // returns when nothing of it holds a file
       // Killed: a classifier, if there is one to open, holds no rows or all.
       if (auto dat = classifier(dir)) {
         const int64_t n = rows(*dat);

@@ -4,12 +4,14 @@
 // command line and its exit codes; the protocol's shape; the joint check.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -283,11 +285,20 @@ TEST(Checkpsn, InterruptedBySignal) {
   char* argv[] = {const_cast<char*>(prog.c_str()), const_cast<char*>(fifo.c_str()), nullptr};
   pid_t pid;
   ASSERT_EQ(posix_spawn(&pid, prog.c_str(), nullptr, nullptr, argv, environ), 0);
-  // The checker waits on the empty pipe until the signal comes.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The checker waits on the empty pipe until the signal comes.  It is sent
+  // only once the checker has the pipe open (it sets its handlers before it
+  // opens anything): a fixed pause could end, on a loaded machine, before the
+  // checker had even started.
+  int writer = -1;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while ((writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 && errno == ENXIO &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_GE(writer, 0) << "the checker never opened its file";
   kill(pid, SIGTERM);
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  if (writer >= 0) close(writer);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 200);
 }

@@ -555,8 +555,15 @@ TEST(Terminal, YearRemovalAndRestoreInARealTerminal) {
       first = false;
     }
     ASSERT_TRUE(t.wait_for(2, "СПИСОК  СОТРУДНИКОВ")) << t.screen();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(t.screen().find("800007 PETROV P.") != std::string::npos, present) << t.screen();
+    // A listed employee may come a moment after the title on a loaded
+    // machine; an absent one is looked for once the screen has settled.
+    if (present) {
+      EXPECT_TRUE(t.wait_until([](const std::string& s) { return s.find("800007 PETROV P.") != std::string::npos; }))
+          << t.screen();
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      EXPECT_EQ(t.screen().find("800007 PETROV P."), std::string::npos) << t.screen();
+    }
     t.keys({"F10"});
     ASSERT_TRUE(t.wait_for(24, "Выход из программы")) << t.screen();
   };

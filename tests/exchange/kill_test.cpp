@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iostream>
 #include <random>
 
 #include "exchange/exchange_base.h"
@@ -13,6 +14,7 @@
 #include "exchange/out_god.h"
 #include "exchange/out_txt.h"
 #include "personnel/arc_list.h"
+#include "screen/script.h"
 #include "shell/base_restore.h"
 #include "shell/exclusive.h"
 #include "shell/procedures.h"
@@ -25,6 +27,9 @@ namespace {
 class Kills : public tq::testing::ExchangeBase {
  protected:
   void TearDown() override {
+    // What the program showed when a round went wrong (e.g. a question the
+    // key script did not expect).
+    if (HasFailure()) std::cerr << screen::screen_text(con.last_frame());
     G_CLOSEFILES();
     ExchangeBase::TearDown();
   }
@@ -55,10 +60,9 @@ class Kills : public tq::testing::ExchangeBase {
       _exit(0);
     }
     usleep(static_cast<useconds_t>(ms) * 1000);
-    setpgid(child, child);
-    kill(-child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
+    // The archiver it may be starting goes too, and the files are opened
+    // again only when nothing of the killed run holds them any more.
+    const int status = tq::testing::kill_group(child);
     if (WIFEXITED(status)) last_exit = WEXITSTATUS(status);
     else last_exit = -1;
     open_files();

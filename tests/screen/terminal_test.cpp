@@ -76,16 +76,24 @@ class TerminalTest : public ::testing::Test {
     std::lock_guard<std::mutex> g(mu_);
     return std::exchange(out_, {});
   }
-  // Waits until the reader has caught up with what was written (the writes
-  // are complete when the console's calls return).
+  // Waits until the reader has everything the console wrote so far (the
+  // writes are complete when the console's calls return): a mark written
+  // behind them through the same terminal comes out after them, and is taken
+  // out again.  No pause can be sure of that on a loaded machine.
   void settle() {
-    for (int i = 0; i < 200; ++i) {
-      int n = 0;
-      ioctl(master_, FIONREAD, &n);
-      if (n == 0) break;
+    static constexpr std::string_view kMark = "\x1b_settled\x1b\\";
+    if (write(slave_, kMark.data(), kMark.size()) != static_cast<ssize_t>(kMark.size())) return;
+    for (int i = 0; i < 6000; ++i) {
+      {
+        std::lock_guard<std::mutex> g(mu_);
+        if (auto at = out_.find(kMark); at != std::string::npos) {
+          out_.erase(at, kMark.size());
+          return;
+        }
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ADD_FAILURE() << "the terminal's output never came through";
   }
 
   void type(std::string_view bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }

@@ -2,14 +2,18 @@
 // the program's end, and outside programs started without a shell.
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <type_traits>
 
 #include "core/cp866.h"
@@ -236,6 +240,39 @@ TEST(Dos1Run, ExitCodesAndFailures) {
 
   EXPECT_EQ(dos::run_program({"sh", "-c", "kill -KILL $$"}, {}, &detail), dos::kRunKilled);
   EXPECT_EQ(detail, SIGKILL);
+}
+
+// A program started by a process that gets killed goes with it: an archiver
+// or a checker never keeps writing into the base after the program died.
+TEST(Dos1Run, TheProgramDiesWithItsCaller) {
+  tq::testing::TempDir tmp;
+  const std::string pidfile = tmp.path() + "/pid";
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);  // the orphan comes here, to be waited for
+  const pid_t caller = fork();
+  if (caller == 0) {
+    dos::run_program({"sh", "-c", "echo $$ > \"$0.new\" && mv \"$0.new\" \"$0\" && exec sleep 60", pidfile});
+    _exit(0);
+  }
+  using namespace std::chrono;
+  auto until = steady_clock::now() + seconds(20);
+  while (!fs::exists(pidfile) && steady_clock::now() < until) std::this_thread::sleep_for(milliseconds(5));
+  pid_t program = 0;
+  std::ifstream(pidfile) >> program;
+  kill(caller, SIGKILL);
+  waitpid(caller, nullptr, 0);
+  ASSERT_GT(program, 0) << "the program did not start";
+  int status = 0;
+  pid_t gone = 0;
+  until = steady_clock::now() + seconds(20);
+  while ((gone = waitpid(program, &status, WNOHANG)) == 0 && steady_clock::now() < until)
+    std::this_thread::sleep_for(milliseconds(5));
+  if (gone == 0) {
+    kill(program, SIGKILL);
+    waitpid(program, nullptr, 0);
+  }
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
+  ASSERT_EQ(gone, program) << "the program outlived its caller";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 }
 
 TEST(Dos1Run, WorkingDirectory) {

@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -81,6 +84,31 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
+}
+
+int kill_group(pid_t leader) {
+  // The orphans of the group come to this process, which can then wait for
+  // them; without it they would go to the system's first process, out of
+  // reach.
+  const bool was_reaper = [] {
+    int on = 0;
+    return prctl(PR_GET_CHILD_SUBREAPER, &on) == 0 && on != 0;
+  }();
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
+  setpgid(leader, leader);  // when the leader has not got there itself yet
+  kill(-leader, SIGKILL);
+  int status = 0;
+  while (waitpid(leader, &status, 0) < 0 && errno == EINTR) {
+  }
+  // Its children were handed to this process before the leader could be
+  // reaped; each of theirs before they could be.
+  for (;;) {
+    if (waitpid(-leader, nullptr, 0) > 0) continue;
+    if (errno == EINTR) continue;
+    break;  // ECHILD: nobody of the group is left
+  }
+  if (!was_reaper) prctl(PR_SET_CHILD_SUBREAPER, 0);
+  return status;
 }
 
 }  // namespace tq::testing

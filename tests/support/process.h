@@ -1,6 +1,8 @@
 // Running a program from a test: argument vector, no shell, output captured.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -16,6 +18,15 @@ struct ProcessResult {
 // feeding `input` to its standard input.
 ProcessResult run(const std::vector<std::string>& argv, const std::string& cwd = "",
                   const std::string& input = "");
+
+// Kills with SIGKILL the process `leader` and everything in its process group
+// (a process started with setpgid(0, 0) and the programs it started), and
+// returns only when every one of them has gone, so that no file or lock of
+// theirs is still held.  A killed process's children are reaped here too: a
+// child caught between its fork and its exec holds copies of the killer's
+// descriptors (their locks with them) until it has died, which under load can
+// be well after its parent.  The leader's wait status.
+int kill_group(pid_t leader);
 
 // A fresh empty directory under the system's temporary directory, removed
 // when the object goes.
