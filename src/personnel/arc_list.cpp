@@ -105,16 +105,18 @@ bool reorder_warning() {
   return k != key::Esc && k != key::Interrupt;
 }
 
-// Every data file held: its keys made afresh and every record read through.
-// " Успешное завершение..." only when all pass; else the file is named and
-// the operation stops.
+// Every data file held: its keys made afresh, every record read through,
+// then its pages checked and the file packed without the room of deleted
+// records.  " Успешное завершение..." only when all pass; else the file is
+// named and the operation stops.
 bool refile() {
   for (const store::Layout* l : data::opened_files()) {
     store::File& f = data_file(*l);
     int rc = f.build();
     if (rc == store::kOk) rc = f.set_records();
     while (rc == store::kOk) rc = f.next();
-    if (rc != store::kRecordNotAvailable) {
+    if (rc == store::kRecordNotAvailable) rc = f.pack();
+    if (rc != store::kOk) {
       WARNIN(Text(arc_text::kRefileFailed) + file_name(*l) + " - " + f.error_text());
       return false;
     }

@@ -13,6 +13,7 @@
 #include "exchange/in_txt.h"
 #include "exchange/out_txt.h"
 #include "shell/procedures.h"
+#include "store/work.h"
 
 using namespace tq;
 namespace fs = std::filesystem;
@@ -130,6 +131,33 @@ TEST_F(ServiceMenu, EscAtTheWarningOrTheTargetExportsAndEmptiesNothing) {
     EXPECT_EQ(dump_all(), before) << esc_at;
     EXPECT_TRUE(con.script_done()) << esc_at;
   }
+}
+
+// The files' check before the reordering packs every file: a file that lost
+// most of its records shrinks, and the rest stay as they were, even when the
+// reordering is then declined.
+TEST_F(ServiceMenu, TheFilesCheckPacksEachFile) {
+  {
+    store::Work work;  // one transaction for the lot
+    ASSERT_EQ(work.begin({&wrk()}), 0);
+    for (int tab = 1; tab <= 1500; ++tab) add_employee(1, tab, "СОТРУДНИКОВ"_cp);
+    for (int64_t n = 1; n <= 1500; ++n)
+      if (n % 10 != 0) {
+        ASSERT_EQ(wrk().get_record(n), 0);
+        ASSERT_EQ(wrk().remove(), 0);
+      }
+    ASSERT_EQ(work.commit(), 0);
+  }
+  const auto before = dump_all();
+  const std::string worker = wrk().path() + ".dat";
+  const auto size_before = fs::file_size(worker);
+  con.keys({key::Enter, key::Enter});  // the item, the files' check
+  con.keys({key::Esc, key::Esc});      // the warning declined, the menu left
+  personnel::ARCH_LIST();
+  EXPECT_TRUE(con.script_done());
+  EXPECT_LT(fs::file_size(worker) * 3, size_before);
+  EXPECT_EQ(dump_all(), before);
+  EXPECT_EQ(wrk().count(), 150);
 }
 
 }  // namespace
