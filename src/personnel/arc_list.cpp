@@ -142,6 +142,23 @@ void reorder() {
   procedures().RELOAD();
 }
 
+// The browser gets the real terminal and its standard streams while it runs
+// (standard input /dev/null in a scripted run, where nobody could answer it);
+// the screen is drawn again in full after it, however it ends.
+int run_browser(Console& console, const std::string& program, const std::string& file) {
+  dos::RunOptions o;
+  if (console.scripted()) o.stdin_path = "/dev/null";
+  struct HandedOver {
+    Console& c;
+    explicit HandedOver(Console& con) : c(con) { c.suspend(); }
+    ~HandedOver() { c.resume(); }
+    HandedOver(const HandedOver&) = delete;
+    HandedOver& operator=(const HandedOver&) = delete;
+  } handed(console);
+  int detail = 0;
+  return dos::run_program({program, file}, o, &detail);
+}
+
 void browse_menu() {
   struct Item {
     std::string_view text;
@@ -179,11 +196,8 @@ void browse_menu() {
     const char* env = std::getenv("TQ_BROWSER");
     const std::string program = env && *env ? env : "sqlite3";
     const std::string file = native_of(data_dir() + Text(kItems[n - 1].file)) + ".dat";
-    dos::RunOptions o;
-    o.stdin_path = "/dev/null";
-    int detail = 0;
-    const int rc = dos::run_program({program, file}, o, &detail);
-    if (rc == dos::kRunNotStarted) WARNIN(Text(arc_text::kNoBrowser) + program);
+    if (run_browser(w.screen().console(), program, file) == dos::kRunNotStarted)
+      WARNIN(Text(arc_text::kNoBrowser) + program);
   }
   w.close();
   G_OPENFILES();
