@@ -37,6 +37,9 @@ class DatedConsole : public tq::screen::Console {
   std::optional<tq::key::Code> poll_key(int t, bool take) override { return inner_.poll_key(t, take); }
   void beep(int f, int d) override { inner_.beep(f, d); }
   int64_t now_ms() override { return inner_.now_ms(); }
+  void suspend() override { inner_.suspend(); }
+  void resume() override { inner_.resume(); }
+  bool scripted() const override { return inner_.scripted(); }
   tq::screen::WallTime wall_time() override {
     auto t = inner_.wall_time();
     t.day = date_.day, t.month = date_.month, t.year = date_.year;

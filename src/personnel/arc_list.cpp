@@ -105,16 +105,18 @@ bool reorder_warning() {
   return k != key::Esc && k != key::Interrupt;
 }
 
-// Every data file held: its keys made afresh and every record read through.
-// " Успешное завершение..." only when all pass; else the file is named and
-// the operation stops.
+// Every data file held: its keys made afresh, every record read through,
+// then its pages checked and the file packed without the room of deleted
+// records.  " Успешное завершение..." only when all pass; else the file is
+// named and the operation stops.
 bool refile() {
   for (const store::Layout* l : data::opened_files()) {
     store::File& f = data_file(*l);
     int rc = f.build();
     if (rc == store::kOk) rc = f.set_records();
     while (rc == store::kOk) rc = f.next();
-    if (rc != store::kRecordNotAvailable) {
+    if (rc == store::kRecordNotAvailable) rc = f.pack();
+    if (rc != store::kOk) {
       WARNIN(Text(arc_text::kRefileFailed) + file_name(*l) + " - " + f.error_text());
       return false;
     }
@@ -138,6 +140,23 @@ void reorder() {
   // Only a complete export without refusals may replace the files.
   if (procedures().OUT_TXT(true) != 0) return;
   procedures().RELOAD();
+}
+
+// The browser gets the real terminal and its standard streams while it runs
+// (standard input /dev/null in a scripted run, where nobody could answer it);
+// the screen is drawn again in full after it, however it ends.
+int run_browser(Console& console, const std::string& program, const std::string& file) {
+  dos::RunOptions o;
+  if (console.scripted()) o.stdin_path = "/dev/null";
+  struct HandedOver {
+    Console& c;
+    explicit HandedOver(Console& con) : c(con) { c.suspend(); }
+    ~HandedOver() { c.resume(); }
+    HandedOver(const HandedOver&) = delete;
+    HandedOver& operator=(const HandedOver&) = delete;
+  } handed(console);
+  int detail = 0;
+  return dos::run_program({program, file}, o, &detail);
 }
 
 void browse_menu() {
@@ -177,11 +196,8 @@ void browse_menu() {
     const char* env = std::getenv("TQ_BROWSER");
     const std::string program = env && *env ? env : "sqlite3";
     const std::string file = native_of(data_dir() + Text(kItems[n - 1].file)) + ".dat";
-    dos::RunOptions o;
-    o.stdin_path = "/dev/null";
-    int detail = 0;
-    const int rc = dos::run_program({program, file}, o, &detail);
-    if (rc == dos::kRunNotStarted) WARNIN(Text(arc_text::kNoBrowser) + program);
+    if (run_browser(w.screen().console(), program, file) == dos::kRunNotStarted)
+      WARNIN(Text(arc_text::kNoBrowser) + program);
   }
   w.close();
   G_OPENFILES();

@@ -37,6 +37,17 @@ class Console {
   // Monotonic milliseconds (virtual in the headless console).
   virtual int64_t now_ms() = 0;
   virtual WallTime wall_time() = 0;
+
+  // Handing the terminal to an outside program that draws on it itself.
+  // suspend() leaves the screen mode and puts the terminal back as the
+  // program found it; resume() takes it again and shows the last frame in
+  // full, every cell drawn anew (the outside program has overwritten them).
+  // Calls come in pairs; frames are not presented in between.
+  virtual void suspend() = 0;
+  virtual void resume() = 0;
+  // True when the keys come from a script, with no user at a terminal: an
+  // outside program must not wait for input then.
+  virtual bool scripted() const = 0;
 };
 
 // Thrown by the headless console when the program waits for a key and the

@@ -32,6 +32,7 @@ std::size_t HeadlessConsole::keys_left() const {
 }
 
 void HeadlessConsole::present(const Frame& frame) {
+  if (suspended_) throw std::logic_error("a frame was presented while the terminal was handed over");
   last_ = frame;
   ++presented_;
   if (present_sink_) present_sink_(frame);
@@ -77,6 +78,22 @@ std::optional<key::Code> HeadlessConsole::poll_key(int timeout_ms, bool take) {
 
 void HeadlessConsole::beep(int freq_hz, int duration_cs) {
   beeps_.push_back({freq_hz, duration_cs, clock_ms_});
+}
+
+void HeadlessConsole::suspend() {
+  if (suspended_) throw std::logic_error("the terminal was handed over twice");
+  suspended_ = true;
+  ++suspends_;
+  if (suspend_hook_) suspend_hook_(false);
+}
+
+void HeadlessConsole::resume() {
+  if (!suspended_) throw std::logic_error("the terminal was taken back without being handed over");
+  suspended_ = false;
+  ++resumes_;
+  if (suspend_hook_) suspend_hook_(true);
+  // The whole screen shown again, as the terminal console draws it.
+  present(last_);
 }
 
 WallTime HeadlessConsole::wall_time() {

@@ -48,6 +48,12 @@ class HeadlessConsole : public Console {
   const std::vector<Beep>& beeps() const { return beeps_; }
   void clear_beeps() { beeps_.clear(); }
   int keys_taken() const { return taken_; }
+  // The terminal handed over: how often, whether it is now, and a hook called
+  // at each suspend and resume (before the frame is shown again).
+  int suspends() const { return suspends_; }
+  int resumes() const { return resumes_; }
+  bool suspended() const { return suspended_; }
+  void on_suspend(std::function<void(bool resumed)> hook) { suspend_hook_ = std::move(hook); }
 
   // Console
   void present(const Frame& frame) override;
@@ -55,6 +61,9 @@ class HeadlessConsole : public Console {
   void beep(int freq_hz, int duration_cs) override;
   int64_t now_ms() override { return clock_ms_; }
   WallTime wall_time() override;
+  void suspend() override;
+  void resume() override;
+  bool scripted() const override { return true; }
 
  private:
   std::deque<ScriptItem> script_;
@@ -67,6 +76,9 @@ class HeadlessConsole : public Console {
   int64_t idle_after_end_ms_ = 0;
   int taken_ = 0;
   WallTime wall_{};
+  int suspends_ = 0, resumes_ = 0;
+  bool suspended_ = false;
+  std::function<void(bool)> suspend_hook_;
 };
 
 }  // namespace tq::screen

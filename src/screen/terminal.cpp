@@ -155,6 +155,11 @@ struct TerminalConsole::Impl {
   bool notice_shown = false;
   int cursor_state = -1;  // as last given to curs_set
 
+  // While an outside program has the terminal: the handlers of the keyboard's
+  // signals that are set aside until it is taken back.
+  bool suspended = false;
+  struct sigaction held_int {}, held_quit {};
+
   explicit Impl(const Options& o) : opt(o) {}
 
   static int64_t clock_ms() {
@@ -505,10 +510,58 @@ bool TerminalConsole::ascii() const { return impl_->ascii; }
 
 void TerminalConsole::present(const Frame& frame) {
   Impl& m = *impl_;
-  m.wakeups();
   m.last = frame;
   m.have_last = true;
+  if (m.suspended) return;
+  m.wakeups();
   m.draw();
+}
+
+void TerminalConsole::suspend() {
+  Impl& m = *impl_;
+  if (m.suspended) return;
+  set_term(m.scr);
+  endwin();
+  fflush(m.out);
+  if (m.extended_keys) m.write_out("\x1b[>4m");
+  tcsetattr(m.opt.in_fd, TCSADRAIN, &g_sig.saved);
+  // Ctrl-C and the quit key typed now are meant for the outside program, which is
+  // in the terminal's foreground group with this process: this one lets them
+  // pass until it takes the terminal back (the outside program starts with
+  // them at their defaults).
+  struct sigaction ignore {};
+  sigemptyset(&ignore.sa_mask);
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGINT, &ignore, &m.held_int);
+  sigaction(SIGQUIT, &ignore, &m.held_quit);
+  m.suspended = true;
+}
+
+void TerminalConsole::resume() {
+  Impl& m = *impl_;
+  if (!m.suspended) return;
+  m.suspended = false;
+  sigaction(SIGINT, &m.held_int, nullptr);
+  sigaction(SIGQUIT, &m.held_quit, nullptr);
+  set_term(m.scr);
+  reset_prog_mode();
+  m.raw_mode();
+  if (m.extended_keys) {
+    fflush(m.out);
+    m.write_out("\x1b[>4;1m");
+  }
+  // The outside program may have left the cursor hidden or shown and the
+  // terminal of another size: everything is drawn anew.
+  m.cursor_state = -1;
+  m.sent_valid = false;
+  m.notice_shown = false;
+  char buf[64];
+  while (read(m.wake_read, buf, sizeof buf) > 0) {
+  }
+  winsize ws{};
+  if (ioctl(m.opt.out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) resizeterm(ws.ws_row, ws.ws_col);
+  if (m.have_last || m.too_small()) m.draw();
+  else refresh();
 }
 
 std::optional<key::Code> TerminalConsole::poll_key(int timeout_ms, bool take) {

@@ -17,6 +17,9 @@
 // - xterm's modifyOtherKeys is switched on while the console lives, so that
 //   terminals that know it (xterm, tmux with extended-keys) tell Ctrl-Enter from
 //   Enter.
+// - suspend() gives the terminal to an outside program as it was found
+//   (screen mode left, the terminal's own settings back, Ctrl-C and the quit
+//   key left to that program); resume() takes it again and draws every cell anew.
 // - The terminal is restored when the console is destroyed, and also when the
 //   process gets SIGTERM, SIGHUP, SIGINT or SIGQUIT (the signal then ends the
 //   process as it would have).
@@ -69,6 +72,9 @@ class TerminalConsole : public Console {
   void beep(int freq_hz, int duration_cs) override;
   int64_t now_ms() override;
   WallTime wall_time() override;
+  void suspend() override;
+  void resume() override;
+  bool scripted() const override { return false; }
 
   // True when the cells go out as ASCII look-alikes (no UTF-8 locale).
   bool ascii() const;

@@ -978,6 +978,27 @@ int File::empty() {
   return set_error(kOk);
 }
 
+int File::pack() {
+  if (!db_) return set_error(kFileNotOpen);
+  if (int rc = end_bulk()) return rc;
+  if (!exclusive_) return set_error(kAccessDenied, "packing needs the file held exclusively");
+  if (work_ || Work::running()) return set_error(kNotInWork, "packing inside a unit of work");
+  // A statement left part-way through its rows would keep the file from
+  // being written afresh.
+  for (sqlite3_stmt* st = sqlite3_next_stmt(db_, nullptr); st; st = sqlite3_next_stmt(db_, st)) sqlite3_reset(st);
+  drop_ahead();
+  std::string msg;
+  std::vector<std::pair<std::string, std::string>> rows;
+  int rc = query_pairs(db_, "PRAGMA \"main\".integrity_check(1)", rows, &msg);
+  if (rc != SQLITE_OK) return set_error((rc & 0xFF) == SQLITE_CORRUPT ? kDamagedFile : result_code(rc), msg);
+  if (rows.empty() || rows[0].first != "ok")
+    return set_error(kDamagedFile, rows.empty() ? "integrity check gave nothing" : rows[0].first);
+  rc = detail::exec(db_, "VACUUM \"main\"", &msg);
+  wrote();
+  if (rc != SQLITE_OK) return set_error(result_code(rc), msg);
+  return set_error(kOk);
+}
+
 int File::build() { return run_build(std::vector<bool>(schema_->keys.size(), true)); }
 
 int File::build(KeyId key) {

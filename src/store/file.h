@@ -161,6 +161,12 @@ class File {
   int build(KeyId key);
   // Deletes every record.
   int empty();
+  // Packs the file: its pages are checked first (90 when they are damaged;
+  // the file is left as it was), then it is written afresh without the room
+  // that deleted and rewritten records left, keeping every record with its
+  // number, every key and the next record number.  Needs the file held
+  // exclusively (5 when it is open shared) and no unit of work running (96).
+  int pack();
 
   int64_t count();                      // number of records; 0 after a failure
   int64_t recno() const { return cur_; }  // record last read or added, 0 if none

@@ -598,3 +598,49 @@ TEST(Terminal, YearRemovalAndRestoreInARealTerminal) {
   t.keys({"F10"});
   EXPECT_EQ(t.wait_exit(), 0) << t.screen();
 }
+
+// The raw browser of the service menu gets the terminal: what it prints
+// shows, it reads the key it waits for from the terminal, and after it the
+// service menu is drawn again in full.
+TEST(Terminal, RawBrowserGetsTheTerminalAndTheMenuIsRepainted) {
+  TempDir dir;
+  const std::string browser = dir.path() + "/browser";
+  {
+    std::ofstream f(browser);
+    f << "#!/bin/sh\nprintf 'BROWSER ON %s\\n' \"$(basename \"$1\")\"\nread answer\n"
+         "printf '%s\\n' \"$answer\" > \"$0.answer\"\n";
+  }
+  std::filesystem::permissions(browser, std::filesystem::perms::owner_all);
+  Tmux t(dir.path());
+  t.start({"env", "TQ_BROWSER=" + browser, TQ_BINARY, "--today", "15/03/2003"});
+  ASSERT_NO_FATAL_FAILURE(enter_enterprise(t));
+  t.keys({"F7"});
+  ASSERT_TRUE(t.wait_for(7, "Обслуживание базы данных")) << t.screen();
+  t.keys({"Up", "Up", "Enter"});  // "Просмотр-редактирование"
+  ASSERT_TRUE(t.wait_for(11, "Cписок сотрудников -> worker")) << t.screen();
+  t.keys({"Enter"});
+  auto shows = [&](const std::string& text) {
+    return t.wait_until([&](const std::string& s) { return s.find(text) != std::string::npos; });
+  };
+  ASSERT_TRUE(shows("BROWSER ON worker.dat")) << t.screen();
+  t.keys({"-l", "yes"});
+  t.keys({"Enter"});
+  ASSERT_TRUE(t.wait_until([](const std::string& s) {
+    return s.find("BROWSER ON") == std::string::npos && s.find("Обслуживание базы данных") != std::string::npos;
+  })) << t.screen();
+  const std::string s = t.screen();
+  EXPECT_NE(line(s, 11).find("Cписок сотрудников -> worker"), std::string::npos) << s;
+  // The service menu around the browser's window, the part it leaves free.
+  EXPECT_NE(line(s, 7).find("Обслуживание базы данных"), std::string::npos) << s;
+  EXPECT_NE(line(s, 21).find("смотр-редактирование"), std::string::npos) << s;
+  EXPECT_NE(line(s, 23).find("врат"), std::string::npos) << s;
+  EXPECT_EQ(slurp(browser + ".answer"), "yes\n") << "the browser read the terminal";
+  // The program takes the keyboard back.
+  t.keys({"Escape"});
+  ASSERT_TRUE(t.wait_until([](const std::string& sc) { return sc.find("Cписок сотрудников -> worker") == std::string::npos; }))
+      << t.screen();
+  t.keys({"Escape"});
+  ASSERT_TRUE(t.wait_for(24, "Выход из программы")) << t.screen();
+  t.keys({"F10"});
+  EXPECT_EQ(t.wait_exit(), 0) << t.screen();
+}

@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
 
 #include "exchange/exchange_base.h"
 #include "exchange/in_txt.h"
 #include "exchange/out_txt.h"
 #include "shell/procedures.h"
+#include "store/work.h"
 
 using namespace tq;
 namespace fs = std::filesystem;
@@ -66,6 +68,69 @@ TEST_F(ServiceMenu, DrawsItsMenuAndTheRawBrowserItems) {
   EXPECT_EQ(worker, " Cписок сотрудников -> worker     "_cp);
   EXPECT_EQ(worker[1], 'C');  // a Latin letter, as the item always had
   EXPECT_EQ(cells(browse, 20, 3, 34), "Код позиции списка -> kps");
+}
+
+// The raw browser runs on the file of the item with the terminal handed over
+// to it, and the screen is shown again in full after it; a browser that will
+// not start is named.
+TEST_F(ServiceMenu, TheRawBrowserGetsTheTerminalAndTheScreenAfterIt) {
+  const std::string script = dir.path() + "/browser";
+  const std::string ran = dir.path() + "/browser.ran";
+  {
+    std::ofstream f(script);
+    f << "#!/bin/sh\nprintf '%s\\n' \"$1\" \"$(readlink /proc/$$/fd/0)\" > \"$0.ran\"\n";
+  }
+  fs::permissions(script, fs::perms::owner_all);
+  setenv("TQ_BROWSER", script.c_str(), 1);
+  screen::Frame at_suspend;
+  std::size_t presented_at_suspend = 0, presented_at_resume = 0;
+  bool ran_before_suspend = true, ran_before_resume = false;
+  con.on_suspend([&](bool resumed) {
+    if (!resumed) {
+      at_suspend = con.last_frame();
+      presented_at_suspend = con.frames_presented();
+      ran_before_suspend = fs::exists(ran);
+    } else {
+      presented_at_resume = con.frames_presented();
+      ran_before_resume = fs::exists(ran);
+    }
+  });
+  con.keys({key::Up, key::Up, key::Enter});  // "Просмотр-редактирование"
+  con.key(key::Down);
+  con.key(key::Enter);  // anket
+  look_then(key::Esc);
+  con.key(key::Esc);
+  personnel::ARCH_LIST();
+  EXPECT_EQ(con.suspends(), 1);
+  EXPECT_EQ(con.resumes(), 1);
+  EXPECT_FALSE(con.suspended());
+  EXPECT_FALSE(ran_before_suspend);
+  EXPECT_TRUE(ran_before_resume);
+  EXPECT_GT(con.frames_presented(), presented_at_resume) << "the screen is shown again after the run";
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(shots[0], at_suspend);
+  EXPECT_EQ(cells(shots[0], 12, 3, 34), "Анкетные данные -> anket");
+  EXPECT_GT(presented_at_suspend, 0u);
+  EXPECT_EQ(read_file(ran), data_file(data::ANK).path() + ".dat\n/dev/null\n");
+
+  // A browser that is not there: the notice names it, the screen comes back.
+  const std::string missing = "no-such-browser";  // nowhere on PATH
+  setenv("TQ_BROWSER", missing.c_str(), 1);
+  shots.clear();
+  con.keys({key::Up, key::Up, key::Enter, key::Enter});
+  look_then(key::Enter);  // the notice
+  look_then(key::Esc);
+  con.key(key::Esc);
+  personnel::ARCH_LIST();
+  unsetenv("TQ_BROWSER");
+  EXPECT_EQ(con.suspends(), 2);
+  EXPECT_EQ(con.resumes(), 2);
+  ASSERT_EQ(shots.size(), 2u);
+  bool named = false;
+  for (int r = 1; r <= 25; ++r)
+    named = named || cells(shots[0], r, 1, 80).find("Не запускается программа просмотра " + missing) != std::string::npos;
+  EXPECT_TRUE(named);
+  EXPECT_EQ(cells(shots[1], 11, 3, 34), "Cписок сотрудников -> worker");
 }
 
 // The reordering archives the base, exports it, and loads it back: records
@@ -130,6 +195,33 @@ TEST_F(ServiceMenu, EscAtTheWarningOrTheTargetExportsAndEmptiesNothing) {
     EXPECT_EQ(dump_all(), before) << esc_at;
     EXPECT_TRUE(con.script_done()) << esc_at;
   }
+}
+
+// The files' check before the reordering packs every file: a file that lost
+// most of its records shrinks, and the rest stay as they were, even when the
+// reordering is then declined.
+TEST_F(ServiceMenu, TheFilesCheckPacksEachFile) {
+  {
+    store::Work work;  // one transaction for the lot
+    ASSERT_EQ(work.begin({&wrk()}), 0);
+    for (int tab = 1; tab <= 1500; ++tab) add_employee(1, tab, "СОТРУДНИКОВ"_cp);
+    for (int64_t n = 1; n <= 1500; ++n)
+      if (n % 10 != 0) {
+        ASSERT_EQ(wrk().get_record(n), 0);
+        ASSERT_EQ(wrk().remove(), 0);
+      }
+    ASSERT_EQ(work.commit(), 0);
+  }
+  const auto before = dump_all();
+  const std::string worker = wrk().path() + ".dat";
+  const auto size_before = fs::file_size(worker);
+  con.keys({key::Enter, key::Enter});  // the item, the files' check
+  con.keys({key::Esc, key::Esc});      // the warning declined, the menu left
+  personnel::ARCH_LIST();
+  EXPECT_TRUE(con.script_done());
+  EXPECT_LT(fs::file_size(worker) * 3, size_before);
+  EXPECT_EQ(dump_all(), before);
+  EXPECT_EQ(wrk().count(), 150);
 }
 
 }  // namespace

@@ -296,6 +296,42 @@ TEST_F(TerminalTest, RestoresTheTerminal) {
   EXPECT_NO_THROW(open());
 }
 
+// Handing the terminal over: its own settings back and the screen mode left
+// while an outside program has it, raw again afterwards with every cell of
+// the last frame sent anew, even those the terminal showed before.
+TEST_F(TerminalTest, SuspendGivesTheTerminalBackAndResumeDrawsEveryCell) {
+  open();
+  Frame f = text_frame("Обслуживание базы данных"_cp, 7, 44);
+  f.at(25, 80) = {'Z', 0x1F};
+  con_->present(f);
+  take_output();
+  con_->suspend();
+  termios t{};
+  tcgetattr(slave_, &t);
+  EXPECT_EQ(t.c_lflag, original_.c_lflag);
+  EXPECT_EQ(t.c_iflag, original_.c_iflag);
+  std::string left = take_output();
+  EXPECT_NE(left.find("\x1b[>4m"), std::string::npos) << "modifyOtherKeys off for the other program";
+  EXPECT_EQ(stray_controls(left), "");
+  // Frames presented meanwhile are kept for later, not sent.
+  Frame g = f;
+  g.at(10, 10).ch = 'Q';
+  con_->present(g);
+  EXPECT_EQ(take_output().find('Q'), std::string::npos);
+
+  con_->resume();
+  tcgetattr(slave_, &t);
+  EXPECT_EQ(t.c_lflag & (ISIG | ICANON | ECHO), 0u);
+  std::string back = take_output();
+  EXPECT_NE(back.find("Обслуживание базы данных"), std::string::npos) << "cells the terminal had shown are sent again";
+  EXPECT_NE(back.find('Z'), std::string::npos);
+  EXPECT_NE(back.find('Q'), std::string::npos);
+  EXPECT_NE(back.find("\x1b[>4;1m"), std::string::npos);
+  // Keys are read again.
+  type("a");
+  EXPECT_EQ(con_->poll_key(1000, true), key::Code{'a'});
+}
+
 TEST_F(TerminalTest, OnlyOneConsoleAtATime) {
   open();
   TerminalConsole::Options o;
