@@ -160,6 +160,18 @@ TEST_F(Statistics, EmployeesByInsuranceNumberLeaveOutThoseWithout) {
   EXPECT_TRUE(has(l, " Отобрано сотрудников:2"));
 }
 
+// A 40-letter surname cuts the name at 50 characters; insurance number 1
+// prints with its leading zeros; the employee without one is left out.
+TEST_F(Statistics, EmployeesByInsuranceNumberAgainstTheirGolden) {
+  add_employee(1, 7, cp("ИВАНОВ"), 0);
+  add_employee(1, 8, cp("КОНСТАНТИНОПОЛЬСКИЙ-ВЕЛИКОРЕЦКИЙ-ПЕТРОВА"), 22233344455);
+  add_employee(2, 9, cp("АНИКИН"), 11122233344);
+  add_employee(1, 1234567, cp("СИДОРОВ"), 1);
+  set_report("rst2.txt");
+  RST2();
+  tq::testing::expect_golden(report_bytes("rst2.txt"), "rst2_all.txt");
+}
+
 TEST_F(Statistics, EscWaitingEndsTheListWithoutItsCount) {
   for (int t = 1; t <= 3; ++t) add_employee(1, t, cp("ИВАНОВ"), 0);
   set_report("rst_otdl.txt");
