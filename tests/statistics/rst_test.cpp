@@ -15,6 +15,7 @@
 #include "forms/forms_fixture.h"
 
 using namespace tq;
+using tq::testing::day;
 using tq::testing::golden_rendering;
 
 namespace {
@@ -258,6 +259,57 @@ TEST_F(Statistics, FormsWithNumbersAgainstTheirGolden) {
   G_EDITMODE = 2;
   RST3(1);
   tq::testing::expect_golden(report_bytes("rst3_1.txt"), "rst3_with_numbers.txt");
+}
+
+// Mode 0, every field filled: a 40-letter surname, the birth date and the
+// document line, a negative employer's amount, sick pay of 0.50, a contract
+// dated on a day below 10, a period with both service texts, its position
+// code and an additional entry with its own.
+TEST_F(Statistics, FormsWithoutNumbersAgainstTheirGolden) {
+  add_employee(1, 7, cp("ИВАНОВ"), 1234567801);
+  form(7, 1, 100000, 0);
+  add_employee(1, 8, cp("КОНСТАНТИНОПОЛЬСКИЙ-ВЕЛИКОРЕЦКИЙ-ПЕТРОВА"), 0);
+  add_questionnaire(8);
+  store::File& a = data_file(data::ANK);
+  a.rec().field(data::ank::TAB_NUMB).set(8);
+  ASSERT_EQ(a.get(data::ank::KEY1), 0);
+  data::put(a.rec(), data::ank::SERIA, "II-ОН"_cp);
+  data::put(a.rec(), data::ank::DOCDAY, day(5, 3, 1990));
+  data::put(a.rec(), data::ank::PUTDOC, "ОВД Г.ТВЕРИ"_cp);
+  ASSERT_EQ(a.put(), 0);
+  form(8, 1, 100000, 50, 1);
+  store::File& f = data_file(data::SZW);
+  ASSERT_EQ(f.get(data::szw::KEY3), 0);  // the form just written, by its keys
+  f.rec().field(data::szw::SUM, 2, 2).set(0);
+  f.rec().field(data::szw::SUM, 3, 2).set(0);
+  data::put(f.rec(), data::szw::SUMMAPRD, int64_t{-123456789});
+  data::put(f.rec(), data::szw::NUMDOG, "12"_cp);
+  data::put(f.rec(), data::szw::DATEDOG, day(5, 3, 2002));
+  data::put(f.rec(), data::szw::TPAY, "ГПД"_cp);
+  ASSERT_EQ(f.put(), 0);
+  store::Record& p = period(8, 2002, 1, 1);
+  ASSERT_EQ(data_file(data::SZS).get(data::szs::KEY), 0);
+  data::put(p, data::szs::DATE_FROM, day(1, 1, 2002));
+  data::put(p, data::szs::DATE_TO, day(31, 3, 2002));
+  data::put(p, data::szs::RKS, "РКС"_cp);
+  data::put(p, data::szs::UT, "ЗП12А"_cp);
+  data::put(p, data::szs::SO, "ЗАКОН"_cp);
+  data::put(p, data::szs::SD1, int64_t{12});
+  data::put(p, data::szs::SD2, int64_t{5});
+  data::put(p, data::szs::SD3, "АДМДНИ"_cp);
+  data::put(p, data::szs::VO, "ВЫСЛУГА"_cp);
+  data::put(p, data::szs::VO3, "1010100А-17541"_cp);
+  ASSERT_EQ(data_file(data::SZS).put(), 0);
+  store::Record& e = entry(8, 2002, 1, 1, 1);
+  ASSERT_EQ(data_file(data::SZL).get(data::szl::KEY), 0);
+  data::put(e, data::szl::UT, "ЗП12Б"_cp);
+  data::put(e, data::szl::VO1, int64_t{3});
+  data::put(e, data::szl::VO2, int64_t{7});
+  data::put(e, data::szl::VO3, "2010000А"_cp);
+  ASSERT_EQ(data_file(data::SZL).put(), 0);
+  G_EDITMODE = 2;
+  RST3(0);
+  tq::testing::expect_golden(report_bytes("rst3_0.txt"), "rst3_without_numbers.txt");
 }
 
 TEST_F(Statistics, FormsWithoutNumbersWhenEveryoneHasOne) {
