@@ -355,4 +355,46 @@ TEST_F(Statistics, LongServiceListsOnlyPeriodsWithABasis) {
   EXPECT_EQ(cols(*p, 56, 6), "    12");
 }
 
+// By pack: the caption, departments with their names, a 40-letter surname
+// cutting the position, an employee without insurance number, a period
+// without a basis left out.
+TEST_F(Statistics, LongServiceOfAPackAgainstItsGolden) {
+  add_class(1, 1, "ЦЕХ"_cp);
+  add_class(1, 2, "ОФИС"_cp);
+  add_class(2, 1, "СЛЕСАРЬ"_cp);
+  report::G_PACK.number = 12;
+  add_employee(1, 8, cp("КОНСТАНТИНОПОЛЬСКИЙ-ВЕЛИКОРЕЦКИЙ-ПЕТРОВА"), 12345678901);
+  add_employee(2, 9, cp("СИДОРОВА"), 0, {}, {}, "АННА"_cp, "ПЕТРОВНА"_cp);
+  struct Form {
+    int32_t tab;
+    uint8_t nom;
+  };
+  for (const Form& x : {Form{8, 1}, Form{9, 2}}) {
+    store::File& f = data_file(data::SZW);
+    f.rec().clear();
+    data::put(f.rec(), data::szw::YEAR, int64_t{2002});
+    data::put(f.rec(), data::szw::KWART, int64_t{5});
+    data::put(f.rec(), data::szw::TAB_NUM, int64_t{x.tab});
+    data::put(f.rec(), data::szw::ORDER, int64_t{1});
+    data::put(f.rec(), data::szw::NPACH, int64_t{12});
+    data::put(f.rec(), data::szw::NOM, int64_t{x.nom});
+    ASSERT_EQ(f.add(), 0);
+  }
+  store::Record& p1 = period(8, 2002, 1, 1);
+  data::put(p1, data::szs::RKS, "РКС"_cp);
+  data::put(p1, data::szs::VO, "ВЫСЛУГА"_cp);
+  data::put(p1, data::szs::VO1, int64_t{11});
+  data::put(p1, data::szs::VO2, int64_t{5});
+  add_period();
+  store::Record& p2 = period(8, 2002, 1, 2);
+  data::put(p2, data::szs::RKS, "МКС"_cp);
+  add_period();
+  store::Record& p3 = period(9, 2002, 1, 3);
+  data::put(p3, data::szs::VO, "ЗП80РК"_cp);
+  add_period();
+  RST5();
+  EXPECT_EQ(G_EDITMODE, 5);
+  tq::testing::expect_golden(report_bytes("vislg012.txt"), "rst5_pack.txt");
+}
+
 }  // namespace
