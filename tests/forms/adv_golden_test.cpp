@@ -64,3 +64,42 @@ TEST_F(AdvGolden, CertificateOfDeath) {
   EXPECT_EQ(G_EDITMODE, 7);
   tq::testing::expect_golden(report_bytes("adb_8.txt"), "adv8_full.txt");
 }
+
+// ADV-10 of one category with both signatories: INN and KPP with their
+// leading zeros, a negative month of earnings, sick pay of 0.50, accrued and
+// transferred from the last month that has them, the debt from the arrears.
+TEST_F(AdvGolden, SummaryStatementOfACategory) {
+  G_INN = 123456789;
+  G_KPP = 12345678;
+  G_SECPOST = Text("ГЛАВНЫЙ БУХГАЛТЕР"_cp);
+  G_SECOND = Text("СИДОРОВА А.П."_cp);
+  store::Record& r = data_file(data::RSV).rec();
+  r.clear();
+  data::put(r, data::rsv::YEAR, int64_t{2002});
+  data::put(r, data::rsv::KWART, int64_t{5});
+  data::put(r, data::rsv::TPF, "НР"_cp);
+  data::put(r, data::rsv::KP, int64_t{2});
+  data::put(r, data::rsv::KSZW, int64_t{1234});
+  r.field(data::rsv::ZAD).set(money::Kopecks{20000});
+  struct Month {
+    int m;
+    int64_t zarp, bol, quant;
+    std::string_view tarif;
+    int64_t nach, perech;
+  };
+  for (const Month& x : {Month{1, 100000, 0, 5, "1", 50000, 0}, Month{3, -123456789, 50, 7, "2", 100000, 90000}}) {
+    r.field(data::rsv::ZARP, x.m).set(money::Kopecks{x.zarp});
+    r.field(data::rsv::BOL, x.m).set(money::Kopecks{x.bol});
+    r.field(data::rsv::QUANT, x.m).set(x.quant);
+    r.field(data::rsv::TARIF, x.m).set(x.tarif);
+    r.field(data::rsv::NACH, x.m).set(money::Kopecks{x.nach});
+    r.field(data::rsv::PERECH, x.m).set(money::Kopecks{x.perech});
+  }
+  data::put(r, data::rsv::D_RED, day(5, 4, 2002));
+  set_report("rsv.vrm");
+  G_CONTINUE = 0;
+  G_MORE = 1;
+  G_EDITMODE = 5;
+  PRN_ADB10();
+  tq::testing::expect_golden(report_bytes("rsv.vrm"), "adv10_full.txt");
+}
