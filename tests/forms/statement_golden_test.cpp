@@ -79,3 +79,29 @@ TEST_F(StatementGolden, SectionTwoWithTheInsuredRateBlock) {
   forms::print_statement(true);
   tq::testing::expect_golden(report_bytes("vedom.txt"), "statement_section2.txt");
 }
+
+// The whole statement without the classifier's header entry (the firm's name
+// and tax number), every amount of section I set: a negative additional
+// accrual turns the balance to the fund's side (row 10 = -D), the due day is
+// below 10; no income of the quarter.
+TEST_F(StatementGolden, WholeStatementOfAQuarter) {
+  G_INN = 6901234567;
+  store::Record& r = data_file(data::REP).rec();
+  r.clear();
+  data::put(r, data::rep::YEAR, int64_t{1999});
+  data::put(r, data::rep::KWART, int64_t{2});
+  data::put(r, data::rep::WORKERS, int64_t{12});
+  data::put(r, data::rep::DATEPAY, int64_t{5});
+  namespace rep = data::rep;
+  const std::pair<data::FieldId, int64_t> amounts[] = {
+      {rep::S1, 1000000},  {rep::S1A, 800000}, {rep::S1B, 50},       {rep::S11, 20000},    {rep::S2N, 300000},
+      {rep::S2_1, 100000}, {rep::S2_2, 110000}, {rep::S2_3, 120000}, {rep::S12N, 10000},   {rep::S12_1, 1000},
+      {rep::S12_2, 2000},  {rep::S12_3, 3000},  {rep::S3, -123456789}, {rep::S4, 700},     {rep::S5, 400000},
+      {rep::S6, 900},      {rep::S7, 1100},     {rep::S8, 1300},      {rep::S13N, 200000}, {rep::S13_1, 90000},
+      {rep::S13_2, 95000}, {rep::S13_3, 99000}, {rep::S13W, 7000},    {rep::S14, 1500},
+  };
+  for (const auto& [id, kop] : amounts) r.field(id).set(money::Kopecks{kop});
+  con.key(key::F(2));  // out of the viewer
+  forms::print_statement(false);
+  tq::testing::expect_golden(report_bytes("vedom.txt"), "statement_full.txt");
+}
