@@ -383,4 +383,25 @@ TEST_F(SzwPrint, BatchOfThreeFormsIntoOneReportEndedByTheClosingCall) {
   EXPECT_EQ(std::count(singles.begin(), singles.end(), '\f'), 3);
 }
 
+// Three forms of one pack, numbered 1 to 3, into one report by the protocol
+// (start, continue, continue, closing call): the three whole forms one
+// after another, each with its own number.
+TEST_F(SzwPrint, BatchOfThreeFormsMatchesItsGolden) {
+  add_short_code(24, "НР"_cp, day(1, 1, 1999), "НАЕМНЫЕ РАБОТНИКИ"_cp, 2800);
+  periods(1999);
+  form(1999, 3);
+  set_report("batch.txt");
+  const uint8_t continues[] = {0, 1, 1};
+  for (int i = 0; i < 3; ++i) {
+    G_CONTINUE = continues[i];
+    G_MORE = 1;
+    G_EDITMODE = 0;
+    data::put(data_file(data::SZW).rec(), szw::NOM, int64_t{i + 1});
+    forms::PRN_SZW1();
+  }
+  G_CONTINUE = G_MORE = 0;
+  forms::PRN_SZW1();
+  expect_golden(report_bytes("batch.txt"), "szv1_batch_of_three.txt");
+}
+
 }  // namespace
