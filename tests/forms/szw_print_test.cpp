@@ -404,4 +404,21 @@ TEST_F(SzwPrint, BatchOfThreeFormsMatchesItsGolden) {
   expect_golden(report_bytes("batch.txt"), "szv1_batch_of_three.txt");
 }
 
+// Twelve month lines and six periods of a regional coefficient with one
+// additional entry: 12 + 2 x 6 + 1 = 25 lines, so the notice ends the front
+// side and the contract starts the back after the form feed.
+TEST_F(SzwPrint, Szv1WithTheBackSideNoticeMatchesItsGolden) {
+  add_short_code(24, "НР"_cp, day(1, 1, 1999), "НАЕМНЫЕ РАБОТНИКИ"_cp, 2800);
+  for (uint8_t n = 1; n <= 6; ++n) {
+    store::Record& p = period(7, 1999, 1, n);
+    data::put(p, szs::KOEF, int64_t{115});
+    add_period();
+  }
+  entry(7, 1999, 1, 6, 1);
+  add_entry();
+  store::Record& f = form(1999, 3);
+  for (int m = 1; m <= 12; ++m) f.field(szw::FL, m).set(1);
+  expect_golden(print_one(forms::PRN_SZW1, "szw1.txt"), "szv1_notice_at_25.txt");
+}
+
 }  // namespace
