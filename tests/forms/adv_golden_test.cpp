@@ -1,4 +1,4 @@
-// The certificates ADV-7 and ADV-8 byte for byte against their hand-written
+// ADV-2, ADV-7, ADV-8 and ADV-10 byte for byte against their hand-written
 // golden renderings, every field filled: a 40-letter surname, a firm name
 // cut at its field, dates on days below 10, an address and an issuing
 // authority running into their second parts.
@@ -102,4 +102,20 @@ TEST_F(AdvGolden, SummaryStatementOfACategory) {
   G_EDITMODE = 5;
   PRN_ADB10();
   tq::testing::expect_golden(report_bytes("rsv.vrm"), "adv10_full.txt");
+}
+
+// ADV-2 after the changed-data screen: every field of the identity and the
+// place of birth typed anew, the addresses and the telephone left as they
+// were (blank in the new data), the document printed as it stands; the old
+// identity from the copy taken when the screen started.
+TEST_F(AdvGolden, ExchangeApplicationAfterTheChangedDataScreen) {
+  for (const char* typed : {"СИДОРОВ", "ПЕТР", "ПЕТРОВИЧ", "Ж", "07031971", "МОСКВА", "ТВЕРСКОЙ", "МОСКОВСКАЯ", "РФ"}) {
+    con.type(typed);
+    con.key(key::Enter);
+  }
+  con.keys({key::F(10), key::Enter});  // "Запомнить изменения ?" - "Да"
+  G_EDITMODE = 0;
+  PRN_ADB2();
+  EXPECT_TRUE(con.script_done());
+  tq::testing::expect_golden(report_bytes("adv2.txt"), "adv2_changed.txt");
 }
