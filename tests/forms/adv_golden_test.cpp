@@ -1,4 +1,4 @@
-// ADV-2, ADV-7, ADV-8 and ADV-10 byte for byte against their hand-written
+// ADV-2, ADV-3, ADV-7, ADV-8 and ADV-10 byte for byte against their hand-written
 // golden renderings, every field filled: a 40-letter surname, a firm name
 // cut at its field, dates on days below 10, an address and an issuing
 // authority running into their second parts.
@@ -118,4 +118,19 @@ TEST_F(AdvGolden, ExchangeApplicationAfterTheChangedDataScreen) {
   PRN_ADB2();
   EXPECT_TRUE(con.script_done());
   tq::testing::expect_golden(report_bytes("adv2.txt"), "adv2_changed.txt");
+}
+
+// ADV-3 after the same changes: the old identity with its birth date and
+// place, the new data, the employer's statement with the old number.
+TEST_F(AdvGolden, DuplicateApplicationAfterTheChangedDataScreen) {
+  for (const char* typed : {"СИДОРОВ", "ПЕТР", "ПЕТРОВИЧ", "Ж", "07031971", "МОСКВА", "ТВЕРСКОЙ", "МОСКОВСКАЯ", "РФ"}) {
+    con.type(typed);
+    con.key(key::Enter);
+  }
+  con.keys({key::F(10), key::Enter});  // "Запомнить изменения ?" - "Да"
+  G_EDITMODE = 0;
+  PRN_ADB3();
+  EXPECT_TRUE(con.script_done());
+  EXPECT_EQ(G_EDITMODE, 8);
+  tq::testing::expect_golden(report_bytes("adb3.txt"), "adv3_changed.txt");
 }
