@@ -9,7 +9,6 @@
 #include "core/text.h"
 #include "data/catalogue.h"
 #include "personnel/z3.h"
-#include "screen/picture.h"
 #include "shell/classifier.h"
 #include "shell/dialogs.h"
 #include "shell/globals.h"
@@ -21,7 +20,6 @@
 
 namespace tq::earnings {
 
-using screen::Picture;
 using store::File;
 using store::Record;
 
@@ -31,27 +29,69 @@ constexpr int kLastLine = 56;       // lines of a page before its heading is rep
 constexpr int kFirstPageLines = 8;  // the title block and the heading of page 1
 constexpr int kLaterPageLines = 4;  // the heading of a later page
 
-Text number(int64_t v, int width, unsigned flags = Picture::kPlain) {
-  return screen::picture::format_number(Picture::number(width, flags), v);
-}
-Text zeros(int64_t v, int width) { return number(v, width, Picture::kZeros); }
+using report::Band;
+using report::Fmt;
+using report::Literal;
+using report::Slot;
+using report::Value;
 
-// A report line with fields at fixed columns (from 1).
-class Line {
- public:
-  Line& at(int col, std::string_view text) {
-    std::size_t from = static_cast<std::size_t>(col - 1);
-    if (text_.size() < from + text.size()) text_.resize(from + text.size(), ' ');
-    text_.replace(from, text.size(), text);
-    return *this;
-  }
-  Text str() const { return Text(rtrim(text_)); }
+constexpr std::string_view kTopRule = "   +-----------------------------------------------------------------------"_cp;
+constexpr std::string_view kRule = "   +-------------------------------------------------------------------------+"_cp;
+static_assert(kTopRule.size() == 75 && kRule.size() == 78);
 
- private:
-  Text text_;
+// The values of the bands.
+enum V { kYear, kPeriod, kFirm, kRegion, kDistrict, kRegnum, kPackNo, kPage, kDepartment, kRunning, kInsurance,
+         kWho, kNumber, kRks, kUt, kCode, kMonths, kDays, kCount };
+
+// The title block: an empty line, the year and period, the enterprise, its
+// registration number and the pack line (empty for all forms of the period).
+constexpr Literal kTitleLiterals[] = {
+    {2, 1, lst_lgt_text::kTitle}, {2, 46, lst_lgt_text::kYearFor}, {2, 56, lst_lgt_text::kQuarter},
+    {3, 1, lst_lgt_text::kFirm},  {4, 1, lst_lgt_text::kRegNumber}, {4, 22, "-"_cp},
+    {4, 26, "-"_cp},
 };
+constexpr Literal kPackTitleLiterals[] = {
+    {2, 1, lst_lgt_text::kTitle}, {2, 46, lst_lgt_text::kYearFor}, {2, 56, lst_lgt_text::kQuarter},
+    {3, 1, lst_lgt_text::kFirm},  {4, 1, lst_lgt_text::kRegNumber}, {4, 22, "-"_cp},
+    {4, 26, "-"_cp},              {5, 6, lst_lgt_text::kPack},
+};
+constexpr Slot kTitleSlots[] = {
+    {2, 42, Fmt::Z, 4, kYear},     {2, 55, Fmt::N, 1, kPeriod},   {3, 19, Fmt::T, 40, kFirm},
+    {4, 19, Fmt::Z, 3, kRegion},   {4, 23, Fmt::Z, 3, kDistrict}, {4, 27, Fmt::Z, 6, kRegnum},
+};
+constexpr Slot kPackTitleSlots[] = {
+    {2, 42, Fmt::Z, 4, kYear},     {2, 55, Fmt::N, 1, kPeriod},   {3, 19, Fmt::T, 40, kFirm},
+    {4, 19, Fmt::Z, 3, kRegion},   {4, 23, Fmt::Z, 3, kDistrict}, {4, 27, Fmt::Z, 6, kRegnum},
+    {5, 14, Fmt::T, 10, kPackNo},
+};
+// The column heading of every page, the page number at the end of its top rule.
+constexpr Literal kHeadingLiterals[] = {
+    {2, 1, kTopRule}, {3, 1, lst_lgt_text::kHead1}, {4, 1, lst_lgt_text::kHead2}, {5, 1, kRule}};
+constexpr Slot kHeadingSlots[] = {{2, 76, Fmt::NB, 3, kPage}};
+constexpr Literal kDepartmentLiterals[] = {{1, 1, "   |"_cp}, {1, 78, "|"_cp}};
+constexpr Slot kDepartmentSlots[] = {{1, 5, Fmt::T, 73, kDepartment}};
+constexpr Slot kEmployeeSlots[] = {
+    {1, 5, Fmt::N, 4, kRunning}, {1, 10, Fmt::SN, 14, kInsurance}, {1, 25, Fmt::T, 52, kWho}};
+// A period's own line and the line of one of its additional entries.
+constexpr Slot kPeriodSlots[] = {
+    {1, 14, Fmt::N, 6, kNumber}, {1, 21, Fmt::T, 3, kRks},    {1, 25, Fmt::T, 6, kUt},
+    {1, 32, Fmt::T, 19, kCode},  {1, 56, Fmt::N, 6, kMonths}, {1, 68, Fmt::N, 6, kDays}};
+constexpr Literal kEntryLiterals[] = {{1, 14, lst_lgt_text::kExtra}};
+constexpr Slot kEntrySlots[] = {
+    {1, 18, Fmt::Z, 2, kNumber}, {1, 21, Fmt::T, 3, kRks},    {1, 25, Fmt::T, 6, kUt},
+    {1, 32, Fmt::T, 19, kCode},  {1, 56, Fmt::N, 6, kMonths}, {1, 68, Fmt::N, 6, kDays}};
+constexpr Literal kRuleLiterals[] = {{1, 1, kRule}};
 
-Text rule() { return Text("   +") + Text(73, '-') + "+"; }
+constexpr int kWidth = 78;
+constexpr Band kTitleBand{"LST_LGT title", 5, kTitleLiterals, kTitleSlots, false, kWidth};
+constexpr Band kPackTitleBand{"LST_LGT title of a pack", 5, kPackTitleLiterals, kPackTitleSlots, false, kWidth};
+constexpr Band kHeadingBand{"LST_LGT heading", 5, kHeadingLiterals, kHeadingSlots, false, kWidth};
+constexpr Band kDepartmentLine{"LST_LGT department", 1, kDepartmentLiterals, kDepartmentSlots, false, kWidth};
+constexpr Band kEmployeeLine{"LST_LGT employee", 1, {}, kEmployeeSlots, false, kWidth};
+constexpr Band kPeriodLine{"LST_LGT period", 1, {}, kPeriodSlots, false, kWidth};
+constexpr Band kEntryLine{"LST_LGT entry", 1, kEntryLiterals, kEntrySlots, false, kWidth};
+// The closing rule of a page and of the list, with its form feed.
+constexpr Band kClosingRule{"LST_LGT closing rule", 1, kRuleLiterals, {}, true, kWidth};
 
 // The list, written band by band into the report stream.
 class PrivilegedList {
@@ -64,27 +104,29 @@ class PrivilegedList {
     lines_ = kFirstPageLines;
     if (pack_ != 0) by_pack();
     else by_period();
-    out_.lines({rule()}, true);
+    out_.band(kClosingRule, {});
   }
 
  private:
   void title() {
-    using namespace lst_lgt_text;
-    out_.lines({Text(),
-               Text(kTitle) + zeros(G_YEAR, 4) + Text(kYearFor) + std::to_string(G_PERIOD) + Text(kQuarter),
-               Text(kFirm) + Text(head(G_FIRMNAME, 40)),
-               Text(kRegNumber) + zeros(G_REGION, 3) + "-" + zeros(G_DISTRICT, 3) + "-" + zeros(G_REGNUM, 6),
-               pack_ != 0 ? Line().at(6, Text(kPack) + std::to_string(pack_)).str() : Text()});
+    v_[kYear] = G_YEAR;
+    v_[kPeriod] = G_PERIOD;
+    v_[kFirm] = Value(Text(G_FIRMNAME));
+    v_[kRegion] = G_REGION;
+    v_[kDistrict] = G_DISTRICT;
+    v_[kRegnum] = G_REGNUM;
+    v_[kPackNo] = Value(Text(std::to_string(pack_)));
+    out_.band(pack_ != 0 ? kPackTitleBand : kTitleBand, v_);
   }
   void heading() {
-    Text top = Text("   +") + Text(71, '-') + number(page_, 3, Picture::kBlankIfZero);
-    out_.lines({Text(), top, Text(lst_lgt_text::kHead1), Text(lst_lgt_text::kHead2), rule()});
+    v_[kPage] = page_;
+    out_.band(kHeadingBand, v_);
   }
-  void print(const Text& line) {
-    out_.lines({line});
+  void print(const Band& line) {
+    out_.band(line, v_);
     if (++lines_ > kLastLine) {
       ++page_;
-      out_.lines({rule()}, true);
+      out_.band(kClosingRule, {});
       heading();
       lines_ = kLaterPageLines;
     }
@@ -147,32 +189,28 @@ class PrivilegedList {
 
   void employee(Record& e, int64_t otdel) {
     if (!last_otdel_ || *last_otdel_ != otdel) {
-      Text name = std::to_string(otdel) + " " + class_name(kClassDepartments, otdel);
-      print(Text("   |") + fixed(name, 73) + "|");
+      v_[kDepartment] = Value(Text(std::to_string(otdel) + " " + class_name(kClassDepartments, otdel)));
+      print(kDepartmentLine);
       last_otdel_ = otdel;
     }
     auto initial = [&](data::FieldId field) { return Text(1, e.field(field).text()[0]); };
-    Text who = Text(rtrim(e.field(data::wrk::FIO1).text())) + " " + initial(data::wrk::FIO2) + ". " +
-               initial(data::wrk::FIO3) + ". " +
-               class_name(kClassPositions, e.num(data::wrk::POST));
-    print(Line()
-              .at(5, number(++running_, 4))
-              .at(10, screen::picture::format_number(Picture::pattern("000-000-000 00"), e.num(data::wrk::REGNOMER)))
-              .at(25, head(who, 52))
-              .str());
+    v_[kRunning] = ++running_;
+    v_[kInsurance] = e.num(data::wrk::REGNOMER);
+    v_[kWho] = Value(Text(rtrim(e.field(data::wrk::FIO1).text())) + " " + initial(data::wrk::FIO2) + ". " +
+                     initial(data::wrk::FIO3) + ". " + class_name(kClassPositions, e.num(data::wrk::POST)));
+    print(kEmployeeLine);
     G_EDITMODE = 5;
   }
 
   void period(Record& p) {
     const Text rks = p.field(data::szs::RKS).text();
-    print(Line()
-              .at(14, number(p.num(data::szs::ORDERP), 6))
-              .at(21, rks)
-              .at(25, p.field(data::szs::UT).text())
-              .at(32, head(p.field(data::szs::VO3).text(), 19))
-              .at(56, number(0, 6))
-              .at(68, number(0, 6))
-              .str());
+    v_[kNumber] = p.num(data::szs::ORDERP);
+    v_[kRks] = Value(rks);
+    v_[kUt] = Value(p.field(data::szs::UT).text());
+    v_[kCode] = Value(p.field(data::szs::VO3).text());
+    v_[kMonths] = 0;
+    v_[kDays] = 0;
+    print(kPeriodLine);
     File& l = data_file(data::SZL);
     Record& e = l.rec();
     e.clear();
@@ -185,14 +223,13 @@ class PrivilegedList {
     while (l.next() == store::kOk && e.num(data::szl::TAB_NUM) == p.num(data::szs::TAB_NUM) &&
            e.num(data::szl::YEAR) == p.num(data::szs::YEAR) && e.num(data::szl::ORDER) == p.num(data::szs::ORDER) &&
            e.num(data::szl::ORDERP) == p.num(data::szs::ORDERP)) {
-      print(Line()
-                .at(14, Text(lst_lgt_text::kExtra) + zeros(e.num(data::szl::ORDERN), 2))
-                .at(21, rks)
-                .at(25, e.field(data::szl::UT).text())
-                .at(32, head(e.field(data::szl::VO3).text(), 19))
-                .at(56, number(e.num(data::szl::VO1), 6))
-                .at(68, number(e.num(data::szl::VO2), 6))
-                .str());
+      v_[kNumber] = e.num(data::szl::ORDERN);
+      v_[kRks] = Value(rks);
+      v_[kUt] = Value(e.field(data::szl::UT).text());
+      v_[kCode] = Value(e.field(data::szl::VO3).text());
+      v_[kMonths] = e.num(data::szl::VO1);
+      v_[kDays] = e.num(data::szl::VO2);
+      print(kEntryLine);
     }
   }
 
@@ -202,9 +239,14 @@ class PrivilegedList {
   int lines_ = 0;
   int64_t running_ = 0;
   std::optional<int64_t> last_otdel_;
+  std::vector<Value> v_ = std::vector<Value>(kCount);
 };
 
 }  // namespace
+
+std::vector<report::Band> privileged_list_bands() {
+  return {kTitleBand, kPackTitleBand, kHeadingBand, kDepartmentLine, kEmployeeLine, kPeriodLine, kEntryLine, kClosingRule};
+}
 
 Text privileged_list_file(int32_t pack_number) {
   // Three digits with leading zeros; a larger number keeps all of its digits.

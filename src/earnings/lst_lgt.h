@@ -17,8 +17,10 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "core/cp866.h"
+#include "shell/report.h"
 
 namespace tq::earnings {
 
@@ -29,6 +31,9 @@ namespace tq::earnings {
 void LST_LGT(int32_t pack_number = 0);
 // "\report\lgotsNNN.txt" under the base directory for a pack number.
 Text privileged_list_file(int32_t pack_number);
+
+// Every band of the list as declared (for the declaration check).
+std::vector<report::Band> privileged_list_bands();
 
 // The list for all forms of the working period, shown in the viewer.
 void show_privileged_list();

@@ -127,7 +127,6 @@ class LongService {
                           ". " + first_letter(w.field(data::wrk::FIO3).trimmed()) + ". " +
                           class_name(2, w.field(data::wrk::POST).num());
         row(Line()
-                .at(4, "|")
                 .at(5, N(number_++, 4))
                 .at(10, SN(w.field(data::wrk::REGNOMER).num()))
                 .at(25, T(name, 52))
@@ -135,7 +134,6 @@ class LongService {
         G_EDITMODE = 1;
       }
       row(Line()
-              .at(4, "|")
               .at(25, N(s.field(data::szs::ORDERP).num(), 6))
               .at(32, T(s.field(data::szs::RKS).text(), 3))
               .at(39, T(s.field(data::szs::VO).text(), 8))

@@ -1,5 +1,6 @@
-// The list of employees with privileged service: the report file line by
-// line (title, heading, departments, employees, periods and their entries),
+// The list of employees with privileged service: its declared bands, the
+// report file line by line (title, heading, departments, employees, periods
+// and their entries),
 // the forms it takes (period, pack, department range), its pages and the
 // edit mode it hands back.
 #include <gtest/gtest.h>
@@ -19,7 +20,8 @@ using namespace tq;
 
 namespace {
 
-// A line with texts at columns (from 1), trailing blanks cut.
+// A line with texts at columns (from 1); a line runs to the end of its last
+// text (fields come padded to their width).
 std::string cols(std::vector<std::pair<int, std::string>> parts) {
   std::u32string line;
   for (auto& [col, utf8] : parts) {
@@ -33,10 +35,16 @@ std::string cols(std::vector<std::pair<int, std::string>> parts) {
     if (line.size() < from + t.size()) line.resize(from + t.size(), U' ');
     line.replace(from, t.size(), t);
   }
-  while (!line.empty() && line.back() == U' ') line.pop_back();
   std::string out;
   for (char32_t c : line) cp866::append_utf8(out, c);
   return out;
+}
+
+// A text padded with blanks to n characters.
+std::string pad(const std::string& utf8, int n) {
+  int len = 0;
+  for (std::string_view s = utf8; !s.empty(); ++len) s.remove_prefix(cp866::decode_utf8(s)->len);
+  return utf8 + std::string(static_cast<std::size_t>(n > len ? n - len : 0), ' ');
 }
 
 std::string rule() { return "   +" + std::string(73, '-') + "+"; }
@@ -122,7 +130,7 @@ class PrivilegedList : public tq::testing::PersonnelFiles {
   std::vector<std::string> title(const std::string& pack_line = "") {
     return {"",
             "     Список работников, имеющих льготы в 2002 году за 5 квартал",
-            "     Предприятие: ООО РОМАШКА",
+            "     Предприятие: " + pad("ООО РОМАШКА", 40),
             "     Рег. номер : 069-012-000345",
             pack_line};
   }
@@ -138,7 +146,7 @@ class PrivilegedList : public tq::testing::PersonnelFiles {
     return line + std::string(static_cast<std::size_t>(73 - n), ' ') + "|";
   }
   std::string worker(int n, const std::string& reg, const std::string& who) {
-    return cols({{5, std::string(4 - std::to_string(n).size(), ' ') + std::to_string(n)}, {10, reg}, {25, who}});
+    return cols({{5, std::string(4 - std::to_string(n).size(), ' ') + std::to_string(n)}, {10, reg}, {25, pad(who, 52)}});
   }
   std::string num6(int v) {
     std::string s = std::to_string(v);
@@ -226,7 +234,7 @@ TEST_F(PrivilegedList, TakesThePackOrTheDepartmentRangeAndTellsWhetherAnybodyWas
     const std::string number = std::to_string(1000 + c.pack).substr(1);
     EXPECT_EQ(cp866::to_utf8(G_REPFILE), "\\zarplata\\report\\lgots" + number + ".txt");
     ASSERT_GT(lines.size(), 4u);
-    EXPECT_EQ(lines[4], c.pack ? "     Пачка N~" + std::to_string(c.pack) : "");
+    EXPECT_EQ(lines[4], c.pack ? "     Пачка N~" + pad(std::to_string(c.pack), 10) : "");
   }
 }
 
@@ -254,4 +262,13 @@ TEST_F(PrivilegedList, StartsANewPageAfterFiftySixLinesAndIsShown) {
   EXPECT_EQ(second, std::vector<std::string>(head.begin() + 1, head.end()));
   EXPECT_EQ(lines[body + 55], worker(25, "000-000-000 00", "ИВАНОВ И. И. СЛЕСАРЬ"));
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "\f"), 2);
+}
+
+TEST(PrivilegedListBands, EveryDeclaredBandIsSound) {
+  const std::vector<report::Band> bands = earnings::privileged_list_bands();
+  EXPECT_EQ(bands.size(), 8u);
+  for (const report::Band& b : bands) {
+    const std::vector<std::string> errors = report::check_band(b);
+    EXPECT_TRUE(errors.empty()) << b.name << ": " << (errors.empty() ? "" : errors[0]);
+  }
 }

@@ -383,4 +383,42 @@ TEST_F(SzwPrint, BatchOfThreeFormsIntoOneReportEndedByTheClosingCall) {
   EXPECT_EQ(std::count(singles.begin(), singles.end(), '\f'), 3);
 }
 
+// Three forms of one pack, numbered 1 to 3, into one report by the protocol
+// (start, continue, continue, closing call): the three whole forms one
+// after another, each with its own number.
+TEST_F(SzwPrint, BatchOfThreeFormsMatchesItsGolden) {
+  add_short_code(24, "НР"_cp, day(1, 1, 1999), "НАЕМНЫЕ РАБОТНИКИ"_cp, 2800);
+  periods(1999);
+  form(1999, 3);
+  set_report("batch.txt");
+  const uint8_t continues[] = {0, 1, 1};
+  for (int i = 0; i < 3; ++i) {
+    G_CONTINUE = continues[i];
+    G_MORE = 1;
+    G_EDITMODE = 0;
+    data::put(data_file(data::SZW).rec(), szw::NOM, int64_t{i + 1});
+    forms::PRN_SZW1();
+  }
+  G_CONTINUE = G_MORE = 0;
+  forms::PRN_SZW1();
+  expect_golden(report_bytes("batch.txt"), "szv1_batch_of_three.txt");
+}
+
+// Twelve month lines and six periods of a regional coefficient with one
+// additional entry: 12 + 2 x 6 + 1 = 25 lines, so the notice ends the front
+// side and the contract starts the back after the form feed.
+TEST_F(SzwPrint, Szv1WithTheBackSideNoticeMatchesItsGolden) {
+  add_short_code(24, "НР"_cp, day(1, 1, 1999), "НАЕМНЫЕ РАБОТНИКИ"_cp, 2800);
+  for (uint8_t n = 1; n <= 6; ++n) {
+    store::Record& p = period(7, 1999, 1, n);
+    data::put(p, szs::KOEF, int64_t{115});
+    add_period();
+  }
+  entry(7, 1999, 1, 6, 1);
+  add_entry();
+  store::Record& f = form(1999, 3);
+  for (int m = 1; m <= 12; ++m) f.field(szw::FL, m).set(1);
+  expect_golden(print_one(forms::PRN_SZW1, "szw1.txt"), "szv1_notice_at_25.txt");
+}
+
 }  // namespace

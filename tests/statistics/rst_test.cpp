@@ -15,6 +15,7 @@
 #include "forms/forms_fixture.h"
 
 using namespace tq;
+using tq::testing::day;
 using tq::testing::golden_rendering;
 
 namespace {
@@ -160,6 +161,18 @@ TEST_F(Statistics, EmployeesByInsuranceNumberLeaveOutThoseWithout) {
   EXPECT_TRUE(has(l, " Отобрано сотрудников:2"));
 }
 
+// A 40-letter surname cuts the name at 50 characters; insurance number 1
+// prints with its leading zeros; the employee without one is left out.
+TEST_F(Statistics, EmployeesByInsuranceNumberAgainstTheirGolden) {
+  add_employee(1, 7, cp("ИВАНОВ"), 0);
+  add_employee(1, 8, cp("КОНСТАНТИНОПОЛЬСКИЙ-ВЕЛИКОРЕЦКИЙ-ПЕТРОВА"), 22233344455);
+  add_employee(2, 9, cp("АНИКИН"), 11122233344);
+  add_employee(1, 1234567, cp("СИДОРОВ"), 1);
+  set_report("rst2.txt");
+  RST2();
+  tq::testing::expect_golden(report_bytes("rst2.txt"), "rst2_all.txt");
+}
+
 TEST_F(Statistics, EscWaitingEndsTheListWithoutItsCount) {
   for (int t = 1; t <= 3; ++t) add_employee(1, t, cp("ИВАНОВ"), 0);
   set_report("rst_otdl.txt");
@@ -248,6 +261,57 @@ TEST_F(Statistics, FormsWithNumbersAgainstTheirGolden) {
   tq::testing::expect_golden(report_bytes("rst3_1.txt"), "rst3_with_numbers.txt");
 }
 
+// Mode 0, every field filled: a 40-letter surname, the birth date and the
+// document line, a negative employer's amount, sick pay of 0.50, a contract
+// dated on a day below 10, a period with both service texts, its position
+// code and an additional entry with its own.
+TEST_F(Statistics, FormsWithoutNumbersAgainstTheirGolden) {
+  add_employee(1, 7, cp("ИВАНОВ"), 1234567801);
+  form(7, 1, 100000, 0);
+  add_employee(1, 8, cp("КОНСТАНТИНОПОЛЬСКИЙ-ВЕЛИКОРЕЦКИЙ-ПЕТРОВА"), 0);
+  add_questionnaire(8);
+  store::File& a = data_file(data::ANK);
+  a.rec().field(data::ank::TAB_NUMB).set(8);
+  ASSERT_EQ(a.get(data::ank::KEY1), 0);
+  data::put(a.rec(), data::ank::SERIA, "II-ОН"_cp);
+  data::put(a.rec(), data::ank::DOCDAY, day(5, 3, 1990));
+  data::put(a.rec(), data::ank::PUTDOC, "ОВД Г.ТВЕРИ"_cp);
+  ASSERT_EQ(a.put(), 0);
+  form(8, 1, 100000, 50, 1);
+  store::File& f = data_file(data::SZW);
+  ASSERT_EQ(f.get(data::szw::KEY3), 0);  // the form just written, by its keys
+  f.rec().field(data::szw::SUM, 2, 2).set(0);
+  f.rec().field(data::szw::SUM, 3, 2).set(0);
+  data::put(f.rec(), data::szw::SUMMAPRD, int64_t{-123456789});
+  data::put(f.rec(), data::szw::NUMDOG, "12"_cp);
+  data::put(f.rec(), data::szw::DATEDOG, day(5, 3, 2002));
+  data::put(f.rec(), data::szw::TPAY, "ГПД"_cp);
+  ASSERT_EQ(f.put(), 0);
+  store::Record& p = period(8, 2002, 1, 1);
+  ASSERT_EQ(data_file(data::SZS).get(data::szs::KEY), 0);
+  data::put(p, data::szs::DATE_FROM, day(1, 1, 2002));
+  data::put(p, data::szs::DATE_TO, day(31, 3, 2002));
+  data::put(p, data::szs::RKS, "РКС"_cp);
+  data::put(p, data::szs::UT, "ЗП12А"_cp);
+  data::put(p, data::szs::SO, "ЗАКОН"_cp);
+  data::put(p, data::szs::SD1, int64_t{12});
+  data::put(p, data::szs::SD2, int64_t{5});
+  data::put(p, data::szs::SD3, "АДМДНИ"_cp);
+  data::put(p, data::szs::VO, "ВЫСЛУГА"_cp);
+  data::put(p, data::szs::VO3, "1010100А-17541"_cp);
+  ASSERT_EQ(data_file(data::SZS).put(), 0);
+  store::Record& e = entry(8, 2002, 1, 1, 1);
+  ASSERT_EQ(data_file(data::SZL).get(data::szl::KEY), 0);
+  data::put(e, data::szl::UT, "ЗП12Б"_cp);
+  data::put(e, data::szl::VO1, int64_t{3});
+  data::put(e, data::szl::VO2, int64_t{7});
+  data::put(e, data::szl::VO3, "2010000А"_cp);
+  ASSERT_EQ(data_file(data::SZL).put(), 0);
+  G_EDITMODE = 2;
+  RST3(0);
+  tq::testing::expect_golden(report_bytes("rst3_0.txt"), "rst3_without_numbers.txt");
+}
+
 TEST_F(Statistics, FormsWithoutNumbersWhenEveryoneHasOne) {
   add_employee(1, 7, cp("ИВАНОВ"), 1234567801);
   form(7, 1, 100000, 0);
@@ -289,6 +353,48 @@ TEST_F(Statistics, LongServiceListsOnlyPeriodsWithABasis) {
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(cols(*p, 25, 6), "     2");
   EXPECT_EQ(cols(*p, 56, 6), "    12");
+}
+
+// By pack: the caption, departments with their names, a 40-letter surname
+// cutting the position, an employee without insurance number, a period
+// without a basis left out.
+TEST_F(Statistics, LongServiceOfAPackAgainstItsGolden) {
+  add_class(1, 1, "ЦЕХ"_cp);
+  add_class(1, 2, "ОФИС"_cp);
+  add_class(2, 1, "СЛЕСАРЬ"_cp);
+  report::G_PACK.number = 12;
+  add_employee(1, 8, cp("КОНСТАНТИНОПОЛЬСКИЙ-ВЕЛИКОРЕЦКИЙ-ПЕТРОВА"), 12345678901);
+  add_employee(2, 9, cp("СИДОРОВА"), 0, {}, {}, "АННА"_cp, "ПЕТРОВНА"_cp);
+  struct Form {
+    int32_t tab;
+    uint8_t nom;
+  };
+  for (const Form& x : {Form{8, 1}, Form{9, 2}}) {
+    store::File& f = data_file(data::SZW);
+    f.rec().clear();
+    data::put(f.rec(), data::szw::YEAR, int64_t{2002});
+    data::put(f.rec(), data::szw::KWART, int64_t{5});
+    data::put(f.rec(), data::szw::TAB_NUM, int64_t{x.tab});
+    data::put(f.rec(), data::szw::ORDER, int64_t{1});
+    data::put(f.rec(), data::szw::NPACH, int64_t{12});
+    data::put(f.rec(), data::szw::NOM, int64_t{x.nom});
+    ASSERT_EQ(f.add(), 0);
+  }
+  store::Record& p1 = period(8, 2002, 1, 1);
+  data::put(p1, data::szs::RKS, "РКС"_cp);
+  data::put(p1, data::szs::VO, "ВЫСЛУГА"_cp);
+  data::put(p1, data::szs::VO1, int64_t{11});
+  data::put(p1, data::szs::VO2, int64_t{5});
+  add_period();
+  store::Record& p2 = period(8, 2002, 1, 2);
+  data::put(p2, data::szs::RKS, "МКС"_cp);
+  add_period();
+  store::Record& p3 = period(9, 2002, 1, 3);
+  data::put(p3, data::szs::VO, "ЗП80РК"_cp);
+  add_period();
+  RST5();
+  EXPECT_EQ(G_EDITMODE, 5);
+  tq::testing::expect_golden(report_bytes("vislg012.txt"), "rst5_pack.txt");
 }
 
 }  // namespace
