@@ -431,3 +431,27 @@ TEST_F(Export, SelectionFileInUseUntilTheLineMapsAreRead) {
   EXPECT_EQ(boxes, 1);
   EXPECT_TRUE(fs::is_regular_file(report));
 }
+
+// The department range and the department list both limit the documents.
+TEST_F(Export, DepartmentRangeAndListLimitTheDocuments) {
+  for (int d = 1; d <= 4; ++d) {
+    employee(d, 0, d);
+    employee(10 + d, 11223344595 + d, d);
+    store::File& f = data_file(data::SZW);
+    ASSERT_EQ(f.get_record(form(10 + d, 2002, 1, "НР", false)), 0);
+    f.rec().set(szw::OTDEL, d);
+    ASSERT_EQ(f.put(), 0);
+  }
+  struct Case { int64_t from, to; std::vector<int64_t> list; int64_t want; };
+  const Case cases[] = {
+      {0, 0, {}, 4}, {0, 0, {1, 3}, 2}, {2, 4, {}, 3}, {2, 4, {1, 3}, 1}, {0, 0, {5}, 0},
+  };
+  for (const Case& c : cases) {
+    forms::ExportSettings s;
+    s.dept_from = c.from;
+    s.dept_to = c.to;
+    s.departments = c.list;
+    EXPECT_EQ(forms::count_questionnaires(s), c.want) << c.from << "-" << c.to;
+    EXPECT_EQ(forms::select_forms(s, 2002, 1).chosen, c.want) << c.from << "-" << c.to;
+  }
+}
