@@ -1,5 +1,6 @@
 #include "forms/adb_prt1.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -8,6 +9,7 @@
 #include "screen/keys.h"
 #include "screen/screen.h"
 #include "screen/window.h"
+#include "shell/classifier.h"
 #include "shell/department_filter.h"
 #include "shell/dialogs.h"
 #include "shell/globals.h"
@@ -187,6 +189,64 @@ bool drive_ok(Window& w, Text& drive, int message_row) {
   return true;
 }
 
+}  // namespace
+
+// When the list is not empty only the employees (forms) of its departments
+// are taken; kept in code order for the program run.
+void department_list() {
+  std::vector<int64_t>& list = export_settings().departments;
+  auto add = [&list] {
+    if (!choose_code(1, 0)) return;
+    const int64_t code = data::num(data_file(data::CLZ).rec(), data::clz::CODE);
+    auto at = std::lower_bound(list.begin(), list.end(), code);
+    if (at == list.end() || *at != code) list.insert(at, code);
+  };
+  if (list.empty()) add();
+  if (list.empty()) return;
+  constexpr int kRows = 20;
+  Window w({.rows = 23, .cols = 28, .row = 2, .col = 11, .attr = kMenuAttr, .shadow = true,
+            .elements = {centred(2, 1, 27, "Отделы для выгрузки"_cp)}});
+  w.open();
+  int top = 0, bar = 0;  // positions in the list
+  for (;;) {
+    if (list.empty()) return w.close();
+    bar = std::clamp(bar, 0, static_cast<int>(list.size()) - 1);
+    top = std::clamp(top, std::max(0, bar - kRows + 1), bar);
+    for (int i = 0; i < kRows; ++i) {
+      const int at = top + i;
+      Text row(26, ' ');
+      if (at < static_cast<int>(list.size())) {
+        char code[8];
+        std::snprintf(code, sizeof code, "%5lld", static_cast<long long>(list[static_cast<std::size_t>(at)]));
+        row = Text(code) + " " + fixed(class_name(1, list[static_cast<std::size_t>(at)]), 20);
+      }
+      w.screen().show(3 + i, 2, row);
+      w.screen().paint(3 + i, 2, 1, 26, at == bar ? kSelectAttr : kMenuAttr);
+    }
+    const key::Code k = w.screen().wait_key();
+    if (k == key::Up || k == key::Down) {
+      const int to = bar + (k == key::Up ? -1 : 1);
+      if (to < 0 || to >= static_cast<int>(list.size())) {
+        w.screen().beep();
+        w.screen().beep();
+      } else {
+        bar = to;
+      }
+    } else if (k == key::Ins) {
+      add();
+    } else if (k == key::Del) {
+      list.erase(list.begin() + bar);
+    } else if (k == key::F(10)) {
+      return w.close();
+    } else if (k == key::Esc) {
+      if (ask("Очистить список отделов ?"_cp)) list.clear();
+      return w.close();
+    }
+  }
+}
+
+namespace {
+
 // Items 1 and 2.
 void questionnaires(int item) {
   ExportSettings& s = export_settings();
@@ -212,10 +272,11 @@ void questionnaires(int item) {
       // Screen row 18, column 45: inside this window.
       Screen::current().show(18 - 8 + 1, 45 - 35 + 1,
                              fixed(n ? Text("Анкеты : "_cp) + std::to_string(n) : Text(export_text::kNoData), 30));
-      w.set_completion_keys({key::F(3), key::F(9), key::F(10), key::Esc});
+      w.set_completion_keys({key::F(3), key::F(4), key::F(9), key::F(10), key::Esc});
       Input in = w.input();
       if (in.event == Event::Cancel || in.key == key::Esc) return w.close();
       if (in.key == key::F(3)) procedures().SET_OTDEL();
+      if (in.key == key::F(4)) department_list();
       if (in.key == key::F(9)) s.marked_only = !s.marked_only;
       if (in.event == Event::Field && in.field == w.number("drive") && !drive_ok(w, drive, 11)) w.select("drive");
       if (in.key == key::F(10)) {
@@ -286,9 +347,26 @@ void individual(int item) {
     w.screen().show(11, 28, fixed(is_blank(s.category) ? Text("ВСЕ"_cp) : s.category, 4));
     w.screen().show(12, 37, s.marked_only ? "Включено"_cp : "        "_cp);
     w.screen().show(1, 44, s.coef_not_privileged ? "1" : " ");
-    w.set_completion_keys({key::F(3), key::F(6), key::F(9), key::F(10), key::Esc});
+    w.set_completion_keys({key::F(2), key::F(3), key::F(4), key::F(6), key::F(7), key::F(9), key::F(10), key::Esc});
     Input in = w.input();
     if (in.event == Event::Cancel || in.key == key::Esc) return w.close();
+    if (in.key == key::F(2)) {
+      // The form type from its class, the list at the current one.
+      if (choose_short_code(21, rtrim(is_blank(s.type) ? Text("ИСХД"_cp) : s.type)))
+        s.type = Text(rtrim(data::text(data_file(data::CLZ).rec(), data::clz::SHNAME)));
+      reselect();
+    }
+    if (in.key == key::F(7)) {
+      // The payer category from its class; no choice: every category.
+      s.category = choose_short_code(24, rtrim(s.category))
+                       ? Text(rtrim(data::text(data_file(data::CLZ).rec(), data::clz::SHNAME)))
+                       : Text("ВСЕ"_cp);
+      reselect();
+    }
+    if (in.key == key::F(4)) {
+      department_list();
+      reselect();
+    }
     if (in.key == key::F(3)) {
       procedures().SET_OTDEL();
       s.dept_from = G_OTDEL_FILTER.low;

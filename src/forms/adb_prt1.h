@@ -15,6 +15,11 @@ namespace tq::forms {
 
 void ADB_PRT1();
 
+// F4 of the export windows: the department list of the export settings,
+// chosen through HL_OTDEL with class 1 (Ins adds, Del removes, F10 keeps,
+// Esc asks whether to empty it).
+void department_list();
+
 // Pack end of menu item `item` (1..5): the pack joins `queue` and its
 // reports are written and shown (items 2, 4 and 5).
 void pack_end_reports(int item, const WrittenPack& pack, std::vector<PackToCheck>& queue);

@@ -41,6 +41,18 @@ std::map<std::string, std::unique_ptr<store::File>>& held_maps() {
   return *maps;
 }
 
+// The selection file of the forms chosen for a form export, open (and so in
+// use for other workstations) from its creation until the line maps of its
+// packs have been read, or until the next selection replaces it.
+std::unique_ptr<store::File>& held_selection() {
+  static auto* sel = new std::unique_ptr<store::File>;
+  return *sel;
+}
+void release_selection() {
+  if (held_selection()) held_selection()->close();
+  held_selection().reset();
+}
+
 Text type_of(const ExportSettings& s) { return is_blank(s.type) ? Text("ИСХД"_cp) : Text(rtrim(s.type)); }
 Text category_of(const ExportSettings& s) { return is_blank(s.category) ? Text("ВСЕ"_cp) : Text(rtrim(s.category)); }
 
@@ -66,6 +78,49 @@ void remove_map(const std::string& path) {
 }
 
 Text dos_failure(int code) { return std::to_string(code) + " " + dos::error_text(code); }
+
+// Creates the selection file empty: "sp" and the first six-digit number that
+// no other workstation holds (a number in use is passed over, any other
+// failure ends the selection); nullptr after `failed` when it cannot be made.
+store::File* new_selection(const std::function<void(const Text&)>& failed) {
+  release_selection();
+  std::error_code ec;
+  const std::string dir = data_dir() + "/report/";
+  for (int64_t n = 1; n <= 999999; ++n) {
+    std::string path = std::to_string(n);
+    path = dir + "sp" + std::string(6 - path.size(), '0') + path;
+    if (fs::exists(path + ".dat", ec)) {
+      store::File probe(data::PIC);
+      if (probe.open_exclusive(path) == store::kAccessDenied) continue;
+      probe.close();
+    }
+    auto f = std::make_unique<store::File>(data::PIC);
+    const int rc = f->create(path);
+    if (rc == store::kAccessDenied) continue;  // taken since the look
+    if (rc != store::kOk) {
+      failed(f->error_text());
+      return nullptr;
+    }
+    held_selection() = std::move(f);
+    return held_selection().get();
+  }
+  failed(dos_failure(store::kAccessDenied));
+  return nullptr;
+}
+
+// One record of the selection file; false (after `failed`) when it cannot
+// be written.
+bool add_selected(store::File& pic, int64_t num, int64_t ptr, int64_t type, const Text& tprd,
+                  const std::function<void(const Text&)>& failed) {
+  pic.rec().clear();
+  pic.rec().set(data::pic::NUM, num);
+  pic.rec().set(data::pic::PTR, ptr);
+  pic.rec().set(data::pic::TYPE, type);
+  pic.rec().set(data::pic::TPRD, std::string_view(tprd));
+  if (pic.add() == store::kOk) return true;
+  failed(pic.error_text());
+  return false;
+}
 
 // The documents of one pack as they are assembled.
 struct Assembly {
@@ -317,7 +372,12 @@ bool privileged(store::Record& form, bool coef_not_privileged) {
   return false;
 }
 
-std::vector<Chosen> choose_forms(const ExportSettings& s, int year, int period, FormSelection& sel) {
+// The forms of the working year and period the settings choose, each also a
+// record of the selection file `pic` (when given: type 1 privileged, else
+// 0); *ok false when the file could not be written.
+std::vector<Chosen> choose_forms(const ExportSettings& s, int year, int period, FormSelection& sel,
+                                 store::File* pic = nullptr, bool* ok = nullptr,
+                                 const std::function<void(const Text&)>& failed = [](const Text&) {}) {
   std::vector<Chosen> out;
   store::File& f = data_file(data::SZW);
   f.rec().clear();
@@ -353,6 +413,11 @@ std::vector<Chosen> choose_forms(const ExportSettings& s, int year, int period, 
     ++sel.chosen;
     if (priv) ++sel.privileged;
     out.push_back({recno, priv, form.text(szw::TPRD), form.num(szw::NPACH)});
+    if (pic && !add_selected(*pic, static_cast<int64_t>(out.size()), recno, priv ? 1 : 0, out.back().category,
+                             failed)) {
+      if (ok) *ok = false;
+      break;
+    }
   }
   return out;
 }
@@ -428,6 +493,7 @@ void release_line_map(const std::string& path) {
   if (it == held_maps().end()) return;
   it->second->close();
   held_maps().erase(it);
+  if (held_maps().empty()) release_selection();
 }
 
 ExportSettings& export_settings() {
@@ -567,7 +633,10 @@ ExportResult export_statements(const ExportSettings& s, int year, int period, co
 
 FormSelection select_forms(const ExportSettings& s, int year, int period) {
   FormSelection sel;
-  choose_forms(s, year, period, sel);
+  // The window's selection is a selection of its own: the file made again.
+  store::File* pic = new_selection([](const Text&) {});
+  choose_forms(s, year, period, sel, pic);
+  release_selection();
   return sel;
 }
 
@@ -609,13 +678,25 @@ ExportResult export_forms(const ExportSettings& s, int year, int period, bool ch
     std::vector<int64_t> ordinary, privileged;
   };
   std::vector<Group> groups;
+  const auto failed = [&ex](const Text& why) { ex.fail(why); };
+  // Without a pack whose line map is still to be read, nothing keeps the
+  // selection in use once the export ends.
+  struct Release {
+    ~Release() {
+      if (held_maps().empty()) release_selection();
+    }
+  } release_at_end;
+  store::File* pic = new_selection(failed);
+  if (!pic) return ex.result();
+  bool ok = true;
   if (old_numbering) {
     // The forms of the period that were in packs first..last, whatever their
     // type, category, department and mark; new numbering starts again every
-    // period, so the period is what tells the packs apart.
-    std::map<int64_t, Group> by_pack;
+    // period, so the period is what tells the packs apart.  The selection
+    // record's type is the old pack number.
     store::File& f = data_file(data::SZW);
-    for (int64_t p = run.first_pack; p <= run.last_pack && p <= kMaxPackNumber; ++p) {
+    int64_t num = 0;
+    for (int64_t p = run.first_pack; ok && p <= run.last_pack && p <= kMaxPackNumber; ++p) {
       std::vector<int64_t> recnos;
       f.rec().clear();
       f.rec().set(szw::YEAR, year);
@@ -626,28 +707,64 @@ ExportResult export_forms(const ExportSettings& s, int year, int period, bool ch
         if (f.rec().num(szw::KWART) == period) recnos.push_back(f.recno());
       for (int64_t r : recnos) {
         if (f.get_record(r) != store::kOk) continue;
+        const Text tprd(f.rec().text(szw::TPRD));
         if (!employee_of(f.rec().num(szw::TAB_NUM)) || data_file(data::WRK).rec().num(wrk::REGNOMER) == 0) continue;
-        Group& g = by_pack[p];
-        g.pack = p;
-        g.ordinary.push_back(r);
+        if (!(ok = add_selected(*pic, ++num, r, p, tprd, failed))) break;
       }
     }
-    for (auto& [p, g] : by_pack) groups.push_back(std::move(g));
   } else {
-    chosen = choose_forms(run, year, period, sel);
+    chosen = choose_forms(run, year, period, sel, pic, &ok, failed);
     const bool separate = separate_privileged && sel.privileged > 0 && sel.privileged < sel.chosen;
-    std::map<Text, Group> by_category;
-    for (const Chosen& c : chosen) {
-      Group& g = by_category[year < 2001 ? Text() : c.category];
-      (separate && c.privileged ? g.privileged : g.ordinary).push_back(c.ptr);
-    }
-    for (auto& [cat, g] : by_category) {
-      // A group of privileged forms only is written as ordinary.
-      if (g.ordinary.empty()) std::swap(g.ordinary, g.privileged);
-      groups.push_back(std::move(g));
+    if (ok && !separate && sel.privileged > 0) {
+      // Not separated: every form of the selection is an ordinary one.
+      store::Work w;
+      ok = w.begin({pic}) == store::kOk;
+      pic->set_order(data::pic::KEY);
+      std::vector<int64_t> recnos;
+      while (ok && pic->next() == store::kOk)
+        if (pic->rec().num(data::pic::TYPE) != 0) recnos.push_back(pic->recno());
+      for (int64_t r : recnos) {
+        if (!ok) break;
+        ok = pic->get_record(r) == store::kOk;
+        pic->rec().set(data::pic::TYPE, int64_t{0});
+        if (ok) ok = pic->put() == store::kOk;
+      }
+      if (ok) ok = w.commit() == store::kOk;
+      if (!ok) {
+        Text why = pic->error_text().empty() ? w.error_text() : pic->error_text();
+        w.cancel();
+        ex.fail(why);
+      }
     }
   }
+  if (!ok) {
+    release_selection();
+    return ex.result();
+  }
+  // The groups in the order of the selection file: by old pack number (old
+  // numbering), by category from 2001, ordinary forms before privileged ones.
+  const bool by_category = !old_numbering && year >= 2001;
+  pic->set_order(by_category ? data::pic::KEY1 : data::pic::KEY);
+  Text group_category;
+  int64_t group_pack = -1;
+  while (pic->next() == store::kOk) {
+    store::Record& r = pic->rec();
+    const Text tprd(rtrim(r.text(data::pic::TPRD)));
+    const int64_t type = r.num(data::pic::TYPE);
+    const bool fresh = groups.empty() || (old_numbering && type != group_pack) || (by_category && tprd != group_category);
+    if (fresh) {
+      groups.emplace_back();
+      groups.back().pack = old_numbering ? type : 0;
+      group_pack = type;
+      group_category = tprd;
+    }
+    (!old_numbering && type == 1 ? groups.back().privileged : groups.back().ordinary).push_back(r.num(data::pic::PTR));
+  }
+  // A group of privileged forms only is written as ordinary.
+  for (Group& g : groups)
+    if (g.ordinary.empty()) std::swap(g.ordinary, g.privileged);
   if (groups.empty()) {
+    release_selection();
     ex.result().nothing = true;
     return ex.result();
   }

@@ -644,3 +644,74 @@ TEST(Terminal, RawBrowserGetsTheTerminalAndTheMenuIsRepainted) {
   t.keys({"F10"});
   EXPECT_EQ(t.wait_exit(), 0) << t.screen();
 }
+
+// The questionnaire check (export item 1) over an employee entered without an
+// identity document: the checker built beside the program finds the missing
+// document, the closing message counts its warnings, the employee list marks
+// him and F8 shows the questionnaire's messages about the document.
+TEST(Terminal, QuestionnaireCheckMarksAnEmployeeWithoutADocument) {
+  TempDir dir;
+  Tmux t(dir.path());
+  t.start({TQ_BINARY, "--today", "15/03/2003"});
+  ASSERT_NO_FATAL_FAILURE(enter_enterprise(t));
+  t.keys({"F1"});
+  ASSERT_TRUE(t.wait_for(11, "Отчетный год")) << t.screen();
+  t.keys({"Enter", "1", "Enter"});
+  ASSERT_TRUE(t.wait_for(2, "СПИСОК  СОТРУДНИКОВ")) << t.screen();
+  t.keys({"IC"});
+  ASSERT_NO_FATAL_FAILURE(type_names(t, "Петров", "Петр", "ПЕТРОВ"));
+  t.keys({"Enter", "F10"});
+  ASSERT_TRUE(t.wait_for(9, "Записать форму ?")) << t.screen();
+  t.keys({"Enter"});
+  // The card: a birth date, nothing about a document.
+  ASSERT_TRUE(t.wait_for(6, "Дата рождения")) << t.screen();
+  t.keys({"Enter"});
+  t.keys({"-l", "01011960"});
+  ASSERT_TRUE(t.wait_for(6, "Дата рождения 01/01/1960")) << t.screen();
+  t.keys({"Enter"});
+  ASSERT_TRUE(t.wait_for(6, "1 января 1960 г.")) << t.screen();
+  t.keys({"F10"});
+  ASSERT_TRUE(t.wait_for(9, "Записать ?")) << t.screen();
+  t.keys({"Enter"});
+  ASSERT_TRUE(t.wait_for(8, "800001 ПЕТРОВ П.")) << t.screen();
+  EXPECT_EQ(line(t.screen(), 8).rfind("!", 0), std::string::npos) << t.screen();
+  t.keys({"F10"});
+  ASSERT_TRUE(t.wait_for(24, "Выход из программы")) << t.screen();
+
+  // Export menu item 1: the questionnaire pack written and checked.
+  t.keys({"F3"});
+  ASSERT_TRUE(t.wait_until([](const std::string& s) { return s.find("Проверка Анкетных данных (АДВ-1)") != std::string::npos; }))
+      << t.screen();
+  t.keys({"Enter"});
+  ASSERT_TRUE(t.wait_until([](const std::string& s) {
+    return s.find("В пачках обнаружены ошибки в количестве 0шт.") != std::string::npos;
+  })) << t.screen();
+  EXPECT_NE(t.screen().find("предупреждения в количестве 3шт."), std::string::npos) << t.screen();
+  EXPECT_TRUE(std::filesystem::exists(dir.path() + "/pfr/01234500.001")) << t.screen();
+  t.keys({"Enter"});
+  ASSERT_TRUE(t.wait_until([](const std::string& s) { return s.find("Нажмите любую клавишу") == std::string::npos; }))
+      << t.screen();
+  // The check ends the procedure: back in the main menu.
+  ASSERT_TRUE(t.wait_until([](const std::string& s) { return s.find("Проверка Анкетных данных") == std::string::npos; }))
+      << t.screen();
+  ASSERT_TRUE(t.wait_for(24, "Выход из программы")) << t.screen();
+
+  // His mark in the list (the working period is set now), and F8 with the
+  // questionnaire's messages.
+  t.keys({"F1"});
+  ASSERT_TRUE(t.wait_for(2, "СПИСОК  СОТРУДНИКОВ")) << t.screen();
+  ASSERT_TRUE(t.wait_for(8, "800001 ПЕТРОВ П.")) << t.screen();
+  EXPECT_EQ(line(t.screen(), 8).rfind("!", 0), 0u) << t.screen();
+  t.keys({"F8"});
+  ASSERT_TRUE(t.wait_for(1, "Ошибки данных по сотруднику: ПЕТРОВ")) << t.screen();
+  const std::string shown = t.screen();
+  for (const char* message : {"Анк!!! АНКТ, поле 18: не указан вид документа, удостоверяющего личность",
+                              "Анк!!! АНКТ, поле 22: не указан номер документа, удостоверяющего личность"})
+    EXPECT_NE(shown.find(message), std::string::npos) << message << "\n" << shown;
+  t.keys({"Escape"});
+  ASSERT_TRUE(t.wait_for(2, "СПИСОК  СОТРУДНИКОВ")) << t.screen();
+  t.keys({"F10"});
+  ASSERT_TRUE(t.wait_for(24, "Выход из программы")) << t.screen();
+  t.keys({"F10"});
+  EXPECT_EQ(t.wait_exit(), 0) << t.screen();
+}

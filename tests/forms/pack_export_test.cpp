@@ -357,3 +357,101 @@ TEST_F(Export, AbortLeavesNoPackAndTheFormsAsTheyWere) {
 }
 
 }  // namespace
+
+namespace {
+
+// What another process gets opening a data file for itself alone.
+int exclusive_elsewhere(const std::string& path, const store::Layout& layout) {
+  pid_t child = fork();
+  if (child == 0) {
+    store::File f(layout);
+    _exit(f.open_exclusive(path));
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+// The forms chosen lie in the selection file, the first "sp" number no other
+// workstation holds, and it stays in use until the packs' line maps are let
+// go; a selection file that cannot be made ends the export with one stop box.
+TEST_F(Export, SelectionFileInUseUntilTheLineMapsAreRead) {
+  const fs::path report = fs::path(dir.path()) / "zarplata" / "report";
+  fs::create_directories(report);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    store::File f(data::PIC);
+    char c = f.create((report / "sp000001").string()) == 0 ? 'y' : 'n';
+    (void)!write(ready[1], &c, 1);
+    pause();
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  employee(1, 11223344595);
+  employee(2, 11223344596);
+  employee(3, 0);
+  const int64_t f1 = form(1, 2002, 1, "НР", true), f2 = form(2, 2002, 1, "НР", false);
+  form(3, 2002, 1, "НР", false);  // no insurance number: not chosen
+  forms::ExportSettings s;
+  s.drive = ' ';
+  auto r = forms::export_forms(s, 2002, 1, false, false, false, {});
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  ASSERT_EQ(r.packs.size(), 1u);
+  const std::string sel = (report / "sp000002").string();
+  EXPECT_EQ(exclusive_elsewhere(sel, data::PIC), store::kAccessDenied);
+  {
+    // Not separated, the privileged form is an ordinary one of the selection.
+    store::File pic(data::PIC);
+    ASSERT_EQ(pic.open_shared(sel), 0);
+    pic.set_order(data::pic::KEY);
+    std::vector<std::pair<int64_t, int64_t>> rows;
+    while (pic.next() == store::kOk) rows.push_back({pic.rec().num(data::pic::PTR), pic.rec().num(data::pic::TYPE)});
+    const std::vector<std::pair<int64_t, int64_t>> want{{f1, 0}, {f2, 0}};
+    EXPECT_EQ(rows, want);
+  }
+  forms::release_line_map(r.packs[0].line_map);
+  EXPECT_EQ(exclusive_elsewhere(sel, data::PIC), store::kOk);
+
+  // Any other failure than a number in use: one stop box, nothing written.
+  fs::remove_all(report);
+  std::ofstream(report.string()) << "not a directory";
+  int boxes = 0;
+  forms::ExportHooks h;
+  h.failed = [&boxes](const Text&) { ++boxes; };
+  r = forms::export_forms(s, 2002, 1, false, false, false, h);
+  EXPECT_TRUE(r.failed);
+  EXPECT_TRUE(r.packs.empty());
+  EXPECT_EQ(boxes, 1);
+  EXPECT_TRUE(fs::is_regular_file(report));
+}
+
+// The department range and the department list both limit the documents.
+TEST_F(Export, DepartmentRangeAndListLimitTheDocuments) {
+  for (int d = 1; d <= 4; ++d) {
+    employee(d, 0, d);
+    employee(10 + d, 11223344595 + d, d);
+    store::File& f = data_file(data::SZW);
+    ASSERT_EQ(f.get_record(form(10 + d, 2002, 1, "НР", false)), 0);
+    f.rec().set(szw::OTDEL, d);
+    ASSERT_EQ(f.put(), 0);
+  }
+  struct Case { int64_t from, to; std::vector<int64_t> list; int64_t want; };
+  const Case cases[] = {
+      {0, 0, {}, 4}, {0, 0, {1, 3}, 2}, {2, 4, {}, 3}, {2, 4, {1, 3}, 1}, {0, 0, {5}, 0},
+  };
+  for (const Case& c : cases) {
+    forms::ExportSettings s;
+    s.dept_from = c.from;
+    s.dept_to = c.to;
+    s.departments = c.list;
+    EXPECT_EQ(forms::count_questionnaires(s), c.want) << c.from << "-" << c.to;
+    EXPECT_EQ(forms::select_forms(s, 2002, 1).chosen, c.want) << c.from << "-" << c.to;
+  }
+}
