@@ -12,7 +12,7 @@
 // REFUSED WHOLE.  open() checks the header, the descriptors and then every
 // record's deletion byte and text bytes before the first record is handed
 // out, so a table is either taken whole or not at all.  The message names the
-// file and the fault: another version byte, a header length below 65 or
+// file and the fault, in Russian (CP866): another version byte, a header length below 65 or
 // beyond the file, no field, an unknown type byte, a record length other than
 // 1 + the field lengths, a file shorter than header + count x record length,
 // a record whose first byte is neither blank nor "*", Windows-1251 text
@@ -60,7 +60,13 @@ class DbfReader {
   // The same over a table held in memory (`name` names it in messages); the
   // bytes must outlive the reader.
   bool open_bytes(std::string_view bytes, const std::string& name);
+  // The refusal, CP866: the file's name as given, ": " and the fault
+  // ("обрыв записи 4 из 9", "кодовая страница 1251 ...").
   const std::string& error() const { return error_; }
+  // The fault alone, without the name.
+  std::string_view fault() const {
+    return error_.size() > name_.size() + 2 ? std::string_view(error_).substr(name_.size() + 2) : std::string_view();
+  }
 
   uint8_t version() const { return version_; }
   uint8_t code_page() const { return code_page_; }
