@@ -279,7 +279,7 @@ bool Loader::load_table(const Table& t, store::DbfReader& r, const std::vector<i
     ++c.loaded;
   }
   if (!r.error().empty() && r.recno() < r.count()) {
-    err_ << "\ntq --load-kladr: " << r.error() << "\n";
+    err_ << "\ntq --load-kladr: " << path << ": " << cp866::to_utf8(r.fault()) << "\n";
     return false;
   }
   progress(t, c, true);
@@ -345,7 +345,7 @@ int Loader::run(const std::string& dir) {
     std::string path = find_case_blind(dir, t.file);
     if (path.empty()) return fail(std::string(t.file) + " is not in " + dir);
     auto r = std::make_unique<store::DbfReader>();
-    if (!r->open(path)) return fail(r->error());
+    if (!r->open(path)) return fail(path + ": " + cp866::to_utf8(r->fault()));
     if (!check_table(t, *r, columns[i])) return fail(std::string(t.file) + " cannot be loaded");
     readers.push_back(std::move(r));
   }

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/text.h"
@@ -160,7 +161,13 @@ class Loader {
   // committed before.  A failed write undoes what followed the last commit
   // and ends the run.
   Result run(const std::function<void(const Person&)>& shown) {
-    af_.build(ank::IND1);
+    // The questionnaires by their document, read once: the document data of
+    // the questionnaires held when the run begins, as an index built now
+    // would hold them (the run adds questionnaires but rewrites none, and an
+    // added one is looked for under its personnel number only).  Equal data
+    // keep the first record.
+    if (af_.set_records() == store::kOk)
+      while (af_.next() == store::kOk) docs_.emplace(document_key(af_.rec()), af_.rec().num(ank::TAB_NUMB));
     // The insurance numbers held, read once and kept up to date.
     if (wf_.set_records() == store::kOk)
       while (wf_.next() == store::kOk)
@@ -204,20 +211,30 @@ class Loader {
 
   void list(const Person& p, std::string_view why) { res_.refused.push_back({p, Text(why)}); }
 
+  // The document data as the questionnaire's fields hold them: series and
+  // number at their full widths, then the date of issue.
+  static std::string document_key(store::Record& a) {
+    return a.field(ank::SERIA).text() + a.field(ank::DOCNOMER).text() + std::to_string(a.num(ank::DOCDAY));
+  }
+
+  // The personnel number of the questionnaire held with these document data.
   bool find_questionnaire(const Person& p, const Text& number) {
-    store::Record& a = af_.rec();
+    store::Record& a = probe_;
     a.clear();
     a.set(ank::SERIA, p.seria);
     a.set(ank::DOCNOMER, number);
     a.set(ank::DOCDAY, p.docday);
-    return af_.get(ank::IND1) == store::kOk;
+    const auto it = docs_.find(document_key(a));
+    if (it == docs_.end()) return false;
+    found_tab_ = it->second;
+    return true;
   }
 
-  // The questionnaire in the ANK buffer gives its employee the number.
+  // The questionnaire just found gives its employee the number.
   void update(const Person& p) {
     store::Record& w = wf_.rec();
     w.clear();
-    w.set(wrk::TAB_NUMB, af_.rec().num(ank::TAB_NUMB));
+    w.set(wrk::TAB_NUMB, found_tab_);
     if (wf_.get(wrk::KEY1) != store::kOk) return list(p, txt::kLost);
     // A number another employee holds would fail the write and undo the run.
     if (regs_.count(*p.regnomer)) return list(p, txt::kWriteNumber);
@@ -316,6 +333,9 @@ class Loader {
   Mode mode_ = Mode::Ask;
   store::Work unit_;
   std::unordered_set<int64_t> regs_;
+  std::unordered_map<std::string, int64_t> docs_;  // document data -> personnel number
+  store::Record probe_{data::ANK};
+  int64_t found_tab_ = 0;
   int numbered_ = 0, added_ = 0;
   int16_t otdel_ = 0;
   int64_t next_ = 0;

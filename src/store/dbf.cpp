@@ -11,6 +11,7 @@
 
 #include "core/cp866.h"
 
+
 namespace tq::store {
 
 namespace {
@@ -66,6 +67,35 @@ std::string hex(unsigned v) {
 
 constexpr std::size_t kBlock = 1 << 20;  // bytes read at a time
 
+// The reader's messages, CP866.  Each follows the file name and ": "; the
+// numbers and names filled in after them read as the comment says.
+namespace says {
+constexpr std::string_view kNotOpened = "файл не открывается"_cp;
+constexpr std::string_view kNotRead = "файл не читается"_cp;
+constexpr std::string_view kNoHeader = "короче заголовка таблицы"_cp;
+constexpr std::string_view kVersion = "байт версии "_cp;                  // + hex
+constexpr std::string_view kNotDbase = " - не таблица dBASE"_cp;
+constexpr std::string_view kHeaderLength = "длина заголовка "_cp;         // + number
+constexpr std::string_view kBelow65 = " меньше 65"_cp;
+constexpr std::string_view kBeyondEnd = " больше длины файла"_cp;
+constexpr std::string_view kNoTerminator = "нет конца описаний полей в заголовке"_cp;
+constexpr std::string_view kNoField = "нет ни одного поля"_cp;
+constexpr std::string_view kField = "поле "_cp;                           // + name
+constexpr std::string_view kUnknownType = ": неизвестный тип "_cp;        // + hex
+constexpr std::string_view kRecordLength = "длина записи "_cp;            // + number
+constexpr std::string_view kNotSum = " не равна 1 + длины полей ("_cp;    // + number + ")"
+constexpr std::string_view kCutRecord = "обрыв записи "_cp;               // + number
+constexpr std::string_view kOf = " из "_cp;                               // + count
+constexpr std::string_view kRecord = "запись "_cp;                        // + number
+constexpr std::string_view kBadMark = " начинается с "_cp;                // + hex
+constexpr std::string_view kNeitherBlank = ", а не с пробела или \"*\""_cp;
+constexpr std::string_view kCp1251 = "кодовая страница 1251 без отметки 0xC9 (отметка "_cp;  // + hex
+constexpr std::string_view kInField = ", поле "_cp;                       // + name
+constexpr std::string_view kOfRecord = " записи "_cp;                     // + number + ")"
+}  // namespace says
+
+std::string num(uint64_t v) { return std::to_string(v); }
+
 }  // namespace
 
 uint8_t cp1251_to_cp866(uint8_t b) { return table_1251()[b]; }
@@ -86,9 +116,9 @@ bool DbfReader::open(const std::string& path) {
   src_ = std::make_unique<Source>();
   name_ = path;
   src_->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (src_->fd < 0) return refuse(std::string("cannot be opened: ") + std::strerror(errno));
+  if (src_->fd < 0) return refuse(std::string(says::kNotOpened));
   off_t end = ::lseek(src_->fd, 0, SEEK_END);
-  if (end < 0) return refuse(std::string("cannot be read: ") + std::strerror(errno));
+  if (end < 0) return refuse(std::string(says::kNotRead));
   src_->size = static_cast<uint64_t>(end);
   return start(path);
 }
@@ -135,18 +165,19 @@ bool DbfReader::start(const std::string& name) {
   recno_ = 0;
   block_records_ = 0;
   std::string h;
-  if (src_->size < 32 || !read_block(0, 32, h)) return refuse("shorter than a table header");
+  if (src_->size < 32 || !read_block(0, 32, h)) return refuse(std::string(says::kNoHeader));
   const auto* p = reinterpret_cast<const uint8_t*>(h.data());
   version_ = p[0];
-  if (!known_version(version_)) return refuse("version byte " + hex(version_) + " is not of a dBASE table");
+  if (!known_version(version_)) return refuse(std::string(says::kVersion) + hex(version_) + std::string(says::kNotDbase));
   count_ = le32(p + 4);
   header_length_ = static_cast<int>(le16(p + 8));
   record_length_ = static_cast<int>(le16(p + 10));
   code_page_ = p[29];
-  if (header_length_ < 65) return refuse("header length " + std::to_string(header_length_) + " is below 65");
+  if (header_length_ < 65) return refuse(std::string(says::kHeaderLength) + num(static_cast<uint64_t>(header_length_)) + std::string(says::kBelow65));
   if (static_cast<uint64_t>(header_length_) > src_->size)
-    return refuse("header length " + std::to_string(header_length_) + " is beyond the end of the file");
-  if (!read_block(0, static_cast<std::size_t>(header_length_), h)) return refuse("header cannot be read");
+    return refuse(std::string(says::kHeaderLength) + num(static_cast<uint64_t>(header_length_)) +
+                  std::string(says::kBeyondEnd));
+  if (!read_block(0, static_cast<std::size_t>(header_length_), h)) return refuse(std::string(says::kNotRead));
   p = reinterpret_cast<const uint8_t*>(h.data());
 
   int at = 32, sum = 0;
@@ -165,21 +196,23 @@ bool DbfReader::start(const std::string& name) {
     f.length = d[16];
     f.offset = 1 + sum;
     if (!known_type(f.type))
-      return refuse("field " + f.name + " has an unknown type byte " + hex(d[11]));
+      return refuse(std::string(says::kField) + f.name + std::string(says::kUnknownType) + hex(d[11]));
     sum += f.length;
     f.text = text_type(f.type);
     if (f.type != '0') fields_.push_back(std::move(f));  // the null flags are counted, never listed
     at += 32;
   }
-  if (!terminated) return refuse("the field descriptors have no terminator within the header");
-  if (fields_.empty()) return refuse("no field is described");
+  if (!terminated) return refuse(std::string(says::kNoTerminator));
+  if (fields_.empty()) return refuse(std::string(says::kNoField));
   if (record_length_ != 1 + sum)
-    return refuse("record length " + std::to_string(record_length_) + " is not 1 + the field lengths (" +
-                  std::to_string(1 + sum) + ")");
+    return refuse(std::string(says::kRecordLength) + num(static_cast<uint64_t>(record_length_)) +
+                  std::string(says::kNotSum) + num(static_cast<uint64_t>(1 + sum)) + ")");
   uint64_t need = static_cast<uint64_t>(header_length_) + static_cast<uint64_t>(count_) * record_length_;
-  if (src_->size < need)
-    return refuse("shorter (" + std::to_string(src_->size) + " bytes) than its " + std::to_string(count_) +
-                  " records need (" + std::to_string(need) + " bytes)");
+  if (src_->size < need) {
+    // The first record the file does not hold whole.
+    uint64_t whole = (src_->size - static_cast<uint64_t>(header_length_)) / static_cast<uint64_t>(record_length_);
+    return refuse(std::string(says::kCutRecord) + num(whole + 1) + std::string(says::kOf) + num(count_));
+  }
   for (int i = 0; i < static_cast<int>(fields_.size()); ++i)
     if (fields_[static_cast<std::size_t>(i)].text) text_fields_.push_back(i);
   convert_ = code_page_ == 0xC9;
@@ -199,21 +232,20 @@ bool DbfReader::scan_records() {
     uint32_t n = std::min(per_block, count_ - first);
     uint64_t at = static_cast<uint64_t>(header_length_) + static_cast<uint64_t>(first) * record_length_;
     if (!read_block(at, static_cast<std::size_t>(n) * static_cast<std::size_t>(record_length_), buf))
-      return refuse("records cannot be read");
+      return refuse(std::string(says::kNotRead));
     for (uint32_t r = 0; r < n; ++r) {
       const auto* rec = reinterpret_cast<const uint8_t*>(buf.data()) + static_cast<std::size_t>(r) * record_length_;
       if (rec[0] != ' ' && rec[0] != '*')
-        return refuse("record " + std::to_string(first + r + 1) + " begins with " + hex(rec[0]) +
-                      ", neither blank nor \"*\"");
+        return refuse(std::string(says::kRecord) + num(first + r + 1) + std::string(says::kBadMark) + hex(rec[0]) +
+                      std::string(says::kNeitherBlank));
       if (!check_cp) continue;
       for (int i : text_fields_) {
         const DbfField& f = fields_[static_cast<std::size_t>(i)];
         for (int k = 0; k < f.length; ++k) {
           uint8_t b = rec[f.offset + k];
           if (b >= 0xB0 && b <= 0xDF)
-            return refuse("code page mark " + hex(code_page_) + " but field " + f.name + " of record " +
-                          std::to_string(first + r + 1) +
-                          " holds box-drawing bytes: the text is likely Windows-1251 (mark 0xC9)");
+            return refuse(std::string(says::kCp1251) + hex(code_page_) + std::string(says::kInField) + f.name +
+                          std::string(says::kOfRecord) + num(first + r + 1) + ")");
         }
       }
     }
@@ -243,7 +275,7 @@ bool DbfReader::next() {
     uint32_t n = std::min(per_block, count_ - index);
     uint64_t at = static_cast<uint64_t>(header_length_) + static_cast<uint64_t>(index) * record_length_;
     if (!read_block(at, static_cast<std::size_t>(n) * static_cast<std::size_t>(record_length_), block_)) {
-      error_ = name_ + ": records cannot be read";
+      error_ = name_ + ": " + std::string(says::kNotRead);
       block_records_ = 0;
       return false;
     }

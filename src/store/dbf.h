@@ -11,12 +11,14 @@
 //
 // REFUSED WHOLE.  open() checks the header, the descriptors and then every
 // record's deletion byte and text bytes before the first record is handed
-// out, so a table is either taken whole or not at all.  The message names the
-// file and the fault: another version byte, a header length below 65 or
-// beyond the file, no field, an unknown type byte, a record length other than
-// 1 + the field lengths, a file shorter than header + count x record length,
-// a record whose first byte is neither blank nor "*", Windows-1251 text
-// without its code page mark.
+// out, so a table is either taken whole or not at all.  The message, in
+// Russian (CP866), names the file and the fault: another version byte, a
+// header length below 65 or beyond the file, no field, an unknown type byte,
+// a record length other than 1 + the field lengths, a file shorter than
+// header + count x record length ("обрыв записи N из M", N the first record
+// it does not hold whole), a record whose first byte is neither blank nor
+// "*", Windows-1251 text without its code page mark ("кодовая страница
+// 1251").
 //
 // CODE PAGE (byte 29).  0x26 and 0x65 are CP866 and taken as they are; 0xC9
 // is Windows-1251, converted to CP866 as records are read; any other mark
@@ -60,7 +62,13 @@ class DbfReader {
   // The same over a table held in memory (`name` names it in messages); the
   // bytes must outlive the reader.
   bool open_bytes(std::string_view bytes, const std::string& name);
+  // The refusal, CP866: the file's name as given, ": " and the fault
+  // ("обрыв записи 4 из 9", "кодовая страница 1251 ...").
   const std::string& error() const { return error_; }
+  // The fault alone, without the name.
+  std::string_view fault() const {
+    return error_.size() > name_.size() + 2 ? std::string_view(error_).substr(name_.size() + 2) : std::string_view();
+  }
 
   uint8_t version() const { return version_; }
   uint8_t code_page() const { return code_page_; }

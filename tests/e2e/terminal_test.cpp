@@ -715,3 +715,56 @@ TEST(Terminal, QuestionnaireCheckMarksAnEmployeeWithoutADocument) {
   t.keys({"F10"});
   EXPECT_EQ(t.wait_exit(), 0) << t.screen();
 }
+
+// The service menu's personnel import: a dBASE table written by python3-dbf,
+// chosen in the file picker, its fields bound in the dialog; the employee is
+// then in the list.
+TEST(Terminal, PersonnelTableLoadedFromTheServiceMenu) {
+  TempDir dir;
+  const std::string json = "[{\"path\": \"" + dir.path() + "/staff.dbf\", \"type\": \"db3\", "
+                           "\"fields\": \"FAM C(10); IM C(10)\", \"records\": [[\"Сидоров\", \"Семен\"]]}]";
+  auto w = run({"/usr/bin/python3", TQ_SOURCE_DIR "/tests/store/dbf_write.py"}, "", json);
+  ASSERT_EQ(w.exit_code, 0) << w.err;
+
+  Tmux t(dir.path());
+  t.start({TQ_BINARY, "--today", "15/03/2003"});
+  ASSERT_NO_FATAL_FAILURE(enter_enterprise(t));
+  t.keys({"F7"});
+  ASSERT_TRUE(t.wait_for(7, "Обслуживание базы данных")) << t.screen();
+  for (int i = 0; i < 8; ++i) t.keys({"Down"});
+  ASSERT_TRUE(t.wait_until([](const std::string& s) { return s.find("Загрузка анкетных данных из DBF") != std::string::npos; }))
+      << t.screen();
+  t.keys({"Enter"});
+  ASSERT_TRUE(t.wait_until([](const std::string& s) { return s.find("STAFF     DBF") != std::string::npos; }))
+      << t.screen();
+  t.keys({"Down", "Enter"});
+  ASSERT_TRUE(t.wait_until([](const std::string& s) {
+    return s.find("Сделайте привязку полей DBF файла к анкетным данным") != std::string::npos;
+  })) << t.screen();
+  // The date of filling, then Фамилия (row 7) bound to FAM and Имя to IM.
+  t.keys({"-l", "150303"});
+  t.keys({"Enter"});
+  for (int i = 0; i < 6; ++i) t.keys({"Down"});
+  t.keys({"Enter"});
+  ASSERT_TRUE(t.wait_until([](const std::string& s) { return s.find("1 FAM") != std::string::npos; })) << t.screen();
+  t.keys({"Enter"});
+  ASSERT_TRUE(t.wait_for(12, "FAM")) << t.screen();
+  t.keys({"Down", "Enter"});
+  ASSERT_TRUE(t.wait_until([](const std::string& s) { return s.find("2 IM") != std::string::npos; })) << t.screen();
+  t.keys({"Enter"});
+  ASSERT_TRUE(t.wait_for(13, "IM")) << t.screen();
+  t.keys({"F10"});
+  ASSERT_TRUE(t.wait_for(7, "Обслуживание базы данных")) << t.screen();
+  t.keys({"Escape"});
+  ASSERT_TRUE(t.wait_for(24, "Выход из программы")) << t.screen();
+  t.keys({"F1"});
+  ASSERT_TRUE(t.wait_for(11, "Отчетный год")) << t.screen();
+  t.keys({"Enter", "Enter"});
+  ASSERT_TRUE(t.wait_for(2, "СПИСОК  СОТРУДНИКОВ")) << t.screen();
+  EXPECT_TRUE(t.wait_until([](const std::string& s) { return s.find("800001 СИДОРОВ С.") != std::string::npos; }))
+      << t.screen();
+  t.keys({"F10"});
+  ASSERT_TRUE(t.wait_for(24, "Выход из программы")) << t.screen();
+  t.keys({"F10"});
+  EXPECT_EQ(t.wait_exit(), 0) << t.screen();
+}

@@ -5,6 +5,9 @@
 #include "exchange/z_lszv1.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -15,7 +18,9 @@
 #include "earnings/tariff.h"
 #include "exchange/z_class.h"
 #include "personnel/personnel_fixture.h"
+#include "shell/paths.h"
 #include "store/dbf.h"
+#include "support/store_sql.h"
 
 using namespace tq;
 namespace szw = tq::data::szw;
@@ -323,4 +328,68 @@ TEST_F(LoadSzv, BrokenInputIsNotLoadedAndChangesNothing) {
     EXPECT_TRUE(months(f[0]).empty());
     EXPECT_EQ(counts(10)[3], 0);
   }
+}
+
+// A kill half-way through the run's unit leaves the forms, their work periods
+// and the employees as they were.
+TEST_F(LoadSzv, KilledInTheMiddleOfALoadLeavesTheBaseAsItWas) {
+  add_form(10, 1, 2002, 0, 1, 0);
+  std::string text;
+  for (int tab = 100; tab < 300; ++tab) {
+    add_employee(1, tab, "ФАМИЛИЯ"_cp);
+    for (int m = 1; m <= 12; ++m) text += std::to_string(tab) + ",2002," + std::to_string(m) + ",1000.00,0,,,\n";
+  }
+  const auto lines = text_lines(text.c_str());
+  ASSERT_EQ(lines.size(), 2400u);
+  const std::initializer_list<const store::Layout*> files = {&data::WRK, &data::SZW, &data::SZS};
+  auto dump = [&] {
+    std::string out;
+    for (const store::Layout* l : files) {
+      store::File& f = data_file(*l);
+      EXPECT_EQ(f.set_records(), 0);
+      while (f.next() == 0) out.append(f.rec().bytes().begin(), f.rec().bytes().end()) += "|";
+      out += "#";
+    }
+    return out;
+  };
+  const std::string before = dump();
+  const std::size_t forms_before = forms(10).size();
+  close_files();
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(ready[0]);
+    open_files();
+    lszv::load(lines, options(false), [&](std::size_t n) {
+      if (n == 1200) {
+        const char c = 1;
+        if (write(ready[1], &c, 1) != 1) _exit(3);
+        pause();  // killed here, half-way through the unit
+      }
+    });
+    _exit(4);
+  }
+  close(ready[1]);
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  close(ready[0]);
+  kill(pid, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  open_files();
+  EXPECT_EQ(dump(), before);
+  EXPECT_EQ(forms(10).size(), forms_before);
+  EXPECT_TRUE(forms(150).empty());
+  for (const store::Layout* l : files)
+    EXPECT_EQ(tq::testing::integrity(dos::map_path(G_BASEDIR + Text(l->relative_path)).path + ".dat"), "ok")
+        << l->prefix;
+
+  // The same run let to its end does write: the kill, not the lines, kept it out.
+  const lszv::Result r = lszv::load(lines, options(false));
+  ASSERT_EQ(r.ok, 0) << u8(r.error);
+  EXPECT_EQ(forms(150).size(), 1u);
+  EXPECT_NE(dump(), before);
 }

@@ -300,3 +300,35 @@ TEST_F(Strn, ScreenAsksBeforeEachWriteAndShowsTheReport) {
   EXPECT_NE(all.find(cp("Кривой")), std::string::npos);
   EXPECT_NE(all.find(cp(" ошибка страх.номера")), std::string::npos);
 }
+
+// The document data are those the questionnaires held when the run began:
+// of two with the same data the earlier record gets the number, and one the
+// run adds is not found by its document later in the same run.
+TEST_F(Strn, DocumentsAreLookedUpAsHeldWhenTheRunBegan) {
+  for (int32_t tab : {7, 6}) {
+    add_employee(1, tab, "СИДОРОВ"_cp);
+    add_questionnaire(tab, "ПАСПОРТ"_cp, "222222");
+    store::File& a = data_file(data::ANK);
+    a.rec().clear();
+    a.rec().set(ank::TAB_NUMB, int64_t{tab});
+    ASSERT_EQ(a.get(ank::KEY1), 0);
+    a.rec().set(ank::SERIA, "IV-АБ"_cp);
+    a.rec().set(ank::DOCDAY, day(1, 2, 1999));
+    ASSERT_EQ(a.put(), 0);
+  }
+  Fields by_doc{.regnomer = "123-456-789 64", .docnomer = "222222"};
+  // A different series: no questionnaire held; then the same document again.
+  Fields new1{.fio1 = "Новиков", .regnomer = "100-200-300 30", .seria1 = "II", .docnomer = "333333"};
+  Fields again{.fio1 = "Новиков", .regnomer = "100-200-301 31", .seria1 = "II", .docnomer = "333333"};
+  const strn::File f = parsed(true, {record(true, by_doc), record(true, new1), record(true, again)});
+  const strn::Result r = strn::load(f, answers({true}, {true}, {}));
+  EXPECT_EQ(asked_, 1);
+  EXPECT_EQ(r.numbered, 1);
+  EXPECT_EQ(r.added, 2);
+  EXPECT_TRUE(r.refused.empty());
+  ASSERT_TRUE(load(7));
+  EXPECT_EQ(wrk().rec().num(wrk::REGNOMER), 12345678964);
+  ASSERT_TRUE(load(6));
+  EXPECT_EQ(wrk().rec().num(wrk::REGNOMER), 0);
+  for (int tab : {8, 9}) EXPECT_TRUE(load(tab)) << tab;
+}

@@ -236,7 +236,7 @@ TEST_F(KladrLoad, NothingChangesOnARefusedTableOrAHeldFile) {
       {"a table missing", [](const std::string& d) { fs::remove(d + "/STREET.DBF"); }, "STREET.DBF is not in"},
       {"a record cut off",
        [](const std::string& d) { fs::resize_file(d + "/kladr.dbf", fs::file_size(d + "/kladr.dbf") - 30); },
-       "records need"},
+       "обрыв записи"},
       {"a needed field missing",
        [](const std::string& d) {
          std::fstream f(d + "/kladr.dbf", std::ios::in | std::ios::out | std::ios::binary);

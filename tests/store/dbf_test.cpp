@@ -147,27 +147,27 @@ TEST_F(DbfTest, RefusesBrokenTablesWholeWithTheirFault) {
     const char* fault;
   };
   const Case cases[] = {
-      {"too short for a header", [&] { return plain.substr(0, 20); }, "shorter than a table header"},
-      {"another version byte", [&] { auto b = plain; b[0] = 0x02; return b; }, "version byte 0x02"},
-      {"header length below 65", [&] { auto b = plain; le16(b, 8, 64); return b; }, "header length 64 is below 65"},
+      {"too short for a header", [&] { return plain.substr(0, 20); }, "короче заголовка таблицы"},
+      {"another version byte", [&] { auto b = plain; b[0] = 0x02; return b; }, "байт версии 0x02 - не таблица dBASE"},
+      {"header length below 65", [&] { auto b = plain; le16(b, 8, 64); return b; }, "длина заголовка 64 меньше 65"},
       {"header length beyond the file",
-       [&] { auto b = plain; le16(b, 8, static_cast<int>(b.size()) + 1); return b; }, "beyond the end of the file"},
+       [&] { auto b = plain; le16(b, 8, static_cast<int>(b.size()) + 1); return b; }, "больше длины файла"},
       {"last record cut",
        [&] { auto b = plain; return b.substr(0, static_cast<std::size_t>(header_len(b) + 3 * record_len(b) - 1)); },
-       "than its 3 records need"},
-      {"count beyond the data", [&] { auto b = plain; b[4] = 9; return b; }, "than its 9 records need"},
+       "обрыв записи 3 из 3"},
+      {"count beyond the data", [&] { auto b = plain; b[4] = 9; return b; }, "обрыв записи 4 из 9"},
       {"header shorter than its descriptors (no terminator within)",
-       [&] { auto b = plain; le16(b, 8, 32 + 2 * 32); return b; }, "no terminator"},
+       [&] { auto b = plain; le16(b, 8, 32 + 2 * 32); return b; }, "нет конца описаний полей"},
       {"terminator overwritten",
-       [&] { auto b = plain; b[static_cast<std::size_t>(32 + 4 * 32)] = 'X'; return b; }, "no terminator"},
-      {"no field", [&] { auto b = plain; b[32] = 0x0D; return b; }, "no field"},
-      {"unknown type byte", [&] { auto b = plain; b[32 + 32 + 11] = 'Q'; return b; }, "unknown type byte 0x51"},
+       [&] { auto b = plain; b[static_cast<std::size_t>(32 + 4 * 32)] = 'X'; return b; }, "нет конца описаний полей"},
+      {"no field", [&] { auto b = plain; b[32] = 0x0D; return b; }, "нет ни одного поля"},
+      {"unknown type byte", [&] { auto b = plain; b[32 + 32 + 11] = 'Q'; return b; }, "неизвестный тип 0x51"},
       {"record length not the sum", [&] { auto b = plain; le16(b, 10, record_len(b) - 1); return b; },
-       "is not 1 + the field lengths"},
+       "не равна 1 + длины полей"},
       {"bad deletion byte",
        [&] { auto b = plain; b[static_cast<std::size_t>(header_len(b) + record_len(b))] = 'x'; return b; },
-       "record 2 begins with 0x78"},
-      {"unmarked Windows-1251", [&] { auto b = win; b[29] = 0; return b; }, "likely Windows-1251"},
+       "запись 2 начинается с 0x78"},
+      {"unmarked Windows-1251", [&] { auto b = win; b[29] = 0; return b; }, "кодовая страница 1251"},
   };
   for (const Case& c : cases) {
     std::string bytes = c.make();
@@ -176,7 +176,9 @@ TEST_F(DbfTest, RefusesBrokenTablesWholeWithTheirFault) {
     DbfReader r;
     EXPECT_FALSE(r.open(path)) << c.what;
     EXPECT_NE(r.error().find(path + ": "), std::string::npos) << c.what << ": " << r.error();
-    EXPECT_NE(r.error().find(c.fault), std::string::npos) << c.what << ": " << r.error();
+    EXPECT_NE(r.error().find(cp866::from_utf8(c.fault).value()), std::string::npos)
+        << c.what << ": " << cp866::to_utf8(r.error());
+    EXPECT_EQ(r.error().substr(path.size() + 2), r.fault()) << c.what;
     EXPECT_TRUE(r.fields().empty()) << c.what;
     EXPECT_FALSE(r.next()) << c.what;
   }
