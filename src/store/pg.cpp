@@ -93,6 +93,10 @@ int PgConn::open(std::string& detail) {
   // Texts travel as UTF-8; the server's own notices stay off the terminal.
   PQsetClientEncoding(c_, "UTF8");
   PQsetNoticeProcessor(c_, [](void*, const char*) {}, nullptr);
+  // Every step is a seek in an index whatever the values: the statements
+  // keep the plan made without them.
+  std::string ignored;
+  exec("SET plan_cache_mode = force_generic_plan", ignored);
   return kOk;
 }
 
@@ -110,6 +114,8 @@ bool PgConn::reconnect() {
   PQreset(c_);
   if (PQstatus(c_) != CONNECTION_OK) return false;
   PQsetClientEncoding(c_, "UTF8");
+  std::string ignored;
+  exec("SET plan_cache_mode = force_generic_plan", ignored);
   return true;
 }
 

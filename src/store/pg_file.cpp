@@ -222,7 +222,7 @@ class PgFile : public Backend {
     if (k < 0) return " ORDER BY \"recno\"" + d;
     return " ORDER BY " + quote(s_.keys[k].column) + d + (s_.keys[k].unique ? "" : ", \"recno\"" + d);
   }
-  std::string insert_sql() const;
+  std::string insert_sql(bool check) const;
   void position(int order, Pos pos) {
     order_ = order;
     pos_ = pos;
@@ -453,7 +453,10 @@ std::string PgFile::step_sql(int order, int kind, bool fwd) const {
     return sel + "\"recno\" " + op + " $1" + order_by(-1, !fwd) + " LIMIT 1";
   }
   const std::string k = quote(s_.keys[order].column);
-  if (kind == 0) return sel + k + " = $1 AND \"recno\" " + (fwd ? ">" : "<") + " $2" + order_by(-1, !fwd) + " LIMIT 1";
+  // The run of equal values entered at a record number: ordered as the
+  // key's index is, so that the server seeks on (value, recno) in it.
+  if (kind == 0)
+    return sel + k + " = $1 AND \"recno\" " + (fwd ? ">" : "<") + " $2" + order_by(order, !fwd) + " LIMIT 1";
   const char* op = kind == 1 ? (fwd ? ">" : "<") : (fwd ? ">=" : "<=");
   return sel + k + " " + op + " $1" + order_by(order, !fwd) + " LIMIT 1";
 }
@@ -521,18 +524,29 @@ int PgFile::step(int dir, bool read) {
   return kOk;
 }
 
-std::string PgFile::insert_sql() const {
+// An add checks its unique keys before it takes a number, so that a clash
+// uses none up (the numbers stay those of the SQLite files); the unique
+// indexes still catch a clash with another workstation's add at that moment.
+std::string PgFile::insert_sql(bool check) const {
   std::string cols, vals;
   int n = 0;
-  auto add = [&](const std::string& c) {
+  auto add = [&](const std::string& c, const char* type) {
     cols += (n ? ", " : "") + quote(c);
     vals += (n ? ", $" : "$");
     vals += std::to_string(++n);
+    vals += type;
   };
-  for (const Column& c : s_.columns) add(c.name);
-  if (s_.memo_len) add(s_.memo_column);
-  for (const KeyDef& k : s_.keys) add(k.column);
-  return "INSERT INTO " + tbl_ + "(" + cols + ") VALUES(" + vals + ") RETURNING \"recno\"";
+  for (const Column& c : s_.columns)
+    add(c.name, c.kind == ColKind::Int ? "::bigint" : c.kind == ColKind::Text ? "::text" : "::numeric");
+  if (s_.memo_len) add(s_.memo_column, "::text");
+  std::string where;
+  for (const KeyDef& k : s_.keys) {
+    add(k.column, "::bytea");
+    if (check && k.unique)
+      where += std::string(where.empty() ? " WHERE " : " AND ") + "NOT EXISTS (SELECT 1 FROM " + tbl_ + " WHERE " +
+               quote(k.column) + " = $" + std::to_string(n) + ")";
+  }
+  return "INSERT INTO " + tbl_ + "(" + cols + ") SELECT " + vals + where + " RETURNING \"recno\"";
 }
 
 int PgFile::insert(bool all_keys) {
@@ -540,8 +554,9 @@ int PgFile::insert(bool all_keys) {
   bind_fields(s_, rec_.bytes().data(), rec_.memo(), p);
   for (int k = 0; k < static_cast<int>(s_.keys.size()); ++k) key_param(k, rec_.bytes().data(), all_keys, p);
   int code = 0;
-  auto r = run(insert_sql(), p, code);
+  auto r = run(insert_sql(!all_keys), p, code);
   if (!r) return code;
+  if (PQntuples(r.get()) == 0) return fail(kDuplicateKey, "duplicate key");
   cur = std::strtoll(PQgetvalue(r.get(), 0, 0), nullptr, 10);
   return kOk;
 }
@@ -795,17 +810,22 @@ std::vector<std::string> PgFile::scan_plans() {
           p.bytes(std::string(static_cast<std::size_t>(s_.keys[order].length), ' '));
           if (kind == 0) p.number(1);
         }
+        // The plan the connection runs the statement with: generic, the
+        // same for every value (see PgConn::open).
         int code = 0;
         std::string plan;
-        // A plan of its own: the EXPLAIN is not kept as a prepared statement.
-        std::string why;
-        auto values = p.pointers();
-        auto lengths = p.lengths();
-        PgResult r(PQexecParams(conn().raw(), ("EXPLAIN " + sql).c_str(), p.size(), nullptr, values.data(),
-                                lengths.data(), p.formats(), 0));
-        if (r && PQresultStatus(r.get()) == PGRES_TUPLES_OK)
+        std::string name = "explain" + std::to_string(out.size());
+        PgResult made(PQprepare(conn().raw(), name.c_str(), sql.c_str(), 0, nullptr));
+        // With the plan made without values, constants of the right types
+        // show it: an empty bytea for a key value, 0 for a record number.
+        std::string args = order < 0 ? "0" : kind == 0 ? "'\\x'::bytea, 0" : "'\\x'::bytea";
+        auto r = conn().run("EXPLAIN EXECUTE " + quote(name) + "(" + args + ")", {}, code, detail);
+        if (r)
           for (int i = 0; i < PQntuples(r.get()); ++i) plan += (plan.empty() ? "" : "; ") + std::string(PQgetvalue(r.get(), i, 0));
-        (void)code;
+        else
+          plan = "(" + detail + ")";
+        std::string ignored;
+        conn().exec("DEALLOCATE " + quote(name), ignored);
         out.push_back(sql + " => " + plan);
       }
   return out;
