@@ -44,16 +44,21 @@ std::string lower(std::string s) {
   return s;
 }
 
-// The table of a data file: its path below the base directory (the one above
-// the lock place), else its own name; in lower case, as DOS names are.
+// A data file's path is "<base directory>\\<directory>\\<name>": its table is
+// "<directory>/<name>" in lower case, as DOS names are, in the schema of
+// the base directory.
 std::string table_of(const std::string& path) {
-  std::string base = lock_place();
-  auto slash = base.find_last_of('/');
-  base = slash == std::string::npos ? std::string() : base.substr(0, slash + 1);
-  if (!base.empty() && path.size() > base.size() && path.compare(0, base.size(), base) == 0)
-    return lower(path.substr(base.size()));
-  slash = path.find_last_of('/');
-  return lower(slash == std::string::npos ? path : path.substr(slash + 1));
+  auto last = path.find_last_of('/');
+  if (last == std::string::npos || last == 0) return lower(path);
+  auto dir = path.find_last_of('/', last - 1);
+  return lower(dir == std::string::npos ? path : path.substr(dir + 1));
+}
+
+std::string base_of(const std::string& path) {
+  auto last = path.find_last_of('/');
+  if (last == std::string::npos || last == 0) return {};
+  auto dir = path.find_last_of('/', last - 1);
+  return dir == std::string::npos ? std::string() : path.substr(0, dir);
 }
 
 int64_t pow10(int n) {
@@ -273,7 +278,7 @@ int PgFile::lock(bool exclusive_lock) {
 }
 
 int PgFile::open(const std::string& path, bool exclusive) {
-  schema_ = database_schema();
+  schema_ = database_schema(base_of(path));
   table_ = table_of(path);
   tbl_ = pg_table(schema_, table_);
   lock_key_ = pg_lock_key(schema_, "file:" + table_);
@@ -344,7 +349,7 @@ void PgFile::close() {
 
 int PgFile::create(const std::string& path) {
   close();
-  schema_ = database_schema();
+  schema_ = database_schema(base_of(path));
   table_ = table_of(path);
   tbl_ = pg_table(schema_, table_);
   lock_key_ = pg_lock_key(schema_, "file:" + table_);

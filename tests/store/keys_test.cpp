@@ -424,7 +424,7 @@ TEST_P(StoreKeys, EveryScanStepIsAnIndexSeek) {
     // The server's plans, on a file large enough that a sequential scan
     // would be a choice: every step reads one index, sorts nothing.
     for (int i = 0; i < 500; ++i) add_random();
-    ASSERT_TRUE(testing::cluster_exec("ANALYZE \"" + backend.schema() + "\".\"file\""));
+    ASSERT_TRUE(testing::cluster_exec("ANALYZE \"" + backend.schema() + "\".\"db_kvt/file\""));
     plans = f.scan_plans();
     ASSERT_EQ(plans.size(), static_cast<std::size_t>(4 + 6 * nkeys()));
     for (const std::string& p : plans) {
@@ -432,10 +432,10 @@ TEST_P(StoreKeys, EveryScanStepIsAnIndexSeek) {
       EXPECT_EQ(plan.find("Seq Scan"), std::string::npos) << p;
       EXPECT_EQ(plan.find("Sort"), std::string::npos) << p;
       // The index of the order it steps in: the key's, or the record numbers'.
-      std::string index = "using file_pkey";
+      std::string index = "using \"db_kvt/file_pkey\"";
       for (int k = 0; k < nkeys(); ++k)
         if (p.find("WHERE \"" + key_name(L, k) + " sort\"") != std::string::npos) {
-          index = "using \"file/" + key_name(L, k) + "\"";
+          index = "using \"db_kvt/file/" + key_name(L, k) + "\"";
           // A run of equal values is entered at the record number, not walked.
           bool run = p.find("AND \"recno\" > $2") != std::string::npos || p.find("AND \"recno\" < $2") != std::string::npos;
           if (run && (L.keys[k].dup() || L.keys[k].index())) {
