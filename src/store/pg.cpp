@@ -5,6 +5,8 @@
 #include <cstring>
 #include <set>
 
+#include <unistd.h>
+
 #include "store/database.h"
 #include "store/errors.h"
 #include "store/named_lock.h"
@@ -211,12 +213,22 @@ std::string pg_unhex(const char* s, int n) {
 namespace {
 
 struct NamedLocks {
-  PgConn conn;
+  std::unique_ptr<PgConn> conn = std::make_unique<PgConn>();
   std::set<std::string> held;
+  pid_t pid = getpid();
 };
 
+// The locks of this process.  A process forked from a holder starts with
+// none: the connection it inherited is its parent's session, never closed
+// from here (that would end the parent's session and its locks).
 NamedLocks& named_locks() {
   static NamedLocks n;
+  if (n.pid != getpid()) {
+    (void)n.conn.release();
+    n.conn = std::make_unique<PgConn>();
+    n.held.clear();
+    n.pid = getpid();
+  }
   return n;
 }
 
@@ -226,15 +238,15 @@ int pg_take_named(const std::string& name) {
   NamedLocks& n = named_locks();
   if (n.held.count(name)) return kAccessDenied;
   std::string detail;
-  if (!n.conn.ok()) {
+  if (!n.conn->ok()) {
     // A lost connection lost its locks with it; none is held any more.
     n.held.clear();
-    if (int rc = n.conn.open(detail)) return rc;
+    if (int rc = n.conn->open(detail)) return rc;
   }
   PgParams p;
   p.text(pg_lock_key(database_schema(), name));
   int code = 0;
-  auto r = n.conn.run("SELECT pg_try_advisory_lock(hashtextextended($1, 0))", p, code, detail);
+  auto r = n.conn->run("SELECT pg_try_advisory_lock(hashtextextended($1, 0))", p, code, detail);
   if (!r) return code;
   if (std::strcmp(PQgetvalue(r.get(), 0, 0), "t") != 0) return kAccessDenied;
   n.held.insert(name);
@@ -243,12 +255,12 @@ int pg_take_named(const std::string& name) {
 
 void pg_release_named(const std::string& name) {
   NamedLocks& n = named_locks();
-  if (!n.held.erase(name) || !n.conn.ok()) return;
+  if (!n.held.erase(name) || !n.conn->ok()) return;
   PgParams p;
   p.text(pg_lock_key(database_schema(), name));
   int code = 0;
   std::string detail;
-  n.conn.run("SELECT pg_advisory_unlock(hashtextextended($1, 0))", p, code, detail);
+  n.conn->run("SELECT pg_advisory_unlock(hashtextextended($1, 0))", p, code, detail);
 }
 
 }  // namespace detail

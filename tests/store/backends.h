@@ -40,6 +40,30 @@ inline bool cluster_exec(const std::string& sql, std::string* why = nullptr) {
   return ok;
 }
 
+// The first value of a query on the test cluster, empty on failure.
+inline std::string cluster_value(const std::string& sql) {
+  PGconn* c = PQconnectdb(test_database());
+  std::string v;
+  if (PQstatus(c) == CONNECTION_OK) {
+    PGresult* r = PQexec(c, sql.c_str());
+    if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0) v = PQgetvalue(r, 0, 0);
+    PQclear(r);
+  }
+  PQfinish(c);
+  return v;
+}
+
+// Waits until the server has ended the sessions of killed clients: their
+// transactions are over, their locks given back.
+inline void wait_for_other_sessions_to_end() {
+  for (int i = 0; i < 500; ++i) {
+    if (cluster_value("SELECT count(*) FROM pg_stat_activity WHERE backend_type = 'client backend' AND pid <> "
+                      "pg_backend_pid()") == "0")
+      return;
+    usleep(10000);
+  }
+}
+
 // The backend of the files opened while it lives; a PostgreSQL one gets a
 // schema of its own, dropped at the end.
 class UseBackend {
