@@ -236,6 +236,15 @@ class PgFile : public Backend {
   // The step statements: kind 0 equal key after/before a record number, 1
   // strictly after/before a value, 2 from a value on (inclusive).
   std::string step_sql(int order, int kind, bool fwd) const;
+  // The statements of the steps, made once per open file.
+  const std::string& cached_step_sql(int order, int kind, bool fwd) {
+    std::size_t i = static_cast<std::size_t>((order + 1) * 6 + kind * 2 + (fwd ? 1 : 0));
+    if (step_sql_.size() <= i) step_sql_.resize(i + 1);
+    if (step_sql_[i].empty()) step_sql_[i] = step_sql(order, kind, fwd);
+    return step_sql_[i];
+  }
+  std::vector<std::string> step_sql_;
+  std::string insert_sql_[2];
   void key_param(int k, const uint8_t* rec, bool index_too, PgParams& p) {
     std::string v;
     if ((index_too || !s_.keys[k].index) && s_.encode_key(k, rec, v)) p.bytes(std::move(v));
@@ -281,6 +290,9 @@ int PgFile::open(const std::string& path, bool exclusive) {
   schema_ = database_schema(base_of(path));
   table_ = table_of(path);
   tbl_ = pg_table(schema_, table_);
+  step_sql_.clear();
+  insert_sql_[0].clear();
+  insert_sql_[1].clear();
   lock_key_ = pg_lock_key(schema_, "file:" + table_);
   exclusive_ = exclusive;
   if (int rc = own_.open(detail)) return rc;
@@ -352,6 +364,9 @@ int PgFile::create(const std::string& path) {
   schema_ = database_schema(base_of(path));
   table_ = table_of(path);
   tbl_ = pg_table(schema_, table_);
+  step_sql_.clear();
+  insert_sql_[0].clear();
+  insert_sql_[1].clear();
   lock_key_ = pg_lock_key(schema_, "file:" + table_);
   exclusive_ = false;
   if (int rc = own_.open(detail)) return rc;
@@ -478,7 +493,7 @@ int PgFile::step(int dir, bool read) {
     } else {
       p.number(recno);
     }
-    r = run(step_sql(order_, kind, fwd), p, code);
+    r = run(cached_step_sql(order_, kind, fwd), p, code);
     return r && PQntuples(r.get()) > 0;
   };
   bool found = false;
@@ -559,7 +574,9 @@ int PgFile::insert(bool all_keys) {
   bind_fields(s_, rec_.bytes().data(), rec_.memo(), p);
   for (int k = 0; k < static_cast<int>(s_.keys.size()); ++k) key_param(k, rec_.bytes().data(), all_keys, p);
   int code = 0;
-  auto r = run(insert_sql(!all_keys), p, code);
+  std::string& sql = insert_sql_[all_keys ? 1 : 0];
+  if (sql.empty()) sql = insert_sql(!all_keys);
+  auto r = run(sql, p, code);
   if (!r) return code;
   if (PQntuples(r.get()) == 0) return fail(kDuplicateKey, "duplicate key");
   cur = std::strtoll(PQgetvalue(r.get(), 0, 0), nullptr, 10);
