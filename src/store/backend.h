@@ -65,6 +65,10 @@ class Backend {
   virtual void detach() = 0;
 };
 
+// Whole tables of the database of the run (store/file_ops.h).
+int pg_replace_table(const std::string& from, const std::string& to, std::string& detail);
+void pg_drop_table(const std::string& path);
+
 // The backend of the database chosen for this run (store/database.h), or null
 // for the SQLite files.
 std::unique_ptr<Backend> make_backend(const Schema& schema, Record& rec);

@@ -855,6 +855,50 @@ std::vector<std::string> PgFile::scan_plans() {
 
 }  // namespace
 
+int pg_replace_table(const std::string& from, const std::string& to, std::string& detail) {
+  PgConn c;
+  if (int rc = c.open(detail)) return rc;
+  const std::string schema = database_schema(base_of(to));
+  const std::string a = table_of(from), b = table_of(to);
+  PgParams p;
+  p.text(schema);
+  p.text(a);
+  int code = 0;
+  if (int rc = c.exec("BEGIN", detail)) return rc;
+  auto idx = c.run("SELECT indexname FROM pg_indexes WHERE schemaname = $1 AND tablename = $2", p, code, detail);
+  if (!idx) return code;
+  std::string sql = "DROP TABLE IF EXISTS " + pg_table(schema, b) + "; ALTER TABLE " + pg_table(schema, a) +
+                    " RENAME TO " + quote(b) + ";";
+  const std::string prefix = a + "/";
+  for (int i = 0; i < PQntuples(idx.get()); ++i) {
+    std::string name = PQgetvalue(idx.get(), i, 0);
+    if (name.compare(0, prefix.size(), prefix) == 0)
+      sql += "ALTER INDEX " + pg_table(schema, name) + " RENAME TO " + quote(b + "/" + name.substr(prefix.size())) + ";";
+  }
+  if (int rc = c.exec(sql, detail)) return rc;
+  PgParams gone;
+  gone.text(b);
+  if (!c.run("DELETE FROM " + meta_table(schema) + " WHERE \"file\" = $1", gone, code, detail)) return code;
+  PgParams m;
+  m.text(a);
+  m.text(b);
+  if (!c.run("UPDATE " + meta_table(schema) + " SET \"file\" = $2 WHERE \"file\" = $1", m, code, detail)) return code;
+  return c.exec("COMMIT", detail);
+}
+
+void pg_drop_table(const std::string& path) {
+  PgConn c;
+  std::string detail;
+  if (c.open(detail)) return;
+  const std::string schema = database_schema(base_of(path));
+  PgParams m;
+  m.text(table_of(path));
+  int code = 0;
+  c.exec("BEGIN; DROP TABLE IF EXISTS " + pg_table(schema, table_of(path)), detail);
+  c.run("DELETE FROM " + meta_table(schema) + " WHERE \"file\" = $1", m, code, detail);
+  c.exec("COMMIT", detail);
+}
+
 std::unique_ptr<Backend> make_backend(const Schema& schema, Record& rec) {
   if (!using_database()) return nullptr;
   return std::make_unique<PgFile>(schema, rec);
