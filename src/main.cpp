@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
   tq::app::complete_kladr_switch_of_start_dir();
   tq::set_command_args(opt.rest);
   const std::optional<tq::CivilDate>& today = opt.today;
+  if (opt.export_run) return tq::app::run_export(*opt.export_run, today);
 
   try {
     if (!opt.keys_file.empty()) {

@@ -755,10 +755,10 @@ inline constexpr KeyId K1 = key_id<S_N>("K1");
 inline constexpr Field kOutFields[] = {
     {"TYPE", Type::Byte},                // 1 questionnaire, 2 form, 3 statement
     {"PTR", Type::Long},                 // record number in WRK, SZW or RSV
-    {"STR", Type::Short},                // line of the pack file the document starts on
+    {"STR", Type::Long},                 // line of the pack file the document starts on
     {"ERROR", Type::Memo, 765},          // the checker's text about that document
 };
-inline constexpr Layout OUT{"OUT", "\\report\\00000", 7, kOutFields, {}};
+inline constexpr Layout OUT{"OUT", "\\report\\00000", 9, kOutFields, {}};
 namespace out {
 inline constexpr FieldId TYPE = field_id<OUT>("TYPE");
 inline constexpr FieldId PTR = field_id<OUT>("PTR");
@@ -769,14 +769,14 @@ inline constexpr FieldId ERROR = field_id<OUT>("ERROR");
 inline constexpr Field kPicFields[] = {
     {"NUM", Type::Long},                 // sequence number of the selection
     {"PTR", Type::Long},                 // record number in SZW
-    {"TYPE", Type::Byte},                // 0 ordinary, 1 privileged; or the old pack number
+    {"TYPE", Type::Short},               // 0 ordinary, 1 privileged; or the old pack number
     {"TPRD", Type::String, 4},           // payer category
 };
 inline constexpr Key kPicKeys[] = {
     {"KEY", kDup | kNoCase | kOpt, {"TYPE", "NUM"}},
     {"KEY1", kUnique | kNoCase, {"TPRD", "TYPE", "NUM"}},
 };
-inline constexpr Layout PIC{"PIC", "\\report\\sp000000", 13, kPicFields, kPicKeys};
+inline constexpr Layout PIC{"PIC", "\\report\\sp000000", 14, kPicFields, kPicKeys};
 namespace pic {
 inline constexpr FieldId NUM = field_id<PIC>("NUM");
 inline constexpr FieldId PTR = field_id<PIC>("PTR");

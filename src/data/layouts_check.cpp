@@ -149,7 +149,7 @@ constexpr At kSnAt[] = {{"LEVEL", 0}, {"SCNAME", 5}, {"SOCRNAME", 16}, {"KOD_T_S
 // The working files have no offset tables of their own: their fields follow
 // one another in the order listed.
 constexpr At kOutAt[] = {{"TYPE", 0}, {"PTR", 1}, {"STR", 5}};
-constexpr At kPicAt[] = {{"NUM", 0}, {"PTR", 4}, {"TYPE", 8}, {"TPRD", 9}};
+constexpr At kPicAt[] = {{"NUM", 0}, {"PTR", 4}, {"TYPE", 8}, {"TPRD", 10}};
 
 // On a failure the compiler names the entry of the table that does not hold:
 // "with int wrong_entry = 7" is the eighth line of that file's table.
@@ -186,7 +186,7 @@ struct Length {
 constexpr Length kLengths[] = {
     {&WRK, 161}, {&ANK, 594}, {&CLZ, 132}, {&SZW, 303}, {&SZ4, 69}, {&SZS, 85},
     {&SZL, 77},  {&REP, 244}, {&RSV, 462}, {&FND, 45},  {&ERR, 12}, {&KPS, 283},
-    {&ERS, 8},   {&KLD, 92},  {&STT, 86},  {&S_N, 49},  {&OUT, 7},  {&PIC, 13},
+    {&ERS, 8},   {&KLD, 92},  {&STT, 86},  {&S_N, 49},  {&OUT, 9},  {&PIC, 14},
 };
 constexpr bool lengths_hold() {
   for (const Length& l : kLengths)

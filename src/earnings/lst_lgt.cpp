@@ -15,6 +15,7 @@
 #include "shell/globals.h"
 #include "shell/paths.h"
 #include "shell/procedures.h"
+#include "shell/report.h"
 #include "shell/startup.h"
 #include "store/errors.h"
 
@@ -50,36 +51,12 @@ class Line {
   Text text_;
 };
 
-// The printed text stream: bands of lines joined by LF CR, each ended by
-// CR LF CR; a band that ejects the page ends with an empty line and FF CR.
-class Stream {
- public:
-  void band(const std::vector<Text>& lines) {
-    join(lines);
-    out_ += "\r\n\r";
-  }
-  void eject(std::vector<Text> lines) {
-    lines.emplace_back();
-    join(lines);
-    out_ += "\f\r";
-  }
-  const std::string& bytes() const { return out_; }
-
- private:
-  void join(const std::vector<Text>& lines) {
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      if (i) out_ += "\n\r";
-      out_ += lines[i];
-    }
-  }
-  std::string out_;
-};
-
 Text rule() { return Text("   +") + Text(73, '-') + "+"; }
 
+// The list, written band by band into the report stream.
 class PrivilegedList {
  public:
-  explicit PrivilegedList(int16_t pack) : pack_(pack) {}
+  PrivilegedList(int32_t pack, report::Stream& out) : pack_(pack), out_(out) {}
 
   void run() {
     title();
@@ -87,14 +64,13 @@ class PrivilegedList {
     lines_ = kFirstPageLines;
     if (pack_ != 0) by_pack();
     else by_period();
-    out_.eject({rule()});
+    out_.lines({rule()}, true);
   }
-  const std::string& bytes() const { return out_.bytes(); }
 
  private:
   void title() {
     using namespace lst_lgt_text;
-    out_.band({Text(),
+    out_.lines({Text(),
                Text(kTitle) + zeros(G_YEAR, 4) + Text(kYearFor) + std::to_string(G_PERIOD) + Text(kQuarter),
                Text(kFirm) + Text(head(G_FIRMNAME, 40)),
                Text(kRegNumber) + zeros(G_REGION, 3) + "-" + zeros(G_DISTRICT, 3) + "-" + zeros(G_REGNUM, 6),
@@ -102,13 +78,13 @@ class PrivilegedList {
   }
   void heading() {
     Text top = Text("   +") + Text(71, '-') + number(page_, 3, Picture::kBlankIfZero);
-    out_.band({Text(), top, Text(lst_lgt_text::kHead1), Text(lst_lgt_text::kHead2), rule()});
+    out_.lines({Text(), top, Text(lst_lgt_text::kHead1), Text(lst_lgt_text::kHead2), rule()});
   }
   void print(const Text& line) {
-    out_.band({line});
+    out_.lines({line});
     if (++lines_ > kLastLine) {
       ++page_;
-      out_.eject({rule()});
+      out_.lines({rule()}, true);
       heading();
       lines_ = kLaterPageLines;
     }
@@ -220,8 +196,8 @@ class PrivilegedList {
     }
   }
 
-  const int16_t pack_;
-  Stream out_;
+  const int32_t pack_;
+  report::Stream& out_;
   int page_ = 1;
   int lines_ = 0;
   int64_t running_ = 0;
@@ -230,31 +206,28 @@ class PrivilegedList {
 
 }  // namespace
 
-void LST_LGT(int16_t pack_number) {
+Text privileged_list_file(int32_t pack_number) {
+  // Three digits with leading zeros; a larger number keeps all of its digits.
+  const Text number = pack_number >= 0 && pack_number < 1000 ? report::fmt::Z(pack_number, 3)
+                                                            : Text(std::to_string(pack_number));
+  return Text(rtrim(G_BASEDIR)) + Text(lst_lgt_text::kFile) + number + ".txt";
+}
+
+void LST_LGT(int32_t pack_number) {
   G_EDITMODE = 0;
-  G_REPFILE = Text(rtrim(G_BASEDIR)) + Text(lst_lgt_text::kFile) + zeros(pack_number, 3) + ".txt";
-  PrivilegedList list(pack_number);
-  list.run();
-  dos::NativePath path = dos::map_path(G_REPFILE);
-  int err = path.dos_error;
-  if (path.ok()) {
-    std::FILE* f = std::fopen(path.path.c_str(), "wb");
-    if (!f) {
-      err = dos::error_from_errno(errno, path.path);
-    } else {
-      const std::string& b = list.bytes();
-      bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
-      int e = ok ? 0 : errno;
-      if (std::fclose(f) != 0 && ok) ok = false, e = errno;
-      if (!ok) err = dos::error_from_errno(e ? e : EIO, path.path);
-    }
+  G_REPFILE = privileged_list_file(pack_number);
+  report::OwnReport rep(G_REPFILE);
+  if (rep.ok()) {
+    PrivilegedList list(pack_number, rep.out());
+    list.run();
   }
-  if (err) STOP(dos::error_text(err) + " " + G_REPFILE);
+  rep.close();
 }
 
 void show_privileged_list() {
+  const report::ClosedMark mark;
   LST_LGT(0);
-  procedures().SHOWFILE(G_REPFILE);
+  if (mark.closed(G_REPFILE)) procedures().SHOWFILE(G_REPFILE);
 }
 
 }  // namespace tq::earnings

@@ -23,8 +23,12 @@
 namespace tq::earnings {
 
 // pack_number: the pack whose forms are listed (SZW:NPACH, in the pack's
-// order), 0 for all forms of the working period.
-void LST_LGT(int16_t pack_number = 0);
+// order), 0 for all forms of the working period.  The report is written
+// through the report writer: an old list stays whole until the new one is
+// closed, and a list that cannot be written leaves it as it was.
+void LST_LGT(int32_t pack_number = 0);
+// "\report\lgotsNNN.txt" under the base directory for a pack number.
+Text privileged_list_file(int32_t pack_number);
 
 // The list for all forms of the working period, shown in the viewer.
 void show_privileged_list();

@@ -22,6 +22,7 @@
 #include "shell/globals.h"
 #include "shell/locks.h"
 #include "shell/procedures.h"
+#include "shell/report.h"
 #include "shell/record_binding.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
@@ -532,13 +533,15 @@ Step Editor::print() {
   G_CONTINUE = 0;
   G_MORE = 1;
   G_EDITMODE = 5;
+  const report::ClosedMark mark;
   if (num(form_, data::szw::YEAR) < kFirstScaleYear)
     procedures().PRN_SZW1();
   else procedures().PRN_SZW3();
   G_CONTINUE = 0;
   G_MORE = 0;
   G_EDITMODE = mode_;
-  procedures().SHOWFILE(G_REPFILE);
+  // Only a report this call wrote and closed: never an old or half one.
+  if (mark.closed(G_REPFILE)) procedures().SHOWFILE(G_REPFILE);
   return Step::Next;
 }
 

@@ -14,6 +14,7 @@
 #include "shell/dialogs.h"
 #include "shell/globals.h"
 #include "shell/procedures.h"
+#include "shell/report.h"
 #include "shell/startup.h"
 #include "shell/today.h"
 
@@ -240,11 +241,13 @@ ListStep Forms::print(RecordList& l) {
   G_EDITMODE = 5;
   // The form of the form's own year: with working year 0 the list holds
   // forms of every year.
+  const report::ClosedMark mark;
   if (year < kFirstScaleYear) procedures().PRN_SZW1();
   else procedures().PRN_SZW3();
   G_CONTINUE = 0;
   G_MORE = 0;
-  procedures().SHOWFILE(G_REPFILE);
+  // Only a report this call wrote and closed: never an old or half one.
+  if (mark.closed(G_REPFILE)) procedures().SHOWFILE(G_REPFILE);
   back_to(l, was);
   return ListStep::Next;
 }

@@ -14,6 +14,7 @@
 #include "shell/globals.h"
 #include "shell/paths.h"
 #include "shell/procedures.h"
+#include "shell/report.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "shell/today.h"
@@ -49,11 +50,14 @@ Text statement_report_file() {
 void print_statement() {
   G_REPFILE = statement_report_file();
   G_CONTINUE = 1;
+  // One statement: closed after it (a more-to-follow flag left by an earlier
+  // batch would keep it open, and unshown).
+  G_MORE = 0;
+  const report::ClosedMark mark;
   procedures().PRN_ADB10();
-  // Nothing to show when no form was printed.
-  dos::NativePath p = dos::map_path(G_REPFILE);
-  std::error_code ec;
-  if (p.ok() && std::filesystem::is_regular_file(p.path, ec)) SHOWFILE(G_REPFILE, 80);
+  // Only a report this call wrote and closed: an old file, or one whose
+  // writing failed, is not shown.
+  if (mark.closed(G_REPFILE)) SHOWFILE(G_REPFILE, 80);
 }
 
 }  // namespace forms

@@ -361,7 +361,7 @@ class Editor {
     int stay = field_of(i >= 1 && i <= kAdrParts ? i : kAdrCountry);
     switch (i) {
       case kAdrRegion: {
-        Text name = procedures().SPR_ADR(Text(), Text(), kAdrRegion);
+        Text name = procedures().SPR_ADR(Text(), Text(), kAdrRegion, a.text(kAdrRegion));
         if (!is_blank(name)) {
           store::Record& r = data_file(data::KLD).rec();
           a.text(kAdrRegion) = place_text(name, r.text(data::kld::SOCR));
@@ -376,7 +376,7 @@ class Editor {
         int parent = i == kAdrSettlement ? nearest_found(kAdrTown) : nearest_found(kAdrRegion);
         Text code = parent ? Text(rtrim(a.cd(parent))) : Text();
         Text title = parent ? a.text(parent) : Text();
-        Text name = procedures().SPR_ADR(code, title, i);
+        Text name = procedures().SPR_ADR(code, title, i, a.text(i));
         if (!is_blank(name)) stay = field_of(KLADRO(rtrim(name)));
         break;
       }

@@ -20,6 +20,7 @@
 #include "shell/globals.h"
 #include "shell/inc_src.h"
 #include "shell/procedures.h"
+#include "shell/report.h"
 #include "shell/record_binding.h"
 #include "shell/startup.h"
 #include "shell/today.h"
@@ -226,8 +227,12 @@ void FORM_WRK() {
   Record stored_e = e;
   Record stored_a = a;
   if (mode == 14 || mode == 15) {
+    // The application is printed for the employee and shown once, here.
     to_buffers(e, a);
+    report::ClosedMark mark;
     (mode == 14 ? procedures().PRN_ADB2 : procedures().PRN_ADB3)();
+    if (mark.closed(G_REPFILE)) procedures().SHOWFILE(G_REPFILE);
+    G_EDITMODE = 0;
     return;
   }
   int start = kCFio1;
@@ -458,6 +463,9 @@ void FORM_WRK() {
   form.keys[key::F(5)] = [&] {
     to_buffers(e, a);
     procedures().PRN_ADB();
+    // The printed new data of ADV-2 and ADV-3 come back into the card, unsaved.
+    e.copy_from(data_file(data::WRK).rec());
+    a.copy_from(data_file(data::ANK).rec());
     if (!is_blank(G_MESSAGE)) {
       w.display();
       s.wait_key();

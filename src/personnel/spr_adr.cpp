@@ -24,6 +24,12 @@ Text name_and_socr(std::string_view name, std::string_view socr) {
   return fixed(t, kNameWidth);
 }
 
+// The text a list opens at: the given text up to its first blank.
+Text first_word(std::string_view text) {
+  std::string_view t = ltrim(text);
+  return Text(t.substr(0, t.find(' ')));
+}
+
 // The text the list opens at: the current part's text up to its first blank.
 Text opening_text(int level) {
   if (level < kAdrRegion || level > kAdrStreet) return {};
@@ -49,6 +55,10 @@ bool adr_main_object(std::string_view code, int level) {
 }
 
 Text SPR_ADR(const Text& parent_code, const Text& title, int level) {
+  return SPR_ADR(parent_code, title, level, opening_text(level));
+}
+
+Text SPR_ADR(const Text& parent_code, const Text& title, int level, const Text& start) {
   namespace kld = data::kld;
   store::File& f = data_file(data::KLD);
   const Text parent(rtrim(parent_code));
@@ -92,7 +102,7 @@ Text SPR_ADR(const Text& parent_code, const Text& title, int level) {
       .search_col = 9,
       .empty_warning = Text(spr_adr_text::kEmpty),
   });
-  ListResult r = run_at(list, opening_text(level));
+  ListResult r = run_at(list, first_word(start));
   if (!r.chosen) return {};
   return Text(rtrim(f.rec().text(kld::NAME)));
 }

@@ -13,7 +13,10 @@ namespace tq {
 
 // The places of `level` (3 region, 4 district, 5 town, 6 settlement) under
 // the parent code (blank: all of them): the chosen name without trailing
-// blanks, or blank.
+// blanks, or blank.  The list opens at `start` up to its first blank (the
+// first member from there on), or at its top when that finds nothing; the
+// three-argument form opens at the address editor's current part.
+Text SPR_ADR(const Text& parent_code, const Text& title, int level, const Text& start);
 Text SPR_ADR(const Text& parent_code, const Text& title, int level);
 
 // The streets of a town or settlement code (11 characters): the chosen street

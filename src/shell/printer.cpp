@@ -5,6 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cairo-ft.h>
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -121,6 +128,7 @@ Destination resolve(std::string_view setting) {
       return d;
     }
     d.target = p.path;
+    if (ends_with(name, ".PDF")) d.format = Destination::Format::Pdf;
     return d;
   }
   const char* value = std::getenv(port_variable(d.port).c_str());
@@ -128,8 +136,12 @@ Destination resolve(std::string_view setting) {
   if (!v.empty() && v.front() == '/') {
     d.kind = Destination::Kind::Device;
     d.target = v;
+  } else if (v.rfind("raw:", 0) == 0) {
+    d.kind = Destination::Kind::Queue;
+    d.target = v.substr(4);
   } else {
     d.kind = Destination::Kind::Queue;
+    d.format = Destination::Format::Text;
     d.target = v;
   }
   return d;
@@ -165,6 +177,8 @@ Job::Job(Destination dest, std::initializer_list<int> sources) : dest_(std::move
         fail("это файл системы, печать в него запрещена"_cp);
         return;
       }
+      // A PDF is rendered at the end, from the whole report.
+      if (dest_.format == Destination::Format::Pdf) return;
       int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY;
       flags |= dest_.kind == Kind::File ? O_CREAT | O_TRUNC : O_APPEND | O_NONBLOCK;
       fd_ = ::open(dest_.target.c_str(), flags, 0666);
@@ -200,12 +214,183 @@ Job::~Job() {
 
 void Job::fail_errno(int err) { error_ = dos_reason(err, dest_.target); }
 
+bool Job::to_text_spool() {
+  int fd = ::open(spool_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    fail_errno(errno);
+    return false;
+  }
+  std::string bytes;
+  std::vector<char> buf(kChunk);
+  for (;;) {
+    ssize_t n = ::read(fd, buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      fail_errno(errno);
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    bytes.append(buf.data(), static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  fd = ::open(spool_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  int err = 0;
+  const std::string text = report_text(bytes);
+  if (fd < 0 || !write_all(fd, text, err)) {
+    fail_errno(fd < 0 ? errno : err);
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  if (::close(fd) != 0) {
+    fail_errno(errno);
+    return false;
+  }
+  return true;
+}
+
+// ---- text and PDF ----
+
+std::vector<std::vector<std::string>> report_pages(std::string_view bytes) {
+  std::vector<std::vector<std::string>> pages(1);
+  std::string line;
+  bool line_open = false;  // the current line has begun (text or a line end before it)
+  auto end_line = [&] {
+    pages.back().push_back(line);
+    line.clear();
+    line_open = false;
+  };
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b == '\n') {
+      end_line();
+    } else if (b == '\f') {
+      if (line_open || !line.empty()) end_line();
+      pages.emplace_back();
+    } else if (b == 0x1B) {
+      i += 2;  // a printer's escape sequence
+    } else if (b < 0x20 || b == 0x7F) {
+      // other control bytes: left out
+    } else {
+      cp866::append_utf8(line, cp866::kUnicode[b]);
+      line_open = true;
+    }
+  }
+  if (line_open || !line.empty()) end_line();
+  // A form feed at the very end (with nothing but line ends after it) opens
+  // no page of its own.
+  while (pages.size() > 1 && std::all_of(pages.back().begin(), pages.back().end(),
+                                         [](const std::string& l) { return l.empty(); }))
+    pages.pop_back();
+  return pages;
+}
+
+std::string report_text(std::string_view bytes) {
+  std::string out;
+  const auto pages = report_pages(bytes);
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    if (p) out += '\f';
+    for (const std::string& l : pages[p]) out += l + "\n";
+  }
+  return out;
+}
+
+namespace {
+
+constexpr double kA4Width = 595.28, kA4Height = 841.89;  // points
+constexpr double kMargin = 28.35;                        // 1 cm
+// The monospaced font with Cyrillic letters of Debian's fonts-dejavu-core;
+// TQ_PDF_FONT names another TrueType file.
+constexpr char kPdfFont[] = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+
+// The font, loaded once for the run straight from its file (no font
+// configuration library between: the file is the one the package installs).
+cairo_font_face_t* pdf_font() {
+  static cairo_font_face_t* face = [] () -> cairo_font_face_t* {
+    static FT_Library library = nullptr;
+    static FT_Face ft = nullptr;
+    const char* chosen = std::getenv("TQ_PDF_FONT");
+    const char* file = chosen && *chosen ? chosen : kPdfFont;
+    if (!library && FT_Init_FreeType(&library) != 0) return nullptr;
+    if (FT_New_Face(library, file, 0, &ft) != 0) return nullptr;
+    return cairo_ft_font_face_create_for_ft_face(ft, 0);
+  }();
+  return face;
+}
+
+cairo_status_t write_to_fd(void* closure, const unsigned char* data, unsigned int length) {
+  const int fd = *static_cast<int*>(closure);
+  int err = 0;
+  return write_all(fd, std::string_view(reinterpret_cast<const char*>(data), length), err)
+             ? CAIRO_STATUS_SUCCESS
+             : CAIRO_STATUS_WRITE_ERROR;
+}
+
+}  // namespace
+
+Text write_pdf(const std::string& native_path, std::string_view bytes, int columns) {
+  cairo_font_face_t* font = pdf_font();
+  if (!font) return Text("нет шрифта для PDF: "_cp) + cp866::from_utf8_lossy(kPdfFont);
+  const auto pages = report_pages(bytes);
+  std::size_t most_lines = 1;
+  for (const auto& p : pages) most_lines = std::max(most_lines, p.size());
+  // Written beside the destination and renamed over it when whole.
+  const std::string temp = native_path + ".tq-pdf";
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) return dos_reason(errno, native_path);
+  cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(write_to_fd, &fd, kA4Width, kA4Height);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_font_face(cr, font);
+  // The size that puts `columns` characters across and the longest page down.
+  cairo_set_font_size(cr, 10);
+  cairo_text_extents_t m;
+  cairo_text_extents(cr, "M", &m);
+  const double advance = m.x_advance > 0 ? m.x_advance / 10 : 0.6;  // per point of size
+  const int across = std::max(columns, 80);
+  const double by_width = (kA4Width - 2 * kMargin) / (across * advance);
+  const double by_height = (kA4Height - 2 * kMargin) / (static_cast<double>(most_lines) * 1.15);
+  const double size = std::min(by_width, by_height);
+  cairo_set_font_size(cr, size);
+  cairo_font_extents_t fe;
+  cairo_font_extents(cr, &fe);
+  for (const auto& page : pages) {
+    double y = kMargin + fe.ascent;
+    for (const std::string& l : page) {
+      cairo_move_to(cr, kMargin, y);
+      cairo_show_text(cr, l.c_str());
+      y += size * 1.15;
+    }
+    cairo_show_page(cr);
+  }
+  cairo_destroy(cr);
+  cairo_surface_finish(surface);
+  const cairo_status_t status = cairo_surface_status(surface);
+  cairo_surface_destroy(surface);
+  const int close_rc = ::close(fd);
+  const int close_err = errno;
+  if (status != CAIRO_STATUS_SUCCESS || close_rc != 0) {
+    ::unlink(temp.c_str());
+    if (status == CAIRO_STATUS_WRITE_ERROR || close_rc != 0) return dos_reason(close_rc ? close_err : EIO, native_path);
+    return Text(cairo_status_to_string(status));
+  }
+  if (std::rename(temp.c_str(), native_path.c_str()) != 0) {
+    const int e = errno;
+    ::unlink(temp.c_str());
+    return dos_reason(e, native_path);
+  }
+  return {};
+}
+
 void Job::fail(std::string_view reason) {
   if (error_.empty()) error_ = Text(reason);
 }
 
 void Job::write(std::string_view bytes) {
   if (!ok() || finished_ || dest_.kind == Destination::Kind::Discard) return;
+  if (dest_.format == Destination::Format::Pdf) {
+    pdf_.append(bytes);
+    return;
+  }
   int err = 0;
   if (!write_all(fd_, bytes, err)) fail_errno(err);
 }
@@ -234,10 +419,18 @@ bool Job::finish() {
     fd_ = -1;
     if (::close(fd) != 0 && ok()) fail_errno(errno);
   }
+  if (dest_.format == Destination::Format::Pdf && ok()) {
+    Text failure = write_pdf(dest_.target, pdf_, columns_);
+    pdf_.clear();
+    if (!failure.empty()) fail(failure);
+    return ok();
+  }
   if (dest_.kind != Destination::Kind::Queue || !ok()) return ok();
+  if (dest_.format == Destination::Format::Text && !to_text_spool()) return ok();
   std::vector<std::string> argv = {"lp"};
   if (!dest_.target.empty()) argv.insert(argv.end(), {"-d", dest_.target});
-  argv.insert(argv.end(), {"-o", "raw"});
+  if (dest_.format == Destination::Format::Text) argv.insert(argv.end(), {"-o", "document-format=text/plain"});
+  else argv.insert(argv.end(), {"-o", "raw"});
   dos::RunOptions opts;
   opts.stdin_path = spool_;
   opts.stdout_path = "/dev/null";  // its messages would land on the screen

@@ -7,14 +7,26 @@
 //          TQ_LPTn:
 //            a value starting with "/"  a device file (e.g. /dev/usb/lp0) or
 //                                       any existing file, written at its end
+//                                       (the report's CP866 bytes as they are)
+//            "raw:QUEUE"                a CUPS queue that takes the CP866 bytes
+//                                       as they are (`lp -d QUEUE -o raw`): a
+//                                       dot-matrix printer set to CP866
 //            any other value            a CUPS queue: the report is handed to
-//                                       `lp -d QUEUE -o raw` on its standard input
-//            not set or empty           the default CUPS queue (`lp -o raw`)
+//                                       `lp -d QUEUE` as UTF-8 text, which CUPS
+//                                       renders for any printer
+//            not set or empty           the default CUPS queue, as UTF-8 text
 //   "PRN"  the printer of port 1
 //   "NUL"  nothing is printed
 //   anything else
 //          a file, named the DOS way (through the path mapper); it is created,
-//          or emptied and written anew
+//          or emptied and written anew; a name ending in ".pdf" gets the
+//          report as a PDF document (A4, one page per report page, a
+//          monospaced Cyrillic font, the report's line width scaled to fit)
+//
+// The text for CUPS and the PDF read the report as the viewer does: a form
+// feed ends a page, LF (with or without CR) ends a line, a printer's escape
+// sequence (ESC and the two bytes after it) and every other control byte are
+// left out, the rest is CP866.
 //
 // Whether the report is sent line by line as to a printer port or copied as
 // it stands is the viewer's choice (is_port below); this module only carries
@@ -26,6 +38,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/cp866.h"
 
@@ -37,7 +50,10 @@ bool is_port(std::string_view setting);
 
 struct Destination {
   enum class Kind : uint8_t { Device, Queue, Discard, File };
+  // What the destination gets: the report's bytes, UTF-8 text, a PDF.
+  enum class Format : uint8_t { Raw, Text, Pdf };
   Kind kind = Kind::Discard;
+  Format format = Format::Raw;
   std::string target;  // Device, File: native path; Queue: queue name, empty = the default queue
   int port = 0;        // the port (1..9) for LPTn and PRN, 0 otherwise
   int dos_error = 0;   // File: the path mapper refused the name (the target is empty)
@@ -48,6 +64,17 @@ std::string port_variable(int n);
 
 // The destination of a printer setting (trailing blanks cut).
 Destination resolve(std::string_view setting);
+
+// The report's pages (split at form feeds) of lines, as UTF-8; a form feed at
+// the very end opens no empty page.
+std::vector<std::vector<std::string>> report_pages(std::string_view cp866);
+// The report as UTF-8 text for CUPS: each page's lines ended by LF, pages
+// separated by FF.
+std::string report_text(std::string_view cp866);
+// Writes the report as a PDF file (A4, a page per report page, `columns`
+// columns across the page, 80 at least); the failure's text, empty when the
+// file was written.
+Text write_pdf(const std::string& native_path, std::string_view cp866, int columns);
 
 // The native path names a file of the system that a report must not replace:
 // a data file of the catalogue (by its extension or its content, under any
@@ -69,6 +96,8 @@ class Job {
   Job& operator=(const Job&) = delete;
 
   bool ok() const { return error_.empty(); }
+  // The report's line width, for a PDF (80 by default).
+  void set_columns(int columns) { columns_ = columns; }
   void write(std::string_view bytes);
   // Copies the file open on fd from its start to its end.
   void copy_from(int fd);
@@ -80,10 +109,14 @@ class Job {
  private:
   void fail_errno(int err);
   void fail(std::string_view cp866_reason);
+  // Queue in text: the collected report made UTF-8 text in its spool file.
+  bool to_text_spool();
 
   Destination dest_;
   int fd_ = -1;
   std::string spool_;  // Queue: the temporary file that collects the job
+  std::string pdf_;    // Pdf: the report, rendered at finish()
+  int columns_ = 80;
   bool finished_ = false;
   Text error_;
 };

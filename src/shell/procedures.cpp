@@ -22,7 +22,7 @@ Procedures make_empty() {
   p.DIRECT = [](const Text&, const Text&) { return Text("-1"); };
   p.SHOWFILE = [](const Text&) {};
   p.CALC = [] {};
-  p.SPR_ADR = [](const Text&, const Text&, int) { return Text(); };
+  p.SPR_ADR = [](const Text&, const Text&, int, const Text&) { return Text(); };
   p.SSTREET = [](const Text&, const Text&) { return Text(); };
   p.HL_OTDEL = [](int16_t) {};
   p.CLASS = [](int16_t, int) {};
@@ -43,8 +43,28 @@ Procedures make_empty() {
   p.PRN_ADB3 = [] {};
   p.RASSV = [] {};
   p.PRN_ADB10 = [] {};
+  p.PRN_ADB1 = [] {};
   p.SHOW_ERRSV = [](int64_t, int) {};
   p.CONV_ADR = [] {};
+  p.RST1 = [] {};
+  p.RST2 = [] {};
+  // The pack export.
+  p.PRN_ADB6 = [] {};
+  p.PRN_PACK = [](const std::string&) {};
+  p.RST5 = [] {};
+  p.RST3 = [](int) {};
+  p.LST_LGT = [](int16_t) {};
+  p.CHECK_PACKS = [](const std::vector<PackToCheck>&, int, bool) { return -1; };
+  p.JOINT_CHECK = [] {};
+  p.OUT_TXT = [](bool) { return 0; };
+  p.IN_TXT = [](const Text&, bool) { return 0; };
+  p.RELOAD = [] { return 2; };
+  p.OUT_GOD = [] {};
+  p.IN_GOD = [] {};
+  p.LOAD_ALL = [] {};
+  p.LOAD_STR_NOM = [] {};
+  p.LOAD_SZV = [] {};
+  p.GET_DBF = [](int) {};
   return p;
 }
 }  // namespace

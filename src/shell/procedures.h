@@ -7,10 +7,20 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "core/cp866.h"
 
 namespace tq {
+
+// A pack of the check queue of an export: its number, its file and its line
+// map (native paths, the map without extension).
+struct PackToCheck {
+  int64_t pack = 0;
+  std::string pack_path;
+  std::string line_map;
+};
 
 struct Procedures {
   // Start-up.
@@ -35,7 +45,7 @@ struct Procedures {
   std::function<void()> CALC;                          // pocket calculator
   // Address picker at a level (3 region .. 6 locality), limited to a region
   // code when one is given; the chosen name, or empty when cancelled.
-  std::function<Text(const Text& code, const Text& name, int level)> SPR_ADR;
+  std::function<Text(const Text& code, const Text& name, int level, const Text& start)> SPR_ADR;
   // Street picker of a settlement or town code (11 characters): the chosen
   // street as name, a blank and its abbreviation, or empty when cancelled;
   // the chosen record stays in the STT record buffer.
@@ -90,6 +100,50 @@ struct Procedures {
   std::function<void(int64_t recno, int mode)> SHOW_ERRSV;
   // The address conversion mode of the service menu.
   std::function<void()> CONV_ADR;
+  // The statistics lists into G_REPFILE: employees by department, employees
+  // with their insurance numbers, the forms of the period (with_numbers 1:
+  // all, 0: those without an insurance number), employees by length of
+  // service.
+  std::function<void()> RST1;
+  std::function<void()> RST2;
+  std::function<void(int with_numbers)> RST3;
+  std::function<void()> RST5;
+  // ADV-1, the questionnaire of the employee in the WRK buffer, by the form
+  // protocol (the pack's printing calls it).
+  std::function<void()> PRN_ADB1;
+  // The pack export.  The printing of a pack: the ADV-1 questionnaire of the
+  // employee in the WRK buffer, the ADV-6 inventory from the pack counters,
+  // every document of a pack from its line map (native path) into G_REPFILE,
+  // the lists by length of service (RST5) and of forms without insurance
+  // numbers (RST3), the employees with privileged service of a pack.
+  std::function<void()> PRN_ADB6;
+  std::function<void(const std::string& line_map)> PRN_PACK;
+  std::function<void(int16_t pack)> LST_LGT;
+  // The check run over the packs of an export (kind 1: employee data, 2:
+  // statements; in_start_dir: packs in "pfr" of the start directory): the
+  // number of errors and warnings, -1 when a pack could not be checked.
+  std::function<int(const std::vector<PackToCheck>& queue, int kind, bool in_start_dir)> CHECK_PACKS;
+  std::function<void()> JOINT_CHECK;
+  // Exchange text files and the database service.  OUT_TXT writes the data
+  // into "output" (all departments when `all`, else the filter's range) and
+  // IN_TXT loads a directory's files (`whole`: all or nothing); both return
+  // 0 completed, 1 stopped, 2 failed (IN_TXT also 3: refused lines undid a
+  // whole load; OUT_TXT also 3: completed with records left out).  RELOAD
+  // empties the personnel and form files and loads "output" back in one
+  // unit (0 when it did).  OUT_GOD removes a year into its archive, IN_GOD
+  // restores one.
+  std::function<int(bool all)> OUT_TXT;
+  std::function<int(const Text& dir, bool whole)> IN_TXT;
+  std::function<int()> RELOAD;
+  std::function<void()> OUT_GOD;
+  std::function<void()> IN_GOD;
+  // The imports of the service menu: the fund's document packs, the assigned
+  // insurance numbers, payroll earnings, and employees from a dBASE table
+  // (mode 1).
+  std::function<void()> LOAD_ALL;
+  std::function<void()> LOAD_STR_NOM;
+  std::function<void()> LOAD_SZV;
+  std::function<void(int mode)> GET_DBF;
 };
 
 // The table of the run; every entry starts as a procedure that does nothing.

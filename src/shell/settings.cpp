@@ -476,7 +476,7 @@ Text with_abbreviation(const Text& name, int width) {
 }
 
 void pick_region() {
-  Text name = procedures().SPR_ADR(Text(), Text(), 3);
+  Text name = procedures().SPR_ADR(Text(), Text(), 3, G_ADRREGION);
   if (is_blank(name)) return;
   G_ADRREGION = with_abbreviation(name, 50);
   bool any = false;
@@ -492,7 +492,7 @@ void pick_place(int level) {
     std::string_view r = ltrim(G_ADRREGION);
     if (auto found = find_region(r.substr(0, r.find(' ')))) std::tie(code, region) = *found;
   }
-  Text name = procedures().SPR_ADR(code, region, level);
+  Text name = procedures().SPR_ADR(code, region, level, *target);
   if (is_blank(name)) return;
   *target = with_abbreviation(name, 50);
   only_indicator(&G_PTRPLACE);

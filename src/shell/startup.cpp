@@ -18,6 +18,7 @@
 #include "data/catalogue.h"
 #include "screen/element.h"
 #include "screen/screen.h"
+#include "shell/base_restore.h"
 #include "shell/dialogs.h"
 #include "shell/globals.h"
 #include "shell/paths.h"
@@ -257,6 +258,7 @@ void create_filled_classifier(store::File& clz, const std::string& native) {
 }  // namespace
 
 void ensure_classifier() {
+  restore::complete_pending_restore();  // before any file opens
   store::File& clz = data_file(data::CLZ);
   std::string native = native_name(data::CLZ);
   if (native.empty()) return;  // G_OPENFILES reports the name

@@ -510,6 +510,7 @@ Viewer::Next Viewer::print_file() {
   m.show(kPrinting);
   const Text printer(rtrim(G_PRINTER));
   print::Job job(print::resolve(printer), {file_.fd()});
+  job.set_columns(w_);
   Text failure;
   if (print::is_port(printer)) {
     viewer::LineReader in(file_.fd());
@@ -581,6 +582,7 @@ void Viewer::print_pages() {
       Text failure;
       if (print::is_port(printer)) {
         print::Job job(print::resolve(printer), {file_.fd()});
+        job.set_columns(w_);
         each_line([&](const Text& l) { job.write(viewer::port_line(l, w_)); return job.ok(); });
         if (!job.finish()) failure = job.error();
       } else {
@@ -595,6 +597,7 @@ void Viewer::print_pages() {
             failure = copy.error();
           } else {
             print::Job job(print::resolve(printer), {copy.fd(), file_.fd()});
+            job.set_columns(w_);
             job.copy_from(copy.fd());
             if (!job.finish()) failure = job.error();
           }

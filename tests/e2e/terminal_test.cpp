@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <iconv.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <utility>
@@ -103,6 +106,52 @@ class Tmux {
   std::string socket_;
   std::string dir_;
 };
+
+// A file's bytes.
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return s;
+}
+
+// A report's bytes as its golden rendering: LF CR a line end, the other
+// bytes below 0x20 their control pictures (U+2400 + byte), the rest CP866
+// (through the C library's converter).
+std::string rendering(const std::string& bytes) {
+  std::string out;
+  iconv_t cd = iconv_open("UTF-8", "CP866");
+  auto text = [&](const char* p, std::size_t n) {
+    while (n) {
+      char buf[4096];
+      char* in = const_cast<char*>(p);
+      char* o = buf;
+      std::size_t room = sizeof buf;
+      std::size_t before = n;
+      if (iconv(cd, &in, &n, &o, &room) == static_cast<std::size_t>(-1) && n == before) return;
+      out.append(buf, static_cast<std::size_t>(o - buf));
+      p = in;
+    }
+  };
+  std::size_t from = 0;
+  for (std::size_t i = 0; i <= bytes.size(); ++i) {
+    const auto b = i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0;
+    if (i < bytes.size() && b >= 0x20) continue;
+    text(bytes.data() + from, i - from);
+    if (i == bytes.size()) break;
+    if (b == '\n' && i + 1 < bytes.size() && bytes[i + 1] == '\r') {
+      out += '\n';
+      ++i;
+    } else {
+      const unsigned cp = 0x2400 + b;  // three bytes of UTF-8
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    from = i + 1;
+  }
+  iconv_close(cd);
+  return out;
+}
 
 // First start: the address document (installed into the new base) in the
 // viewer, left with F2, then the enterprise details form, typed in and
@@ -210,6 +259,24 @@ TEST(Terminal, MainMenuInARealTerminal) {
   EXPECT_TRUE(t.wait_for(8, "800002 ПЕТРОВ П.")) << t.screen();
   t.keys({"F10"});
   ASSERT_TRUE(t.wait_for(24, "Выход из программы")) << t.screen();
+
+  // The statistics menu, item 2: the list by insurance number, which has
+  // nobody yet, shown in the viewer.
+  auto shows = [&](const std::string& text) {
+    return t.wait_until([&](const std::string& s) { return s.find(text) != std::string::npos; });
+  };
+  t.keys({"F6"});
+  ASSERT_TRUE(shows("Список сотрудников(страх.ном)")) << t.screen();
+  t.keys({"Down", "Enter"});
+  ASSERT_TRUE(shows("Отобрано сотрудников:0")) << t.screen();
+  EXPECT_NE(t.screen().find("Список сотрудников ООО ТЕСТ"), std::string::npos) << t.screen();
+  EXPECT_EQ(t.screen().find("ИВАНОВ"), std::string::npos) << t.screen();
+  t.keys({"F2"});
+  ASSERT_TRUE(shows("Список сотрудников(страх.ном)")) << t.screen();
+  t.keys({"Escape"});
+  ASSERT_TRUE(t.wait_until([](const std::string& s) { return s.find("Список сотрудников(страх.ном)") == std::string::npos; }))
+      << t.screen();
+  ASSERT_TRUE(t.wait_for(24, "Выход из программы")) << t.screen();
   t.keys({"F10"});
   EXPECT_EQ(t.wait_exit(), 0) << t.screen();
 }
@@ -290,6 +357,15 @@ void earnings_and_calculation(const std::vector<std::string>& env) {
   ASSERT_TRUE(t.wait_for(9, "Сохранить ?")) << t.screen();
   t.keys({"Enter"});
   ASSERT_TRUE(t.wait_for(8, "1 ИСХД")) << t.screen();
+  // F5 in the form list: his SZV-3, shown in the viewer and on disk.
+  t.keys({"F5"});
+  ASSERT_TRUE(t.wait_until([](const std::string& s) { return s.find("Форма  СЗВ-3") != std::string::npos; }))
+      << t.screen();
+  EXPECT_NE(t.screen().find("ИВАНОВ"), std::string::npos) << t.screen();
+  t.keys({"F2"});
+  ASSERT_TRUE(t.wait_for(8, "1 ИСХД")) << t.screen();
+  EXPECT_EQ(rendering(slurp(dir.path() + "/zarplata/report/SZW1.vrm")),
+            slurp(std::string(TQ_SOURCE_DIR) + "/tests/forms/golden/e2e_szv3.txt"));
   t.keys({"F10"});
   ASSERT_TRUE(t.wait_for(2, "СПИСОК  СОТРУДНИКОВ")) << t.screen();
   t.keys({"F10"});
@@ -441,4 +517,94 @@ TEST(Terminal, ClassifierLoadedAndPickedInTheAddressEditor) {
   // The stored text, as the sqlite3 tool reads the questionnaire file.
   auto stored = run({"sqlite3", dir.path() + "/zarplata/db_kvt/anket.dat", "SELECT \"ADRES\" FROM \"records\""});
   EXPECT_EQ(stored.out, ",,ТВЕРСКАЯ ОБЛ,,ТВЕРЬ Г,,ЛЕНИНА УЛ,,,\n") << stored.err;
+}
+// The service menu: an employee dismissed in 2001 comes in through a merge,
+// his year is removed into its archive (he is gone from the list) and
+// restored (he is back).
+TEST(Terminal, YearRemovalAndRestoreInARealTerminal) {
+  TempDir dir;
+  const std::string input = dir.path() + "/zarplata/input";
+  std::filesystem::create_directories(input);
+  auto put = [&](const char* name, std::string line) {
+    std::ofstream f(input + "/" + name, std::ios::binary);
+    if (!line.empty()) f << line << "\r\n";
+  };
+  auto at = [](std::string& l, int col, const std::string& text) {
+    if (l.size() < col - 1 + text.size()) l.resize(col - 1 + text.size(), ' ');
+    l.replace(static_cast<std::size_t>(col - 1), text.size(), text);
+  };
+  std::string worker = " ";
+  at(worker, 2, "800007");
+  at(worker, 36, "01/02/1999");
+  at(worker, 47, "30/06/2001");
+  at(worker, 58, "PETROV");
+  at(worker, 98, "PAVEL");
+  at(worker, 192, "01/02/1970");
+  std::string form = " ";
+  at(form, 2, "800007");
+  at(form, 10, "2001");
+  at(form, 15, "1");
+  at(form, 27, "1");
+  put("worker.txt", worker);
+  put("szw1.txt", form);
+  put("anket.txt", "");
+  put("szw1s.txt", "");
+  put("szw1l.txt", "");
+
+  Tmux t(dir.path());
+  t.start({TQ_BINARY, "--today", "15/03/2003"});
+  ASSERT_NO_FATAL_FAILURE(enter_enterprise(t));
+  auto service_item = [&](int downs) {
+    t.keys({"F7"});
+    ASSERT_TRUE(t.wait_for(7, "Обслуживание базы данных")) << t.screen();
+    for (int i = 0; i < downs; ++i) t.keys({"Down"});
+    t.keys({"Enter"});
+  };
+  // The list of 2001 (an employee dismissed before the working year is not
+  // listed); the period window comes the first time only.
+  bool first = true;
+  auto listed = [&](bool present) {
+    t.keys({"F1"});
+    if (first) {
+      ASSERT_TRUE(t.wait_for(11, "Отчетный год")) << t.screen();
+      t.keys({"-l", "2001"});
+      t.keys({"Enter", "Enter"});
+      first = false;
+    }
+    ASSERT_TRUE(t.wait_for(2, "СПИСОК  СОТРУДНИКОВ")) << t.screen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(t.screen().find("800007 PETROV P.") != std::string::npos, present) << t.screen();
+    t.keys({"F10"});
+    ASSERT_TRUE(t.wait_for(24, "Выход из программы")) << t.screen();
+  };
+
+  ASSERT_NO_FATAL_FAILURE(service_item(4));  // "Загрузка для слияния баз"
+  ASSERT_TRUE(t.wait_until([](const std::string& s) { return s.find("Загрузка закончена") != std::string::npos; }))
+      << t.screen();
+  t.keys({"Enter", "Escape"});
+  ASSERT_TRUE(t.wait_for(24, "Выход из программы")) << t.screen();
+  ASSERT_NO_FATAL_FAILURE(listed(true));
+
+  ASSERT_NO_FATAL_FAILURE(service_item(9));  // "Удаление данных за год"
+  ASSERT_TRUE(t.wait_for(11, "Удаляемый")) << t.screen();
+  t.keys({"-l", "2001"});
+  t.keys({"Enter"});
+  ASSERT_TRUE(t.wait_until([](const std::string& s) {
+    return s.find("Удален 2001 год. Архив arhive\\arh2001.arj") != std::string::npos;
+  })) << t.screen();
+  t.keys({"Enter", "Escape"});
+  ASSERT_TRUE(t.wait_for(24, "Выход из программы")) << t.screen();
+  EXPECT_TRUE(std::filesystem::exists(dir.path() + "/zarplata/arhive/arh2001.arj"));
+  ASSERT_NO_FATAL_FAILURE(listed(false));
+
+  ASSERT_NO_FATAL_FAILURE(service_item(10));  // "Восстановление данных за год"
+  ASSERT_TRUE(t.wait_for(11, "Восстанав.")) << t.screen();
+  t.keys({"Enter"});  // the year kept from the removal
+  ASSERT_TRUE(t.wait_until([](const std::string& s) { return s.find("Загрузка закончена") != std::string::npos; }))
+      << t.screen();
+  t.keys({"Enter", "Escape"});
+  ASSERT_TRUE(t.wait_for(24, "Выход из программы")) << t.screen();
+  ASSERT_NO_FATAL_FAILURE(listed(true));
+  t.keys({"F10"});
+  EXPECT_EQ(t.wait_exit(), 0) << t.screen();
 }

@@ -10,6 +10,7 @@
 #include "data/builtin_classifier.h"
 #include "earnings/zl.h"
 #include "personnel/personnel_fixture.h"
+#include "support/report_stub.h"
 
 using namespace tq;
 using namespace tq::screen;
@@ -37,8 +38,14 @@ class TabNach : public tq::testing::PersonnelFiles {
     G_YEAR = 2002;
     G_PERIOD = 5;
     Procedures& p = procedures();
-    p.PRN_SZW1 = [this] { log("PRN_SZW1 " + form_of_buffer()); };
-    p.PRN_SZW3 = [this] { log("PRN_SZW3 " + form_of_buffer()); };
+    p.PRN_SZW1 = [this] {
+      log("PRN_SZW1 " + form_of_buffer());
+      tq::testing::stub_report(writes_report);
+    };
+    p.PRN_SZW3 = [this] {
+      log("PRN_SZW3 " + form_of_buffer());
+      tq::testing::stub_report(writes_report);
+    };
     p.SHOWFILE = [this](const Text& f) { log("SHOWFILE " + cp866::to_utf8(f)); };
     p.SHOW_ERROR = [this](int64_t recno, int mode) {
       store::File& szw = data_file(data::SZW);
@@ -111,6 +118,7 @@ class TabNach : public tq::testing::PersonnelFiles {
   }
 
   std::vector<std::string> calls;
+  bool writes_report = true;  // the printing stand-ins write their report
 };
 
 ScriptItem K(key::Code k) { return ScriptKey{k}; }
@@ -206,6 +214,13 @@ TEST_F(TabNach, KeysReachTheirProcedures) {
     run(c.keys);
     EXPECT_EQ(calls, c.want) << c.year;
   }
+}
+
+TEST_F(TabNach, F5ShowsNoReportThePrintingDidNotWrite) {
+  form(2002, 5, 1);
+  writes_report = false;
+  run({K(key::F(5))});
+  EXPECT_EQ(calls, (std::vector<std::string>{"PRN_SZW3 2002/5/1"}));
 }
 
 TEST_F(TabNach, DelDeletesExactlyTheFormUnderTheBar) {

@@ -19,6 +19,7 @@
 #include "shell/period.h"
 #include "store/work.h"
 #include "personnel/personnel_fixture.h"
+#include "support/report_stub.h"
 #include "shell/procedures.h"
 #include "shell/settings.h"
 
@@ -596,10 +597,14 @@ TEST_F(Z4Test, KeysReachTheirProcedures) {
            std::to_string(r.num(data::szw::ORDER));
   };
   Procedures& p = procedures();
-  p.PRN_SZW1 = [&] { calls.push_back("PRN_SZW1 " + form_of()); };
+  p.PRN_SZW1 = [&] {
+    calls.push_back("PRN_SZW1 " + form_of());
+    tq::testing::stub_report();
+  };
   p.PRN_SZW3 = [&] {
     calls.push_back("PRN_SZW3 " + form_of() + " " + std::to_string(G_EDITMODE) + " " + std::to_string(G_CONTINUE) +
                     " " + std::to_string(G_MORE));
+    tq::testing::stub_report();
   };
   p.SHOWFILE = [&](const Text& f) { calls.push_back("SHOWFILE " + cp866::to_utf8(f)); };
   p.SHOW_ERROR = [&](int64_t recno, int mode) {

@@ -356,7 +356,7 @@ TEST_F(Addresses, EditorOpensOnTheDefaultsAtTheMarkedLevel) {
 
 TEST_F(Addresses, EditorListsPlaceTheChosenObjects) {
   std::vector<std::string> asked;
-  procedures().SPR_ADR = [&](const Text& code, const Text&, int level) {
+  procedures().SPR_ADR = [&](const Text& code, const Text&, int level, const Text&) {
     asked.push_back(std::to_string(level) + ":" + code);
     store::File& k = data_file(data::KLD);
     k.rec().clear();

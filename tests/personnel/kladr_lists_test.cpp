@@ -141,6 +141,11 @@ TEST_F(KladrLists, EnterChoosesEscAndKey279GiveBlank) {
   ADR_PARTS.text(kAdrDistrict) = cp("ОРЕНБУРГСКИЙ Р-Н");
   con.key(key::Enter);
   EXPECT_EQ(SPR_ADR("", {}, 4), cp("ОРЕНБУРГСКИЙ"));
+  // Given a text (a settings field's value), the list opens there, whatever
+  // the editor's part holds.
+  ADR_PARTS.text(kAdrRegion) = Text();
+  con.key(key::Enter);
+  EXPECT_EQ(SPR_ADR("", {}, 3, cp("ТВЕРСКАЯ ОБЛ")), cp("ТВЕРСКАЯ"));
 }
 
 TEST_F(KladrLists, AnEmptyListSaysWhereIsTheClassifier) {

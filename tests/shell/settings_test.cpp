@@ -302,7 +302,7 @@ TEST_F(Settings, StartUpShowsTheFormOnlyWithoutInnOrKpp) {
 
 TEST_F(Settings, EscLeavesFileAndSettingsAsTheyWere) {
   write();
-  procedures().SPR_ADR = [](const Text&, const Text&, int) { return cp("МОСКВА"); };
+  procedures().SPR_ADR = [](const Text&, const Text&, int, const Text&) { return cp("МОСКВА"); };
   PREDPRS(0);
   const std::vector<std::string> loaded = snapshot();
   const std::string file_before = read();
@@ -350,7 +350,7 @@ TEST_F(Settings, AddressPickerSetsTheAddressAndTheIndicator) {
     if (c.preset) v[c.preset] = "+";
     write(40, "\n", v);
     std::vector<int> levels;
-    procedures().SPR_ADR = [&](const Text&, const Text&, int level) {
+    procedures().SPR_ADR = [&](const Text&, const Text&, int level, const Text&) {
       levels.push_back(level);
       return cp(c.chosen);
     };
@@ -387,7 +387,7 @@ TEST_F(Settings, PickerLimitedToTheDefaultRegionAndAbbreviationsFromTheClassifie
     return kld.rec().text(data::kld::NAME);
   };
   std::vector<std::string> asked;
-  procedures().SPR_ADR = [&](const Text& code, const Text& name, int level) {
+  procedures().SPR_ADR = [&](const Text& code, const Text& name, int level, const Text&) {
     asked.push_back(u(code) + "|" + u(name) + "|" + std::to_string(level));
     return choose(level == 3 ? "69000000000" : "69000003000");
   };

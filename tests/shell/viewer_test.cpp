@@ -316,7 +316,7 @@ TEST_F(Viewer, PrintingGoesToItsDestination) {
   setenv("PATH", (bin.string() + ":" + saved_path).c_str(), 1);
   std::ofstream(root / "lpt1.dev");  // a device file of port 1
   setenv("TQ_LPT1", (root / "lpt1.dev").c_str(), 1);
-  setenv("TQ_LPT2", "Office Queue", 1);
+  setenv("TQ_LPT2", "raw:Office Queue", 1);  // the raw bytes of a CP866 printer
   fs::create_directories(root / "out");
 
   using namespace key;

@@ -1,0 +1,446 @@
+// The statistics lists RST1 (employees by department) and RST3 (the forms
+// of the period) over a large database, beside bare SQLite doing the same
+// reads in the same order and plain writes of the same bytes, in the same
+// run.
+//
+// The data: employees in 30 departments, each with a questionnaire, one form
+// of the first quarter of 2002 and one work period.  The store side runs the
+// lists as the program does (RST3 without its dialog, edit mode 2); the bare
+// side keeps the same records in tables with a column per field and an index
+// per key and reads: RST1 the employees in department order with each one's
+// questionnaire; RST3 (with insurance numbers, which prints no document
+// line) the forms in their key order with each one's employee, work periods
+// and their additional entries.  It then writes
+// the bytes of the store side's report with plain writes, 4 KiB at a time.
+//
+//   rst_bench [employees] [rounds]
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/cp866.h"
+#include "core/text.h"
+#include "data/catalogue.h"
+#include "screen/headless.h"
+#include "screen/screen.h"
+#include "shell/globals.h"
+#include "shell/paths.h"
+#include "shell/procedures.h"
+#include "shell/startup.h"
+#include "statistics/rst.h"
+#include "store/file.h"
+
+using namespace tq;
+using store::Layout;
+using store::Record;
+using store::Type;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+void check(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "rst_bench: %s\n", what);
+    std::exit(1);
+  }
+}
+
+DayNumber day(int d, int m, int y) { return *date::from_civil(d, m, y); }
+
+std::string decimal_text(int64_t v, int scale) {
+  std::string digits = std::to_string(v < 0 ? -v : v);
+  if (static_cast<int>(digits.size()) <= scale) digits.insert(0, scale - digits.size() + 1, '0');
+  std::string s = (v < 0 ? "-" : "") + digits.substr(0, digits.size() - scale);
+  if (scale) s += "." + digits.substr(digits.size() - scale);
+  return s;
+}
+
+int64_t parse_decimal_text(const unsigned char* s, int n, int scale) {
+  int64_t v = 0;
+  bool neg = false, point = false;
+  int after = 0;
+  for (int i = 0; i < n; ++i) {
+    char c = static_cast<char>(s[i]);
+    if (c == '-') neg = true;
+    else if (c == '.') point = true;
+    else if (c >= '0' && c <= '9' && (!point || after < scale)) {
+      v = v * 10 + (c - '0');
+      if (point) ++after;
+    }
+  }
+  for (; after < scale; ++after) v *= 10;
+  return neg ? -v : v;
+}
+
+// A table with a column per element of every field of a layout.
+struct BareTable {
+  struct Col {
+    int field, i, j;
+    std::string name;
+  };
+  const Layout* layout;
+  std::string schema;  // the attached database
+  std::vector<Col> cols;
+
+  BareTable(const Layout& l, std::string db) : layout(&l), schema(std::move(db)) {
+    for (int f = 0; f < static_cast<int>(l.fields.size()); ++f) {
+      const store::Field& fd = l.fields[f];
+      if (fd.type == Type::Memo) continue;
+      for (int i = 1; i <= fd.dim1; ++i)
+        for (int j = 1; j <= fd.dim2; ++j) {
+          std::string n(fd.name);
+          if (fd.dim2 > 1) n += "_" + std::to_string(i) + "_" + std::to_string(j);
+          else if (fd.dim1 > 1) n += "_" + std::to_string(i);
+          cols.push_back({f, i, j, "\"" + n + "\""});
+        }
+    }
+  }
+  std::string table() const { return schema + ".t"; }
+  std::string create_sql() const {
+    std::string sql = "CREATE TABLE " + table() + "(id INTEGER PRIMARY KEY AUTOINCREMENT";
+    for (const Col& c : cols) sql += ", " + c.name;
+    sql += ");";
+    int k = 0;
+    for (const store::Key& key : layout->keys) {
+      sql += std::string(key.dup() ? "CREATE INDEX " : "CREATE UNIQUE INDEX ") + schema + ".k" + std::to_string(k++) +
+             " ON t(";
+      std::string blank;  // an OPT key leaves out the records whose parts are all blank or zero
+      for (int p = 0; p < key.part_count(); ++p) {
+        sql += (p ? ", \"" : "\"") + std::string(key.parts[p]) + "\"";
+        const store::Field& fd = layout->fields[layout->field_index(key.parts[p])];
+        blank += std::string(p ? " AND \"" : "\"") + std::string(key.parts[p]) + (fd.is_text() ? "\" = ''" : "\" = 0");
+      }
+      sql += key.opt() ? ") WHERE NOT (" + blank + ");" : ");";
+    }
+    return sql;
+  }
+  std::string insert_sql() const {
+    std::string sql = "INSERT INTO " + table() + "(", qs;
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+      sql += (i ? ", " : "") + cols[i].name;
+      qs += i ? ",?" : "?";
+    }
+    return sql + ") VALUES(" + qs + ")";
+  }
+  std::string update_sql() const {
+    std::string sql = "UPDATE " + table() + " SET ";
+    for (std::size_t i = 0; i < cols.size(); ++i) sql += (i ? ", " : "") + cols[i].name + " = ?" + std::to_string(i + 1);
+    return sql + " WHERE id = ?" + std::to_string(cols.size() + 1);
+  }
+  void bind(sqlite3_stmt* st, Record& r, std::vector<std::string>& scratch) const {
+    scratch.resize(cols.size());
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+      const Col& c = cols[i];
+      store::FieldRef ref = r.field_at(c.field, c.i, c.j);
+      const store::Field& fd = ref.decl();
+      int p = static_cast<int>(i) + 1;
+      if (fd.is_text()) {
+        scratch[i] = cp866::to_utf8(rtrim(ref.text()));
+        sqlite3_bind_text(st, p, scratch[i].data(), static_cast<int>(scratch[i].size()), SQLITE_STATIC);
+      } else if (fd.type == Type::Decimal && fd.scale > 0) {
+        scratch[i] = decimal_text(ref.num(), fd.scale);
+        sqlite3_bind_text(st, p, scratch[i].data(), static_cast<int>(scratch[i].size()), SQLITE_STATIC);
+      } else {
+        sqlite3_bind_int64(st, p, ref.num());
+      }
+    }
+  }
+  // Columns from `first` (the column after id) into the record.
+  void read(sqlite3_stmt* st, int first, Record& r) const {
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+      const Col& c = cols[i];
+      store::FieldRef ref = r.field_at(c.field, c.i, c.j);
+      const store::Field& fd = ref.decl();
+      int col = first + static_cast<int>(i);
+      if (fd.is_text()) {
+        const unsigned char* s = sqlite3_column_text(st, col);
+        std::string u(s ? reinterpret_cast<const char*>(s) : "", s ? sqlite3_column_bytes(st, col) : 0);
+        ref.set(cp866::from_utf8_lossy(u));
+      } else if (fd.type == Type::Decimal && fd.scale > 0) {
+        const unsigned char* s = sqlite3_column_text(st, col);
+        ref.set(s ? parse_decimal_text(s, sqlite3_column_bytes(st, col), fd.scale) : 0);
+      } else {
+        ref.set(static_cast<int64_t>(sqlite3_column_int64(st, col)));
+      }
+    }
+  }
+};
+
+void exec(sqlite3* db, const std::string& sql) {
+  char* err = nullptr;
+  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+    std::fprintf(stderr, "rst_bench: %s: %s\n", sql.c_str(), err ? err : "?");
+    std::exit(1);
+  }
+}
+
+sqlite3_stmt* prepare(sqlite3* db, const std::string& sql) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+    std::fprintf(stderr, "rst_bench: %s: %s\n", sql.c_str(), sqlite3_errmsg(db));
+    std::exit(1);
+  }
+  return st;
+}
+
+
+
+struct Data {
+  std::vector<Record> clz, wrk, ank, szw, szs;
+};
+
+Data make_data(int n) {
+  Data d;
+  for (int dept = 1; dept <= 30; ++dept) {
+    Record c(data::CLZ);
+    c.field(data::clz::CLASS).set(1);
+    c.field(data::clz::CODE).set(dept);
+    c.field(data::clz::SHNAME).set(std::to_string(dept));
+    c.field(data::clz::NAME).set("ОТДЕЛ"_cp);
+    d.clz.push_back(c);
+  }
+  for (int tab = 1; tab <= n; ++tab) {
+    const int otdel = 1 + tab % 30;
+    Record w(data::WRK);
+    w.field(data::wrk::OTDEL).set(otdel);
+    w.field(data::wrk::TAB_NUMB).set(tab);
+    w.field(data::wrk::POST).set(1);
+    w.field(data::wrk::REGNOMER).set(int64_t{10000000000} + tab);
+    w.field(data::wrk::FIO1).set(tab % 2 ? "ИВАНОВ"_cp : "ПЕТРОВА"_cp);
+    w.field(data::wrk::FIO2).set("ИВАН"_cp);
+    w.field(data::wrk::FIO3).set("ИВАНОВИЧ"_cp);
+    w.field(data::wrk::BDAY).set("12/03/1961");
+    w.field(data::wrk::POL).set(tab % 2 ? "М"_cp : "Ж"_cp);
+    d.wrk.push_back(w);
+    Record a(data::ANK);
+    a.field(data::ank::TAB_NUMB).set(tab);
+    a.field(data::ank::ADRES).set(",170000,ТВЕРСКАЯ ОБЛ,,ТВЕРЬ Г,,ЛЕНИНА УЛ,Д.5,,КВ.12"_cp);
+    a.field(data::ank::DOCUM).set("ПАСПОРТ"_cp);
+    a.field(data::ank::DOCNOMER).set("123456");
+    d.ank.push_back(a);
+    Record f(data::SZW);
+    f.field(data::szw::YEAR).set(2002);
+    f.field(data::szw::KWART).set(5);
+    f.field(data::szw::OTDEL).set(otdel);
+    f.field(data::szw::TAB_NUM).set(tab);
+    f.field(data::szw::ORDER).set(1);
+    f.field(data::szw::TPF).set("ИСХД"_cp);
+    f.field(data::szw::TPRD).set("НР"_cp);
+    f.field(data::szw::TMONEY).set("РУБ"_cp);
+    for (int m = 1; m <= 3; ++m) f.field(data::szw::SUM, m, 1).set(int64_t{1000000} + tab);
+    d.szw.push_back(f);
+    Record p(data::SZS);
+    p.field(data::szs::TAB_NUM).set(tab);
+    p.field(data::szs::YEAR).set(2002);
+    p.field(data::szs::ORDER).set(1);
+    p.field(data::szs::ORDERP).set(1);
+    p.field(data::szs::DATE_FROM).set(day(1, 1, 2002));
+    p.field(data::szs::DATE_TO).set(day(31, 3, 2002));
+    d.szs.push_back(p);
+  }
+  return d;
+}
+
+struct Bare {
+  sqlite3* db = nullptr;
+  BareTable clz{data::CLZ, "clz"}, wrk{data::WRK, "wrk"}, ank{data::ANK, "ank"}, szw{data::SZW, "main"},
+      szs{data::SZS, "szs"}, szl{data::SZL, "szl"};
+  ~Bare() { sqlite3_close(db); }
+
+  void create(const std::string& dir) {
+    check(sqlite3_open((dir + "/bare_szw1.db").c_str(), &db) == SQLITE_OK, "open bare");
+    for (const char* n : {"clz", "wrk", "ank", "szs", "szl"})
+      exec(db, "ATTACH DATABASE '" + dir + "/bare_" + n + ".db' AS " + n);
+    for (BareTable* t : {&clz, &wrk, &ank, &szw, &szs, &szl}) exec(db, t->create_sql());
+  }
+  void load(BareTable& t, std::vector<Record>& recs) {
+    exec(db, "BEGIN");
+    sqlite3_stmt* st = prepare(db, t.insert_sql());
+    std::vector<std::string> scratch;
+    for (Record& r : recs) {
+      t.bind(st, r, scratch);
+      check(sqlite3_step(st) == SQLITE_DONE, "bare insert");
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    exec(db, "COMMIT");
+  }
+  // Plain writes of the report's bytes, 4 KiB at a time.
+  static void write_bytes(const std::string& path, const std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    check(fd >= 0, "open the bare report");
+    for (std::size_t at = 0; at < bytes.size(); at += 4096) {
+      const std::size_t n = std::min<std::size_t>(4096, bytes.size() - at);
+      check(::write(fd, bytes.data() + at, n) == static_cast<ssize_t>(n), "write the bare report");
+    }
+    check(::close(fd) == 0, "close the bare report");
+  }
+
+  // RST1's reads: the employees by department, each one's questionnaire
+  // and, at each new department, its name.
+  int64_t rst1(const std::string& out, const std::string& bytes) {
+    sqlite3_stmt* emp = prepare(db, "SELECT * FROM wrk.t ORDER BY \"OTDEL\", \"TAB_NUMB\"");
+    sqlite3_stmt* q = prepare(db, "SELECT * FROM ank.t WHERE \"TAB_NUMB\" = ?");
+    sqlite3_stmt* c = prepare(db, "SELECT * FROM clz.t WHERE \"CLASS\" = 1 AND \"CODE\" = ?");
+    Record w(data::WRK), a(data::ANK), k(data::CLZ);
+    int64_t n = 0, dept = -1;
+    while (sqlite3_step(emp) == SQLITE_ROW) {
+      wrk.read(emp, 1, w);
+      if (w.field(data::wrk::OTDEL).num() != dept) {
+        dept = w.field(data::wrk::OTDEL).num();
+        sqlite3_bind_int64(c, 1, dept);
+        if (sqlite3_step(c) == SQLITE_ROW) clz.read(c, 1, k);
+        sqlite3_reset(c);
+      }
+      sqlite3_bind_int64(q, 1, w.field(data::wrk::TAB_NUMB).num());
+      if (sqlite3_step(q) == SQLITE_ROW) ank.read(q, 1, a);
+      sqlite3_reset(q);
+      ++n;
+    }
+    for (sqlite3_stmt* s : {emp, q, c}) sqlite3_finalize(s);
+    write_bytes(out, bytes);
+    return n;
+  }
+
+  // RST3's reads: the forms by their key, each one's employee,
+  // questionnaire, work periods and additional entries.
+  int64_t rst3(const std::string& out, const std::string& bytes) {
+    sqlite3_stmt* forms = prepare(db,
+                                  "SELECT * FROM main.t WHERE \"YEAR\" = 2002 AND \"KWART\" = 5 ORDER BY \"YEAR\", "
+                                  "\"KWART\", \"OTDEL\", \"TAB_NUM\", \"ORDER\"");
+    sqlite3_stmt* emp = prepare(db, "SELECT * FROM wrk.t WHERE \"TAB_NUMB\" = ?");
+    sqlite3_stmt* per = prepare(db,
+                                "SELECT * FROM szs.t WHERE \"TAB_NUM\" = ? AND \"YEAR\" = ? AND \"ORDER\" = ? "
+                                "ORDER BY \"ORDERP\"");
+    sqlite3_stmt* ent = prepare(db,
+                                "SELECT * FROM szl.t WHERE \"TAB_NUM\" = ? AND \"YEAR\" = ? AND \"ORDER\" = ? "
+                                "AND \"ORDERP\" = ? ORDER BY \"ORDERN\"");
+    Record f(data::SZW), w(data::WRK), s(data::SZS), l(data::SZL);
+    int64_t n = 0;
+    while (sqlite3_step(forms) == SQLITE_ROW) {
+      szw.read(forms, 1, f);
+      const int64_t tab = f.field(data::szw::TAB_NUM).num();
+      sqlite3_bind_int64(emp, 1, tab);
+      if (sqlite3_step(emp) == SQLITE_ROW) wrk.read(emp, 1, w);
+      sqlite3_reset(emp);
+      sqlite3_bind_int64(per, 1, tab);
+      sqlite3_bind_int64(per, 2, 2002);
+      sqlite3_bind_int64(per, 3, 1);
+      while (sqlite3_step(per) == SQLITE_ROW) {
+        szs.read(per, 1, s);
+        sqlite3_bind_int64(ent, 1, tab);
+        sqlite3_bind_int64(ent, 2, 2002);
+        sqlite3_bind_int64(ent, 3, 1);
+        sqlite3_bind_int64(ent, 4, s.field(data::szs::ORDERP).num());
+        while (sqlite3_step(ent) == SQLITE_ROW) szl.read(ent, 1, l);
+        sqlite3_reset(ent);
+      }
+      sqlite3_reset(per);
+      ++n;
+    }
+    for (sqlite3_stmt* x : {forms, emp, per, ent}) sqlite3_finalize(x);
+    write_bytes(out, bytes);
+    return n;
+  }
+};
+
+void load(const Layout& l, std::vector<Record>& recs) {
+  store::File& f = data_file(l);
+  for (Record& r : recs) {
+    f.rec().copy_from(r);
+    check(f.append() == 0, "append");
+  }
+  check(f.build() == 0, "build");
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void row(const std::string& what, double store_ms, double bare_ms) {
+  std::printf("%-58s %10.1f %10.1f %7.2f\n", what.c_str(), store_ms, bare_ms, bare_ms > 0 ? store_ms / bare_ms : 0.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int n = argc > 1 ? std::atoi(argv[1]) : 100000;
+  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+  auto dir = std::filesystem::temp_directory_path() / ("rst_bench_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir / "zarplata" / "report");
+
+  screen::HeadlessConsole con;
+  screen::Screen scr(con);
+  dos::set_start_dir(dir.string());
+  G_BASEDIR = Text("\\zarplata"_cp);
+  build_file_names();
+  const Layout* files[] = {&data::WRK, &data::ANK, &data::CLZ, &data::SZW, &data::SZS, &data::SZL};
+  for (const Layout* l : files) G_OPENFILES2(*l);
+  G_YEAR = 2002;
+  G_PERIOD = 5;
+
+  Data d = make_data(n);
+  load(data::CLZ, d.clz);
+  load(data::WRK, d.wrk);
+  load(data::ANK, d.ank);
+  load(data::SZW, d.szw);
+  load(data::SZS, d.szs);
+  Bare bare;
+  bare.create(dir.string());
+  bare.load(bare.clz, d.clz);
+  bare.load(bare.wrk, d.wrk);
+  bare.load(bare.ank, d.ank);
+  bare.load(bare.szw, d.szw);
+  bare.load(bare.szs, d.szs);
+
+  std::printf("%d employees, one form and one work period each; best of %d runs; %s\n", n, rounds, dir.c_str());
+  std::printf("%-58s %10s %10s %7s\n", "work", "store ms", "SQLite ms", "ratio");
+  const std::string report_dir = (dir / "zarplata" / "report").string();
+
+  double s1 = 1e300, b1 = 1e300;
+  for (int r = 0; r < rounds; ++r) {
+    G_REPFILE = Text("\\zarplata\\report\\rst_otdl.txt");
+    auto t0 = Clock::now();
+    RST1();
+    s1 = std::min(s1, ms_since(t0));
+    const std::string bytes = read_file(report_dir + "/rst_otdl.txt");
+    t0 = Clock::now();
+    check(bare.rst1(report_dir + "/bare_rst1.txt", bytes) == n, "the bare side read another count");
+    b1 = std::min(b1, ms_since(t0));
+  }
+  row("RST1, employees by department", s1, b1);
+
+  double s3 = 1e300, b3 = 1e300;
+  for (int r = 0; r < rounds; ++r) {
+    G_EDITMODE = 2;
+    auto t0 = Clock::now();
+    RST3(1);
+    s3 = std::min(s3, ms_since(t0));
+    const std::string bytes = read_file(report_dir + "/rst3_1.txt");
+    check(!bytes.empty(), "no report");
+    t0 = Clock::now();
+    check(bare.rst3(report_dir + "/bare_rst3.txt", bytes) == n, "the bare side read another count");
+    b3 = std::min(b3, ms_since(t0));
+  }
+  row("RST3, the forms of the period", s3, b3);
+
+  for (const Layout* l : files) data_file(*l).close();
+  std::filesystem::remove_all(dir);
+  return 0;
+}

@@ -1,0 +1,680 @@
+#include "exchange/z_lszv1.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+#include <sstream>
+#include <string>
+
+#include "core/text.h"
+#include "data/catalogue.h"
+#include "data/periods.h"
+#include "earnings/tariff.h"
+#include "screen/screen.h"
+#include "screen/window.h"
+#include "shell/dialogs.h"
+#include "shell/globals.h"
+#include "shell/paths.h"
+#include "shell/procedures.h"
+#include "shell/settings.h"
+#include "shell/startup.h"
+#include "shell/today.h"
+#include "store/csv_line.h"
+#include "store/dbf.h"
+#include "store/work.h"
+
+namespace tq {
+namespace lszv {
+
+namespace {
+
+namespace wrk = data::wrk;
+namespace szw = data::szw;
+namespace szs = data::szs;
+using earnings::Kopecks;
+
+namespace txt {
+inline constexpr std::string_view kLoaded = "Загружен"_cp;
+inline constexpr std::string_view kNoSuch = "Нет такого таб.номера"_cp;
+inline constexpr std::string_view kBadMonth = "Неверный месяц"_cp;
+inline constexpr std::string_view kFormThere = "Форма уже есть"_cp;
+inline constexpr std::string_view kHeading = "Статистика загрузки"_cp;
+inline constexpr std::string_view kUnclosed = "незакрытая кавычка в строке "_cp;
+inline constexpr std::string_view kAfterQuote = "символ после кавычки в строке "_cp;
+inline constexpr std::string_view kStray = "кавычка внутри поля в строке "_cp;
+inline constexpr std::string_view kFormType = "ИСХД"_cp;
+inline constexpr std::string_view kRoubles = "РУБ"_cp;
+}  // namespace txt
+
+Text cut(std::string_view v, Value k) { return Text(v.substr(0, std::min<std::size_t>(v.size(), kWidths[k]))); }
+
+}  // namespace
+
+const std::vector<BindRow>& bind_rows() {
+  static const std::vector<BindRow> rows = {
+      {"Страховой номер"_cp, kRegnomer},    {"Табельный номер"_cp, kTab},
+      {"Год расчета"_cp, kYear},            {"Месяц расчета"_cp, kMonth},
+      {"Сумма начислений"_cp, kEarnings},   {"из них больничный"_cp, kSick},
+      {"Категория взносов"_cp, kCategory},  {"Заработок на начало"_cp, kBefore},
+  };
+  return rows;
+}
+
+int complete_year(std::string_view year, int working_year) {
+  if (is_blank(year)) return working_year;
+  const int64_t y = read_number(year);
+  if (y >= 10 && y <= 99) return static_cast<int>(y + 1900);
+  if (y >= 1 && y <= 9) return static_cast<int>(y + 2000);
+  return static_cast<int>(y);
+}
+
+bool period_takes(int code, int month) {
+  auto in = [month](int a, int b) { return month >= a && month <= b; };
+  switch (code) {
+    case 0: return true;
+    case 1: return in(1, 9);
+    case 2: return !in(7, 12);
+    case 3: return in(4, 9);
+    case 4: return !in(1, 6);
+    case 5: return in(1, 3);
+    case 6: return in(4, 6);
+    case 7: return in(7, 9);
+    case 8: return in(10, 12);
+    case 9: return in(4, 12);
+    default: return false;
+  }
+}
+
+int64_t read_number(std::string_view v, int scale) {
+  v = ltrim(v);
+  bool minus = false;
+  std::size_t i = 0;
+  if (i < v.size() && (v[i] == '-' || v[i] == '+')) minus = v[i++] == '-';
+  int64_t whole = 0;
+  // Beyond 15 digits a value cannot be an amount of ours: the rest is not read.
+  int digits = 0;
+  while (i < v.size() && v[i] >= '0' && v[i] <= '9' && digits < 15) {
+    whole = whole * 10 + (v[i++] - '0');
+    ++digits;
+  }
+  int64_t frac = 0;
+  int fd = 0;
+  if (scale > 0 && i < v.size() && v[i] == '.') {
+    ++i;
+    while (i < v.size() && v[i] >= '0' && v[i] <= '9' && fd < 6) {
+      frac = frac * 10 + (v[i++] - '0');
+      ++fd;
+    }
+  }
+  int64_t scaled = whole;
+  for (int k = 0; k < scale; ++k) scaled *= 10;
+  if (fd > 0) scaled += money::rescale(frac, fd, scale);
+  return minus ? -scaled : scaled;
+}
+
+std::optional<std::vector<Line>> read_text(std::string_view bytes, Text* fault) {
+  std::vector<Line> out;
+  if (!bytes.empty() && bytes.back() == '\x1A') bytes.remove_suffix(1);
+  store::csv::Split sp;
+  int n = 0;
+  while (!bytes.empty()) {
+    const auto lf = bytes.find('\n');
+    std::string_view l = bytes.substr(0, lf);
+    bytes.remove_prefix(lf == std::string_view::npos ? bytes.size() : lf + 1);
+    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+    ++n;
+    store::csv::split_into(l, sp);
+    if (sp.fault != store::csv::Fault::None) {
+      if (fault) {
+        const std::string_view why = sp.fault == store::csv::Fault::UnclosedQuote ? txt::kUnclosed
+                                     : sp.fault == store::csv::Fault::AfterQuote  ? txt::kAfterQuote
+                                                                                  : txt::kStray;
+        *fault = Text(why) + std::to_string(n);
+      }
+      return std::nullopt;
+    }
+    if (is_blank(l)) continue;
+    Line line;
+    for (int k = 0; k < kValues && k < static_cast<int>(sp.cells.size()); ++k)
+      line[static_cast<std::size_t>(k)] = cut(sp.cells[static_cast<std::size_t>(k)].value, static_cast<Value>(k));
+    out.push_back(std::move(line));
+  }
+  return out;
+}
+
+std::vector<Line> read_table(store::DbfReader& table, const std::vector<dbf_bind::ListedField>& list,
+                             std::string_view category) {
+  std::vector<Line> out;
+  const auto& rows = bind_rows();
+  while (table.next()) {
+    if (table.deleted()) continue;
+    Line line;
+    bool category_bound = false;
+    for (const dbf_bind::ListedField& f : list) {
+      if (f.meaning < 1 || f.meaning > static_cast<int>(rows.size()) || !f.text) continue;
+      const Value v = rows[static_cast<std::size_t>(f.meaning - 1)].value;
+      line[v] = cut(dbf_bind::value(table, f, dbf_bind::Trim::Left100), v);
+      category_bound = category_bound || v == kCategory;
+    }
+    if (category_bound && is_blank(line[kCategory])) line[kCategory] = Text(category);
+    out.push_back(std::move(line));
+  }
+  return out;
+}
+
+namespace {
+
+class Loader {
+ public:
+  explicit Loader(const Options& o) : o_(o) {}
+
+  Result run(const std::vector<Line>& lines, const std::function<void(std::size_t)>& progress) {
+    tariffs_.load(data_file(data::CLZ));
+    store::Work work;
+    if (work.begin({&wf_, &sf_, &ff_}) != store::kOk) return fail(work.error(), work.error_text());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (progress) progress(i + 1);
+      if (!one(lines[i])) return res_;
+    }
+    for (int64_t recno : touched_)
+      if (!complete(recno)) return res_;
+    if (work.commit() != store::kOk) return fail(work.error(), work.error_text());
+    return res_;
+  }
+
+ private:
+  Result& fail(int code, const Text& why) {
+    res_.ok = code ? code : -1;
+    res_.error = why;
+    return res_;
+  }
+
+  // Finds the employee into the WRK buffer.  The run writes no employee, so
+  // each is read once and kept (a file has a line per employee and month).
+  bool find_employee(const Line& l) {
+    const int64_t reg = read_number(l[kRegnomer]);
+    const int64_t tab = read_number(l[kTab]);
+    const std::pair<int64_t, int64_t> key{reg, tab};
+    store::Record& w = wf_.rec();
+    if (auto it = employees_.find(key); it != employees_.end()) {
+      if (!it->second) return false;
+      w.copy_from(*it->second);
+      return true;
+    }
+    const bool found = read_employee(reg, tab);
+    employees_.emplace(key, found ? std::make_unique<store::Record>(w) : nullptr);
+    return found;
+  }
+  bool read_employee(int64_t reg, int64_t tab) {
+    store::Record& w = wf_.rec();
+    if (reg != 0) {
+      w.clear();
+      w.set(wrk::REGNOMER, reg);
+      if (wf_.get(wrk::KEY3) == store::kOk) return true;
+    }
+    if (tab <= 0) return false;
+    w.clear();
+    w.set(wrk::TAB_NUMB, tab);
+    return wf_.get(wrk::KEY1) == store::kOk;
+  }
+
+  // The employee's form of the year and period with the lowest number.
+  bool find_form(int64_t tab) {
+    store::Record& f = ff_.rec();
+    f.clear();
+    f.set(szw::TAB_NUM, tab);
+    f.set(szw::YEAR, int64_t{o_.year});
+    f.set(szw::KWART, int64_t{o_.period});
+    f.set(szw::ORDER, int64_t{1});
+    if (ff_.set_key(szw::KEY3) != store::kOk) return false;
+    while (ff_.next() == store::kOk && f.num(szw::TAB_NUM) == tab && f.num(szw::YEAR) == o_.year)
+      if (f.num(szw::KWART) == o_.period) return true;
+    return false;
+  }
+
+  int64_t highest_order(int64_t tab) {
+    store::Record& f = ff_.rec();
+    int64_t top = 0;
+    f.clear();
+    f.set(szw::TAB_NUM, tab);
+    f.set(szw::YEAR, int64_t{o_.year});
+    if (ff_.set_key(szw::KEY3) != store::kOk) return 0;
+    while (ff_.next() == store::kOk && f.num(szw::TAB_NUM) == tab && f.num(szw::YEAR) == o_.year)
+      top = std::max(top, f.num(szw::ORDER));
+    return top;
+  }
+
+  DayNumber rate_day() const {
+    const DayNumber end = date::from_civil(31, 12, o_.year).value_or(DayNumber{});
+    return o_.today.empty() || end < o_.today ? end : o_.today;
+  }
+
+  // A new form for the employee in the WRK buffer, set up in the SZW buffer
+  // but not added.
+  void new_form(const Line& l) {
+    store::Record& w = wf_.rec();
+    const int64_t tab = w.num(wrk::TAB_NUMB);
+    const int64_t order = highest_order(tab) + 1;
+    store::Record& f = ff_.rec();
+    f.clear();
+    f.set(szw::YEAR, int64_t{o_.year});
+    f.set(szw::KWART, int64_t{o_.period});
+    f.set(szw::TAB_NUM, tab);
+    f.set(szw::OTDEL, w.num(wrk::OTDEL));
+    f.set(szw::ORDER, order);
+    f.set(szw::TPF, txt::kFormType);
+    f.set(szw::TMONEY, txt::kRoubles);
+    Text category = Text(rtrim(ltrim(l[kCategory])));
+    if (category.empty())
+      category = o_.year > 2001 ? earnings::cohort_category(o_.category, w.text(wrk::BDAY), w.text(wrk::POL))
+                                : o_.category;
+    f.set(szw::TPRD, category);
+    const earnings::Tariff* t = tariffs_.find(f.text(szw::TPRD), rate_day(), Kopecks{});
+    if (t) {
+      f.set(szw::TPAY_DATE, t->from);
+      f.set(szw::TPAYPRD, t->rate);
+      f.set(szw::TPAYSTR, t->fixed);
+    }
+    f.set(szw::DATERED, o_.corrected);
+  }
+
+  bool one(const Line& l) {
+    const int year = complete_year(l[kYear], o_.year);
+    if (year != o_.year) return true;
+    const int64_t month = read_number(l[kMonth]);
+    if (!period_takes(o_.period, static_cast<int>(std::clamp<int64_t>(month, -1, 99)))) return true;
+    ++res_.taken;
+    StatLine st{{}, Text(rtrim(ltrim(l[kTab]))), std::to_string(year), Text(rtrim(ltrim(l[kMonth]))), {}};
+    const bool found = find_employee(l);
+    if (found) st.surname = wf_.rec().text(wrk::FIO1);
+    auto done = [&](std::string_view status) {
+      st.status = Text(status);
+      res_.stats.push_back(std::move(st));
+      return true;
+    };
+    if (!found) return done(txt::kNoSuch);
+    if (month < 1 || month > 12) return done(txt::kBadMonth);
+    const int64_t tab = wf_.rec().num(wrk::TAB_NUMB);
+    // With "Да" an employee's lines all go into one form, found once.
+    bool have = false;
+    int64_t recno = 0;
+    if (o_.into_existing) {
+      if (auto it = form_of_.find(tab); it != form_of_.end()) {
+        have = true;
+        recno = it->second;
+      } else {
+        have = find_form(tab);
+        recno = ff_.recno();
+      }
+    }
+    if (!have) {
+      new_form(l);
+      if (ff_.exists(szw::K5)) {
+        // The same form again: this run's own takes the line; one held before
+        // the run is not written over.
+        if (ff_.get(szw::K5) != store::kOk) return fail(ff_.error(), ff_.error_text()), false;
+        if (!touched_.count(ff_.recno())) return done(txt::kFormThere);
+        have = true;
+      } else {
+        if (ff_.add() != store::kOk) return fail(ff_.error(), ff_.error_text()), false;
+        ++res_.forms_made;
+        made_.insert(ff_.recno());
+      }
+      recno = ff_.recno();
+    }
+    if (!made_.count(recno) && !touched_.count(recno)) ++res_.forms_loaded;
+    touched_.insert(recno);
+    if (o_.into_existing) form_of_.emplace(tab, recno);
+    // The forms of the run are kept in memory and each is written once, when
+    // it is completed; the key fields never change here.
+    auto& kept = pending_[recno];
+    if (!kept) kept = std::make_unique<store::Record>(ff_.rec());
+    store::Record& f = *kept;
+    const int m = static_cast<int>(month);
+    f.field(szw::SUM, m, 1).set(Kopecks{read_number(l[kEarnings], 2)});
+    f.field(szw::SUM, m, 2).set(Kopecks{read_number(l[kSick], 2)});
+    f.field(szw::FL, m).set(1);
+    if (o_.year >= 2001) f.set(szw::SUMMASTR, Kopecks{read_number(l[kBefore], 2)});
+    earnings::recompute(f, tariffs_, o_.regress);
+    return done(txt::kLoaded);
+  }
+
+  // The form's first work period and the correction date.
+  bool complete(int64_t recno) {
+    store::Record& f = ff_.rec();
+    if (ff_.get_record(recno) != store::kOk) return fail(ff_.error(), ff_.error_text()), false;
+    if (auto it = pending_.find(recno); it != pending_.end()) f.copy_from(*it->second);
+    const int64_t tab = f.num(szw::TAB_NUM), year = f.num(szw::YEAR), order = f.num(szw::ORDER);
+    const int kwart = static_cast<int>(f.num(szw::KWART));
+    store::Record& s = sf_.rec();
+    s.clear();
+    s.set(szs::TAB_NUM, tab);
+    s.set(szs::YEAR, year);
+    s.set(szs::ORDER, order);
+    s.set(szs::ORDERP, int64_t{1});
+    if (!sf_.exists(szs::KEY)) {
+      // An earlier period of the employee lends its other fields.
+      const bool earlier = sf_.set_key(szs::KEY) == store::kOk && sf_.previous() == store::kOk &&
+                           s.num(szs::TAB_NUM) == tab;
+      if (!earlier) s.clear();
+      s.set(szs::TAB_NUM, tab);
+      s.set(szs::YEAR, year);
+      s.set(szs::ORDER, order);
+      s.set(szs::ORDERP, int64_t{1});
+      DayNumber from = data::period_first_day(kwart, static_cast<int>(year));
+      DayNumber to = data::period_last_day(kwart, static_cast<int>(year));
+      store::Record& w = wf_.rec();
+      w.clear();
+      w.set(wrk::TAB_NUMB, tab);
+      if (wf_.get(wrk::KEY1) == store::kOk) {
+        if (from < w.day(wrk::DATE_TO)) from = w.day(wrk::DATE_TO);
+        const DayNumber off = w.day(wrk::DATE_OFF);
+        if (!off.empty() && off < to) to = off;
+      }
+      s.set(szs::DATE_FROM, from);
+      s.set(szs::DATE_TO, to);
+      if (sf_.add() != store::kOk) return fail(sf_.error(), sf_.error_text()), false;
+      f.set(szw::SCOUNT, int64_t{1});
+    }
+    f.set(szw::DATERED, o_.corrected);
+    if (ff_.put() != store::kOk) return fail(ff_.error(), ff_.error_text()), false;
+    return true;
+  }
+
+  const Options& o_;
+  store::File& wf_ = data_file(data::WRK);
+  store::File& ff_ = data_file(data::SZW);
+  store::File& sf_ = data_file(data::SZS);
+  earnings::TariffTable tariffs_;
+  std::set<int64_t> made_, touched_;
+  std::map<std::pair<int64_t, int64_t>, std::unique_ptr<store::Record>> employees_;
+  std::map<int64_t, int64_t> form_of_;
+  std::map<int64_t, std::unique_ptr<store::Record>> pending_;  // record number -> the form as loaded  // employee -> the form his lines go into ("Да")
+  Result res_;
+};
+
+}  // namespace
+
+Result load(const std::vector<Line>& lines, const Options& o, const std::function<void(std::size_t)>& progress) {
+  return Loader(o).run(lines, progress);
+}
+
+std::vector<Text> statistics(const Result& r) {
+  std::vector<Text> out = {"", "", Text(rtrim(Text(5, ' ') + fixed(txt::kHeading, 25) + std::to_string(r.taken)))};
+  int n = 0;
+  for (const StatLine& s : r.stats) {
+    const Text line = fixed(std::to_string(++n), 5) + fixed(s.surname, 25) + fixed(s.tab, 8) + fixed(s.year, 5) +
+                      fixed(s.month, 3) + fixed(s.status, 25);
+    out.push_back(Text(rtrim(line)));
+  }
+  return out;
+}
+
+}  // namespace lszv
+
+namespace {
+
+using namespace screen;
+using screen::ui::box;
+using screen::ui::text;
+
+namespace szv_text {
+inline constexpr std::string_view kEnter = "Введите"_cp;
+inline constexpr std::string_view kYear = "- период загрузки  год"_cp;
+inline constexpr std::string_view kQuarter = "квартал"_cp;
+inline constexpr std::string_view kCategory = "- категория плательщика взносов"_cp;
+inline constexpr std::string_view kCorrected = "- дата корректировки данных"_cp;
+inline constexpr std::string_view kFile = "- путь   имя файла для загрузки заработка"_cp;
+inline constexpr std::string_view kLegend = "F1 Описание структуры данных       F10 Загрузка данных      Esc Отказ"_cp;
+inline constexpr std::string_view kBadPeriod = "Квартал должен быть 0 до 9 !!!"_cp;
+inline constexpr std::string_view kBadKind = "  Файл должен иметь расширение TXT или DBF "_cp;
+inline constexpr std::string_view kAskExisting = "Загружать в имеющуюся форму СЗВ-1 ?"_cp;
+inline constexpr std::string_view kRecount = " Пересчет, подождите немного "_cp;
+inline constexpr std::string_view kDone = " Загрузка закончена. "_cp;
+inline constexpr std::string_view kNotLoaded = "Файл не загружен: "_cp;
+inline constexpr std::string_view kBindTitle = "Сделайте привязку полей DBF"_cp;
+inline constexpr std::string_view kDefaultCategory = "НР"_cp;
+}  // namespace szv_text
+
+constexpr int kFieldCol = 45;
+
+std::optional<std::string> read_whole(const std::string& native) {
+  std::ifstream in(native, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream all;
+  all << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return all.str();
+}
+
+Text lower_latin(std::string_view t) {
+  Text out(t);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+// The extension after the last dot, in capitals.
+Text extension(std::string_view name) {
+  const auto slash = name.find_last_of("\\/");
+  const std::string_view base = slash == std::string_view::npos ? name : name.substr(slash + 1);
+  const auto dot = base.rfind('.');
+  if (dot == std::string_view::npos) return {};
+  Text e(rtrim(base.substr(dot + 1)));
+  for (char& c : e)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return e;
+}
+
+void message(Screen& s, std::string_view t, uint8_t attr) {
+  s.blank(24, 1, 1, kCols);
+  const int col = std::max(1, (kCols - static_cast<int>(t.size())) / 2 + 1);
+  s.show(24, col, t);
+  s.paint(24, 1, 1, kCols, attr);
+}
+
+// The dialog's category checked against the classifier: the latest class-24
+// row dated before 30 January of the year must carry it.
+bool category_known(const earnings::TariffTable& t, std::string_view category, int year) {
+  const DayNumber d = date::from_civil(30, 1, year).value_or(DayNumber{});
+  const earnings::Tariff* row = t.before_by_date(category, d, earnings::Kopecks{});
+  return row && rtrim(row->category) == rtrim(category);
+}
+
+bool bind_table(std::vector<dbf_bind::ListedField>& list) {
+  dbf_bind::Dialog d;
+  d.rows = 20;
+  d.row = 6;
+  d.box_col = 21;
+  d.box_cols = 34;
+  d.title = Text(szv_text::kBindTitle);
+  d.help_row = 20;
+  int r = 3;
+  for (const lszv::BindRow& b : lszv::bind_rows()) d.lines.push_back({r++, 23, Text(b.label), 42, true});
+  static std::vector<dbf_bind::Binding> bindings;  // offered again at the next call
+  bindings.resize(d.lines.size());
+  if (!dbf_bind::run(Screen::current(), d, list, bindings)) return false;
+  dbf_bind::apply(list, bindings);
+  return true;
+}
+
+int write_lines(const Text& dos_name, const std::vector<Text>& lines) {
+  const dos::NativePath native = dos::map_path(dos_name);
+  if (!native.ok()) return native.dos_error;
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(native.path).parent_path(), ec);
+  std::ofstream out(native.path, std::ios::binary | std::ios::trunc);
+  for (const Text& l : lines) out << l << "\r\n";
+  out.flush();
+  return out ? 0 : dos::kAccessDenied;
+}
+
+}  // namespace
+
+void LOAD_SZV() {
+  const uint8_t period_before = G_PERIOD;
+  G_PERIOD = 0;
+  static Text category(szv_text::kDefaultCategory);  // offered again at the next call
+  if (is_blank(category)) category = Text(szv_text::kDefaultCategory);
+  Text real = procedures().DIRECT(Text(), Text("*"));
+  Screen& scr = Screen::current();
+  if (real.empty() || real == "-1") {
+    scr.beep();
+    G_PERIOD = period_before;
+    return;
+  }
+  Text shown = fixed(lower_latin(real), 60);
+  const Text shown_first = shown;
+  DayNumber corrected = today();
+  int16_t year = G_YEAR;
+  uint8_t period = 0;
+  Text cat = fixed(category, 4);
+  earnings::TariffTable tariffs;
+  tariffs.load(data_file(data::CLZ));
+
+  Window w({.rows = 25, .cols = 80, .row = 1, .col = 1, .attr = 0x71, .help = "DBF",
+            .elements = {text(3, 10, szv_text::kEnter), text(5, 10, szv_text::kYear), text(5, 52, szv_text::kQuarter),
+                         text(7, 10, szv_text::kCategory), text(9, 10, szv_text::kCorrected),
+                         text(11, 10, szv_text::kFile), text(25, 2, szv_text::kLegend)}});
+  w.open();
+  Screen& s = w.screen();
+  int at = 0;
+  bool go = false;
+  for (;;) {
+    s.show(5, 40, Picture::number(4), Value::of_number(year));
+    s.show(5, 61, Picture::number(1, Picture::kBlankIfZero), Value::of_number(period));
+    s.show(7, kFieldCol, cat);
+    s.show(9, kFieldCol, date::format(corrected));
+    s.show(12, 10, shown);
+    key::Code k;
+    switch (at) {
+      case 0: k = s.enter(5, 40, Picture::number(4), bind(year)); break;
+      case 1: k = s.enter(5, 61, Picture::number(1, Picture::kBlankIfZero), bind(period)); break;
+      case 2: k = s.enter(7, kFieldCol, Picture::text(4), bind(cat, 4)); break;
+      case 3: k = s.enter(9, kFieldCol, Picture::date(), bind_date(corrected)); break;
+      default: k = s.enter(12, 10, Picture::text(60), bind(shown, 60)); break;
+    }
+    if (k == key::Esc || k == key::Interrupt) break;
+    if (at == 1 && period > 9) {
+      message(s, szv_text::kBadPeriod, 0x71);
+      s.beep();
+      s.beep();
+      s.beep();
+      s.wait_key();
+      s.blank(24, 1, 1, kCols);
+      continue;
+    }
+    if (at == 2 && k == key::F(2)) {
+      G_EDITMODE = 4;
+      procedures().CLASS(24, 1);
+      if (G_EDITMODE == 0) cat = fixed(data_file(data::CLZ).rec().text(data::clz::SHNAME), 4);
+      G_EDITMODE = 0;
+      continue;
+    }
+    if (at == 2 && !is_blank(cat) && !category_known(tariffs, rtrim(cat), year)) cat = Text(4, ' ');
+    if (k == key::F(10)) {
+      go = true;
+      break;
+    }
+    if (k == key::Up || k == key::ShiftTab) at = (at + 4) % 5;
+    else at = (at + 1) % 5;
+  }
+  if (!go) {
+    w.close();
+    G_PERIOD = period_before;
+    return;
+  }
+  G_PERIOD = period;
+  G_YEAR = year;
+  // The file typed over the one chosen is opened as typed.
+  const Text file = shown == shown_first ? real : Text(rtrim(shown));
+  const Text kind = extension(file);
+  const dos::NativePath native = dos::map_path(file);
+  std::vector<lszv::Line> lines;
+  if (kind == "DBF") {
+    store::DbfReader table;
+    if (!native.ok() || !table.open(native.path)) {
+      WARNIN(Text(szv_text::kNotLoaded) + (native.ok() ? table.error() : dos::error_text(native.dos_error)));
+      w.close();
+      return;
+    }
+    std::vector<dbf_bind::ListedField> list = dbf_bind::field_list(table);
+    if (!bind_table(list)) {
+      w.close();
+      return;
+    }
+    if (is_blank(cat)) cat = Text(szv_text::kDefaultCategory);
+    lines = lszv::read_table(table, list, rtrim(cat));
+  } else if (kind == "TXT") {
+    const auto bytes = native.ok() ? read_whole(native.path) : std::nullopt;
+    if (!bytes) {
+      STOP(dos::error_text(native.ok() ? dos::kFileNotFound : native.dos_error));
+      message(s, {}, 0x4F);
+      w.close();
+      return;
+    }
+    Text fault;
+    auto read = lszv::read_text(*bytes, &fault);
+    if (!read) {
+      WARNIN(Text(szv_text::kNotLoaded) + fault);
+      w.close();
+      return;
+    }
+    lines = std::move(*read);
+  } else {
+    s.blank(24, 1, 1, kCols);
+    s.show(24, 1, szv_text::kBadKind);
+    s.paint(24, 1, 1, kCols, 0x4F);
+    s.wait_key();
+    w.close();
+    return;
+  }
+  if (is_blank(cat)) cat = Text(szv_text::kDefaultCategory);
+  category = Text(rtrim(cat));
+  G_QUESTION = fixed(szv_text::kAskExisting, 76);
+  lszv::Options o;
+  o.into_existing = CONFIRM() == 1;
+  o.year = year;
+  o.period = period;
+  o.category = category;
+  o.corrected = corrected;
+  o.today = today();
+  store::File& rsv = data_file(data::RSV);
+  o.regress = rsv.is_open() && earnings::period_regress(G_REGRESS, rsv, year, period);
+
+  int64_t last_draw = -1000;
+  auto progress = [&](std::size_t n) {
+    const int64_t now = s.now_ms();
+    if (now - last_draw < 100) return;
+    last_draw = now;
+    s.show(23, 1, fixed(std::to_string(n), 10));
+    s.present();
+  };
+  s.set_colours(15, 4);
+  s.show(25, 10, szv_text::kRecount);
+  s.reset_colours();
+  const lszv::Result res = lszv::load(lines, o, progress);
+  s.show(23, 1, fixed(std::to_string(lines.size()), 10));
+  if (res.ok != 0) {
+    STOP(Text(szv_text::kNotLoaded) + res.error);
+    w.close();
+    return;
+  }
+  s.set_colours(15, 4);
+  s.show(25, 10, szv_text::kDone);
+  s.reset_colours();
+  const Text report = G_BASEDIR + Text("\\report\\statist.txt"_cp);
+  const int err = write_lines(report, lszv::statistics(res));
+  w.close();
+  if (err) {
+    STOP(dos::error_text(err));
+    return;
+  }
+  procedures().SHOWFILE(report);
+}
+
+}  // namespace tq
