@@ -476,12 +476,15 @@ int File::create(std::string_view path, std::string_view root) {
   path_ = std::string(path);
   dat_ = absolute(path_) + ".dat";
   if (auto be = detail::make_backend(*schema_, rec_)) {
-    // The tables need no directory; the root stays the check it is.
+    // The table needs no directory, but the directories of the base are
+    // made as with the SQLite files: its reports and packs live there.
     if (!root.empty()) {
       struct stat st;
       if (stat(std::string(root).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return set_error(kPathNotFound, std::string(root));
     }
+    std::string dir = parent_dir(absolute(path_));
+    if (int rc = detail::make_directories(dir)) return set_error(rc, "directory " + dir);
     int rc = be->create(absolute(path_));
     if (rc != kOk) return set_error(rc, be->detail);
     be_ = std::move(be);

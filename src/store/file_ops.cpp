@@ -43,7 +43,7 @@ void remove_file(std::string_view path) {
     return;
   }
   const std::string p(path);
-  for (const char* ext : {".dat", ".dat-journal", ".lck"}) std::remove((p + ext).c_str());
+  for (const char* ext : {".dat", ".dat-journal", ".dat-wal", ".dat-shm", ".lck"}) std::remove((p + ext).c_str());
 }
 
 }  // namespace tq::store

@@ -1,12 +1,14 @@
 // The real program in a real terminal: tmux gives it an 80x25 pane, the test
 // reads the screen back and presses keys as a user would.
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <sys/stat.h>
 
 #include <iconv.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,7 +16,6 @@
 #include <thread>
 #include <utility>
 
-#include "store/backends.h"
 #include "support/process.h"
 
 using tq::testing::run;
@@ -391,16 +392,34 @@ void earnings_and_calculation(const std::vector<std::string>& env) {
 
 TEST(Terminal, EarningsAndCalculationInARealTerminal) { earnings_and_calculation({}); }
 
+// The test cluster of tools/pg-test-cluster, or null.
+const char* test_database() {
+  const char* d = std::getenv("TQ_TEST_DATABASE");
+  return d && *d ? d : nullptr;
+}
+
+// The first value of a query on the test cluster.
+std::string cluster_value(const std::string& sql) {
+  PGconn* c = PQconnectdb(test_database());
+  std::string v;
+  PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+  PGresult* r = PQexec(c, sql.c_str());
+  if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0) v = PQgetvalue(r, 0, 0);
+  PQclear(r);
+  PQfinish(c);
+  return v;
+}
+
 // The same with the data files on a database server (the test cluster of
 // tools/pg-test-cluster), in a schema of its own.
 TEST(Terminal, EarningsAndCalculationOnADatabaseServer) {
-  if (!tq::testing::test_database()) GTEST_SKIP() << "no PostgreSQL test cluster (tools/pg-test-cluster)";
+  if (!test_database()) GTEST_SKIP() << "no PostgreSQL test cluster (tools/pg-test-cluster)";
   std::string schema = "e2e" + std::to_string(::getpid());
-  earnings_and_calculation({std::string("TQ_DATABASE=") + tq::testing::test_database(), "TQ_SCHEMA=" + schema});
+  earnings_and_calculation({std::string("TQ_DATABASE=") + test_database(), "TQ_SCHEMA=" + schema});
   // The employee and his form are in the schema's tables.
-  EXPECT_EQ(tq::testing::cluster_value("SELECT count(*) FROM \"" + schema + "\".\"db_kvt/worker\""), "1");
-  EXPECT_EQ(tq::testing::cluster_value("SELECT count(*) FROM \"" + schema + "\".\"db_kvt/szw1\""), "1");
-  tq::testing::cluster_exec("DROP SCHEMA \"" + schema + "\" CASCADE");
+  EXPECT_EQ(cluster_value("SELECT count(*) FROM \"" + schema + "\".\"db_kvt/worker\""), "1");
+  EXPECT_EQ(cluster_value("SELECT count(*) FROM \"" + schema + "\".\"db_kvt/szw1\""), "1");
+  cluster_value("DROP SCHEMA \"" + schema + "\" CASCADE");
 }
 
 // The reports made earlier (main-menu F9): the browser lists a report of the
