@@ -206,7 +206,13 @@ class PgFile : public Backend {
       code = rc;
       return nullptr;
     }
-    return conn().run(sql, p, code, detail);
+    PgResult r = conn().run(sql, p, code, detail);
+    // A read on a connection the server has ended meanwhile (found out only
+    // now) is asked again on a new one; a write reports the loss.
+    if (!r && code == kIoError && !unit_ && !bulk_ && !own_.ok() && sql.compare(0, 6, "SELECT") == 0 &&
+        sql.find("pg_try_advisory") == std::string::npos && ready() == kOk)
+      r = conn().run(sql, p, code, detail);
+    return r;
   }
   int exec(const std::string& sql) {
     if (int rc = ready()) return rc;
