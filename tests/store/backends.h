@@ -53,13 +53,17 @@ inline std::string cluster_value(const std::string& sql) {
   return v;
 }
 
-// Waits until the server has ended the sessions of killed clients: their
-// transactions are over, their locks given back.
-inline void wait_for_other_sessions_to_end() {
+// The sessions of one test are known by their application name, its schema
+// (the tests run in parallel on one cluster).
+inline std::string sessions_of(const std::string& schema) {
+  return "FROM pg_stat_activity WHERE application_name = '" + schema + "' AND pid <> pg_backend_pid()";
+}
+
+// Waits until the server has ended the test's sessions of killed clients:
+// their transactions are over, their locks given back.
+inline void wait_for_sessions_to_end(const std::string& schema) {
   for (int i = 0; i < 500; ++i) {
-    if (cluster_value("SELECT count(*) FROM pg_stat_activity WHERE backend_type = 'client backend' AND pid <> "
-                      "pg_backend_pid()") == "0")
-      return;
+    if (cluster_value("SELECT count(*) " + sessions_of(schema)) == "0") return;
     usleep(10000);
   }
 }
@@ -72,7 +76,7 @@ class UseBackend {
     if (b != Backend::Postgres || !test_database()) return;
     static int serial = 0;
     schema_ = "t" + std::to_string(getpid()) + "_" + std::to_string(++serial);
-    store::set_database(test_database(), schema_);
+    store::set_database(std::string(test_database()) + " application_name=" + schema_, schema_);
   }
   ~UseBackend() {
     if (schema_.empty()) return;

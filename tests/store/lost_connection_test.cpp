@@ -15,12 +15,10 @@ namespace {
 using store::File;
 using store::Work;
 
-// Ends every session of the cluster but the one asking.
-void cut_connections() {
-  ASSERT_TRUE(testing::cluster_exec(
-      "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE backend_type = 'client backend' AND pid <> "
-      "pg_backend_pid()"));
-  testing::wait_for_other_sessions_to_end();
+// Ends every session of the test.
+void cut_connections(const std::string& schema) {
+  ASSERT_TRUE(testing::cluster_exec("SELECT pg_terminate_backend(pid) " + testing::sessions_of(schema)));
+  testing::wait_for_sessions_to_end(schema);
 }
 
 class LostConnection : public ::testing::Test {
@@ -42,7 +40,7 @@ class LostConnection : public ::testing::Test {
 
 TEST_F(LostConnection, AWriteGives93AndTheNextOperationConnectsAgain) {
   ASSERT_EQ(add(1), 0);
-  cut_connections();
+  cut_connections(db.schema());
   EXPECT_EQ(add(2), store::kIoError);
   EXPECT_FALSE(people.error_detail().empty()) << "the server's words";
   EXPECT_EQ(people.error_detail().find("host="), std::string::npos) << "no connection string";
@@ -60,7 +58,7 @@ TEST_F(LostConnection, AUnitCutOffIsRolledBackWholeAndNeverReportedAsWritten) {
   ASSERT_EQ(add(2), 0);
   log.rec().clear();
   ASSERT_EQ(log.add(), 0);
-  cut_connections();
+  cut_connections(db.schema());
   EXPECT_EQ(add(3), store::kIoError);
   EXPECT_TRUE(w.failed());
   EXPECT_EQ(w.commit(), store::kWorkRolledBack);

@@ -409,7 +409,7 @@ TEST_P(StoreProcesses, AUnitKilledAtAnyMomentLeavesAllOrNothing) {
       }
     }
     int rc = child.wait();
-    if (!sqlite()) testing::wait_for_other_sessions_to_end();
+    if (!sqlite()) testing::wait_for_sessions_to_end(backend.schema());
     auto n = count_all();
     ASSERT_EQ(n.size(), 4u);
     for (int i = 1; i < 4; ++i) ASSERT_EQ(n[i], n[0]) << "file " << i << " differs from file 0";
