@@ -21,11 +21,13 @@
 #include "app/command_line.h"
 #include "app/load_kladr.h"
 #include "app/wiring.h"
+#include "data/catalogue.h"
+#include "store/copy_base.h"
 
 namespace {
 
 int usage(const std::string& why) {
-  std::cerr << "tq: " << why << "\nusage: tq [--keys FILE] [--today DD/MM/YYYY] [/R] | tq --load-kladr DIR\n";
+  std::cerr << "tq: " << why << "\nusage: tq [--keys FILE] [--today DD/MM/YYYY] [/R] | tq --load-kladr DIR | tq --copy-base FROM TO\n";
   return 2;
 }
 
@@ -74,6 +76,11 @@ int main(int argc, char** argv) {
   if (!opt.error.empty()) return usage(opt.error);
   tq::dos::capture_start_dir();
   if (opt.load_kladr) return tq::app::load_kladr(*opt.load_kladr, std::cerr);
+  if (opt.copy_base)
+    return tq::store::copy_base(tq::data::data_files(), tq::store::base_spec(opt.copy_base->first),
+                                tq::store::base_spec(opt.copy_base->second), std::cerr) == 0
+               ? 0
+               : 1;
   tq::app::complete_kladr_switch_of_start_dir();
   tq::set_command_args(opt.rest);
   const std::optional<tq::CivilDate>& today = opt.today;

@@ -135,6 +135,15 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
       cl.load_kladr = args[++i];
       continue;
     }
+    if (a == "--copy-base") {
+      if (i + 2 >= args.size() || args[i + 1].empty() || args[i + 2].empty()) {
+        cl.error = a + " needs FROM and TO";
+        return cl;
+      }
+      cl.copy_base = std::make_pair(args[i + 1], args[i + 2]);
+      i += 2;
+      continue;
+    }
     if (int used = export_option(args, i, cl); used != 0) {
       if (used < 0) return cl;
       i += static_cast<std::size_t>(used - 1);

@@ -5,11 +5,14 @@
 //   --keys FILE         run headless on the key script FILE (a readable file)
 //   --today DD/MM/YYYY  the date the run takes for today (a real date)
 //   --load-kladr DIR    load the published address classifier from DIR and end
+//   --copy-base FROM TO copy every data file of a base between a base directory
+//                       and a database connection string, verify it, and end
 //   --export KIND ...   writes packs without a screen (below) and ends
 #pragma once
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/date.h"
@@ -41,6 +44,7 @@ struct CommandLine {
   std::string keys_file;           // empty: the terminal
   std::optional<CivilDate> today;  // none: the clock's date
   std::optional<std::string> load_kladr;  // the directory of the published classifier
+  std::optional<std::pair<std::string, std::string>> copy_base;  // FROM, TO
   std::vector<std::string> rest;   // the command tail for the DOS services
   std::string error;               // why the command line is refused, empty when it is not
 };

@@ -21,6 +21,7 @@
 #include "shell/procedures.h"
 #include "shell/startup.h"
 #include "store/file.h"
+#include "store/file_ops.h"
 #include "store/work.h"
 
 namespace fs = std::filesystem;
@@ -119,10 +120,7 @@ class FilesClosed {
   std::vector<const store::Layout*> open_;
 };
 
-void remove_data_file(const std::string& path) {
-  std::error_code ec;
-  for (const char* ext : {".dat", ".lck", ".dat-journal", ".dat-wal", ".dat-shm"}) fs::remove(path + ext, ec);
-}
+void remove_data_file(const std::string& path) { store::remove_file(path); }
 
 bool read_file(const std::string& path, std::string& out) {
   std::ifstream in(path, std::ios::binary);

@@ -19,6 +19,7 @@
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "store/file.h"
+#include "store/file_ops.h"
 #include "store/work.h"
 
 namespace fs = std::filesystem;
@@ -72,10 +73,7 @@ pack::Employer employer() {
   return {G_REGION, G_DISTRICT, G_REGNUM, G_INN, G_KPP, Text(rtrim(G_FIRMNAME))};
 }
 
-void remove_map(const std::string& path) {
-  std::error_code ec;
-  for (const char* ext : {".dat", ".lck", ".dat-journal"}) fs::remove(path + ext, ec);
-}
+void remove_map(const std::string& path) { store::remove_file(path); }
 
 Text dos_failure(int code) { return std::to_string(code) + " " + dos::error_text(code); }
 
@@ -200,7 +198,8 @@ class Exporter {
       const std::string map = data_dir() + "/report/" + five(n);
       release_line_map(map);  // one of this run's, never checked: ours to replace
       store::File f(data::OUT);
-      if (fs::exists(map + ".dat") && f.open_exclusive(map) == store::kAccessDenied) continue;
+      // A missing map opens with 2; one held by another workstation with 5.
+      if (f.open_exclusive(map) == store::kAccessDenied) continue;
       f.close();
       remove_map(map);
       return n;

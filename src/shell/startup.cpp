@@ -22,6 +22,7 @@
 #include "shell/dialogs.h"
 #include "shell/globals.h"
 #include "shell/paths.h"
+#include "store/file_ops.h"
 #include "shell/procedures.h"
 
 namespace tq {
@@ -250,11 +251,8 @@ void create_filled_classifier(store::File& clz, const std::string& native) {
     filled = clz.is_open() && clz.count() >= data::kBuiltinRowCount;
   }
   clz.close();
-  std::error_code ec;
-  if (filled) std::filesystem::rename(temp + ".dat", native + ".dat", ec);
-  std::filesystem::remove(temp + ".dat", ec);
-  std::filesystem::remove(temp + ".dat-journal", ec);
-  std::filesystem::remove(temp + ".lck", ec);
+  if (filled) store::replace_file(temp, native);
+  store::remove_file(temp);
 }
 
 }  // namespace

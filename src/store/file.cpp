@@ -13,6 +13,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "store/backend.h"
 #include "store/lock.h"
 #include "store/schema.h"
 #include "store/sqlite_util.h"
@@ -218,6 +219,19 @@ int File::set_error(int code, std::string detail) {
   return code;
 }
 
+int File::from_backend(int code) {
+  cur_ = be_->cur;
+  eof_ = be_->eof;
+  bof_ = be_->bof;
+  return set_error(code, code ? be_->detail : std::string());
+}
+
+// A write of the backend that failed rolls the running unit back first.
+int File::backend_write(int code) {
+  from_backend(code);
+  return code ? write_failed(code) : code;
+}
+
 int File::sqlite_error(int rc, sqlite3* db) {
   return set_error(code_of(rc, db), db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
 }
@@ -327,8 +341,18 @@ sqlite3_stmt* File::stmt(int s) {
 // --- opening and closing -----------------------------------------------------
 
 int File::open(std::string_view path, bool exclusive) {
-  if (db_) return set_error(kFileAlreadyOpen);
+  if (is_open()) return set_error(kFileAlreadyOpen);
   path_ = std::string(path);
+  if (auto be = detail::make_backend(*schema_, rec_)) {
+    int rc = be->open(absolute(path_), exclusive);
+    if (rc != kOk && rc != kKeysMustBeRebuilt) return set_error(rc, be->detail);
+    be_ = std::move(be);
+    exclusive_ = exclusive;
+    keys_off_ = false;
+    order_ = -1;
+    pos_ = Pos::Ends;
+    return from_backend(rc);
+  }
   dat_ = absolute(path_) + ".dat";
   struct stat st;
   if (stat(dat_.c_str(), &st) != 0) {
@@ -429,6 +453,15 @@ void File::drop_connection() {
 }
 
 int File::close() {
+  if (be_) {
+    int rc = be_->end_bulk();
+    std::string why = be_->detail;
+    if (work_) work_->forget(this);
+    be_->close();
+    be_.reset();
+    cur_ = 0;
+    return set_error(rc, rc ? why : std::string());
+  }
   if (!db_) return set_error(kOk);
   int rc = end_bulk();
   if (work_) work_->forget(this);
@@ -439,9 +472,28 @@ int File::close() {
 
 int File::create(std::string_view path, std::string_view root) {
   if (Work::running()) return set_error(kNotInWork);
-  if (db_) close();
+  if (is_open()) close();
   path_ = std::string(path);
   dat_ = absolute(path_) + ".dat";
+  if (auto be = detail::make_backend(*schema_, rec_)) {
+    // The table needs no directory, but the directories of the base are
+    // made as with the SQLite files: its reports and packs live there.
+    if (!root.empty()) {
+      struct stat st;
+      if (stat(std::string(root).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return set_error(kPathNotFound, std::string(root));
+    }
+    std::string dir = parent_dir(absolute(path_));
+    if (int rc = detail::make_directories(dir)) return set_error(rc, "directory " + dir);
+    int rc = be->create(absolute(path_));
+    if (rc != kOk) return set_error(rc, be->detail);
+    be_ = std::move(be);
+    exclusive_ = false;
+    keys_off_ = false;
+    order_ = -1;
+    pos_ = Pos::Ends;
+    return from_backend(kOk);
+  }
   if (!root.empty()) {
     struct stat st;
     if (stat(std::string(root).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
@@ -540,6 +592,7 @@ int File::create(std::string_view path, std::string_view root) {
 // --- reading ------------------------------------------------------------------
 
 int File::get(KeyId key) {
+  if (be_) return from_backend(be_->get(key_no(key)));
   if (!db_) return set_error(kFileNotOpen);
   int k = key_no(key);
   if (!schema_->encode_key(k, rec_.bytes().data(), keybuf_)) return set_error(kRecordNotFound);
@@ -561,6 +614,7 @@ int File::get(KeyId key) {
 }
 
 int File::get_record(int64_t recno) {
+  if (be_) return from_backend(be_->get_record(recno));
   if (!db_) return set_error(kFileNotOpen);
   sqlite3_stmt* st = stmt(kGetRec);
   if (!st) return err_;
@@ -587,12 +641,14 @@ void File::set_position(int order, Pos pos) {
 }
 
 int File::set_order(KeyId key) {
+  if (be_) return be_->set_ends(key_no(key)), from_backend(kOk);
   if (!db_) return set_error(kFileNotOpen);
   set_position(key_no(key), Pos::Ends);
   return set_error(kOk);
 }
 
 int File::set_key(KeyId key) {
+  if (be_) return be_->set_value(key_no(key)), from_backend(kOk);
   if (!db_) return set_error(kFileNotOpen);
   int k = key_no(key);
   set_position(k, Pos::Value);
@@ -601,6 +657,7 @@ int File::set_key(KeyId key) {
 }
 
 int File::set_key(KeyId key, int64_t recno) {
+  if (be_) return be_->set_value_rec(key_no(key), recno), from_backend(kOk);
   if (!db_) return set_error(kFileNotOpen);
   int k = key_no(key);
   set_position(k, Pos::ValueRec);
@@ -610,12 +667,14 @@ int File::set_key(KeyId key, int64_t recno) {
 }
 
 int File::set_records() {
+  if (be_) return be_->set_ends(-1), from_backend(kOk);
   if (!db_) return set_error(kFileNotOpen);
   set_position(-1, Pos::Ends);
   return set_error(kOk);
 }
 
 int File::set_record(int64_t recno) {
+  if (be_) return be_->set_value_rec(-1, recno), from_backend(kOk);
   if (!db_) return set_error(kFileNotOpen);
   set_position(-1, Pos::ValueRec);
   pos_rec_ = recno;
@@ -716,6 +775,7 @@ int File::fetch(int dir, int want) {
 }
 
 int File::step(int dir, bool read) {
+  if (be_) return from_backend(be_->step(dir, read));
   if (!db_) return set_error(kFileNotOpen);
   bool valid = ahead_valid(dir);
   if (!valid || ahead_next_ >= ahead_used_) {
@@ -755,7 +815,7 @@ int File::next() { return step(1, true); }
 int File::previous() { return step(-1, true); }
 
 int File::skip(int64_t n) {
-  if (!db_) return set_error(kFileNotOpen);
+  if (!is_open()) return set_error(kFileNotOpen);
   int dir = n < 0 ? -1 : 1;
   for (int64_t k = 0; k < (n < 0 ? -n : n); ++k)
     if (int rc = step(dir, false)) return rc;
@@ -765,7 +825,7 @@ int File::skip(int64_t n) {
 // --- writing ------------------------------------------------------------------
 
 int File::begin_write() {
-  if (!db_) return set_error(kFileNotOpen);
+  if (!is_open()) return set_error(kFileNotOpen);
   if (work_) {
     if (int rc = work_->before_write()) return set_error(rc, work_->failed() ? "unit of work" : "");
     return kOk;
@@ -785,6 +845,10 @@ void File::wrote() {
 }
 
 int File::end_bulk() {
+  if (be_) {
+    int rc = be_->end_bulk();
+    return rc ? from_backend(rc) : kOk;
+  }
   if (!bulk_) return kOk;
   bulk_ = false;
   std::string msg;
@@ -830,6 +894,7 @@ int File::take_keys_off() {
 int File::add() {
   if (int rc = end_bulk()) return rc;
   if (int rc = begin_write()) return rc;
+  if (be_) return backend_write(be_->add());
   sqlite3_stmt* st = stmt(kInsert);
   if (!st) return write_failed(err_);
   const uint8_t* bytes = rec_.bytes().data();
@@ -854,8 +919,14 @@ int File::add() {
 }
 
 int File::append() {
-  if (!db_) return set_error(kFileNotOpen);
+  if (!is_open()) return set_error(kFileNotOpen);
   if (!work_ && Work::running()) return set_error(kNotInWork);
+  if (be_) {
+    if (work_)
+      if (int rc = begin_write()) return rc;
+    int code = be_->append();
+    return work_ ? backend_write(code) : from_backend(code);
+  }
   if (work_) {
     if (int rc = begin_write()) return rc;
     if (!keys_off_)
@@ -917,6 +988,7 @@ int File::put() {
   if (int rc = end_bulk()) return rc;
   if (int rc = begin_write()) return rc;
   if (cur_ == 0) return write_failed(kRecordNotAvailable);
+  if (be_) return backend_write(be_->put());
   sqlite3_stmt* st = stmt(kUpdate);
   if (!st) return write_failed(err_);
   const uint8_t* bytes = rec_.bytes().data();
@@ -947,6 +1019,7 @@ int File::remove() {
   if (int rc = end_bulk()) return rc;
   if (int rc = begin_write()) return rc;
   if (cur_ == 0) return write_failed(kRecordNotAvailable);
+  if (be_) return backend_write(be_->remove());
   sqlite3_stmt* st = stmt(kDelete);
   if (!st) return write_failed(err_);
   sqlite3_bind_int64(st, 1, cur_);
@@ -965,6 +1038,7 @@ int File::remove() {
 int File::empty() {
   if (int rc = end_bulk()) return rc;
   if (int rc = begin_write()) return rc;
+  if (be_) return backend_write(be_->empty());
   sqlite3_stmt* st = stmt(kEmpty);
   if (!st) return write_failed(err_);
   std::string msg;
@@ -1012,9 +1086,13 @@ int File::build(KeyId key) {
 // may be stale, and makes the indexes again.  Outside a unit of work it
 // commits in batches; a crash in between leaves state "building" (46).
 int File::run_build(std::vector<bool> which) {
-  if (!db_) return set_error(kFileNotOpen);
+  if (!is_open()) return set_error(kFileNotOpen);
   if (int rc = end_bulk()) return rc;
   if (int rc = begin_write()) return rc;
+  if (be_) {
+    int code = be_->build(which);
+    return work_ ? backend_write(code) : from_backend(code);
+  }
   const bool in_unit = work_ != nullptr;
   const detail::Schema& s = *schema_;
   const int nk = static_cast<int>(s.keys.size());
@@ -1170,6 +1248,12 @@ int File::run_build(std::vector<bool> which) {
 }
 
 int64_t File::count() {
+  if (be_) {
+    int64_t n = 0;
+    int rc = be_->count(n);
+    from_backend(rc);
+    return rc ? 0 : n;
+  }
   if (!db_) return set_error(kFileNotOpen), 0;
   sqlite3_stmt* st = stmt(kCount);
   if (!st) return 0;
@@ -1185,6 +1269,12 @@ int64_t File::count() {
 // --- helpers --------------------------------------------------------------------
 
 bool File::exists(KeyId key, int64_t except) {
+  if (be_) {
+    bool found = false;
+    int rc = be_->exists(key_no(key), except, found);
+    from_backend(rc);
+    return rc == kOk && found;
+  }
   if (!db_) return set_error(kFileNotOpen), false;
   int k = key_no(key);
   if (!schema_->encode_key(k, rec_.bytes().data(), keybuf_)) return set_error(kOk), false;
@@ -1211,6 +1301,7 @@ int File::compare(KeyId key, const Record& a, const Record& b) const {
 
 std::vector<std::string> File::scan_plans() {
   std::vector<std::string> out;
+  if (be_) return be_->scan_plans();
   if (!db_) return out;
   int nk = static_cast<int>(schema_->keys.size());
   for (int order = -1; order < nk; ++order)

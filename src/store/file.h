@@ -83,6 +83,7 @@ namespace tq::store {
 class Work;
 
 namespace detail {
+class Backend;
 class Schema;
 struct Watch;
 }  // namespace detail
@@ -115,8 +116,8 @@ class File {
   // work runs.
   int create(std::string_view path, std::string_view root = {});
   int close();
-  bool is_open() const { return db_ != nullptr; }
-  bool is_exclusive() const { return db_ != nullptr && exclusive_; }
+  bool is_open() const { return db_ != nullptr || be_ != nullptr; }
+  bool is_exclusive() const { return is_open() && exclusive_; }
   const std::string& path() const { return path_; }
 
   // --- reading --------------------------------------------------------------
@@ -227,6 +228,9 @@ class File {
   std::string sql_for(int slot, const std::string& db) const;
 
   int set_error(int code, std::string detail = {});
+  // Takes the outcome of a call of the backend: position, record number, code.
+  int from_backend(int code);
+  int backend_write(int code);
   int sqlite_error(int rc, sqlite3* db);
   int result_code(int rc) const;
   int begin_write();
@@ -250,6 +254,8 @@ class File {
 
   std::string path_, dat_;
   sqlite3* db_ = nullptr;
+  // The backend the file lives in when it is not an SQLite file of its own.
+  std::unique_ptr<detail::Backend> be_;
   int lock_fd_ = -1;
   bool exclusive_ = false;
   detail::Watch* watch_ = nullptr;

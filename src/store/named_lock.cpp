@@ -3,7 +3,9 @@
 #include <utility>
 
 #include "store/errors.h"
+#include "store/database.h"
 #include "store/lock.h"
+#include "store/pg.h"
 
 namespace tq::store {
 
@@ -22,7 +24,8 @@ void set_lock_place(std::string dir) {
 const std::string& lock_place() { return place(); }
 
 NamedLock::NamedLock(NamedLock&& o) noexcept
-    : name_(std::move(o.name_)), path_(std::move(o.path_)), fd_(std::exchange(o.fd_, -1)) {
+    : name_(std::move(o.name_)), path_(std::move(o.path_)), fd_(std::exchange(o.fd_, -1)),
+      remote_(std::exchange(o.remote_, false)) {
   o.name_.clear();
   o.path_.clear();
 }
@@ -33,6 +36,7 @@ NamedLock& NamedLock::operator=(NamedLock&& o) noexcept {
     name_ = std::move(o.name_);
     path_ = std::move(o.path_);
     fd_ = std::exchange(o.fd_, -1);
+    remote_ = std::exchange(o.remote_, false);
     o.name_.clear();
     o.path_.clear();
   }
@@ -45,6 +49,12 @@ int NamedLock::take(std::string_view name) {
   if (dir.empty() || name.empty() || name == "." || name == ".." ||
       name.find('/') != std::string_view::npos)
     return kPathNotFound;
+  if (using_database()) {
+    if (int rc = detail::pg_take_named(std::string(name))) return rc;
+    name_ = std::string(name);
+    remote_ = true;
+    return kOk;
+  }
   if (int rc = detail::make_directories(dir)) return rc;
   std::string path = dir + "/" + std::string(name);
   int fd = -1;
@@ -57,6 +67,8 @@ int NamedLock::take(std::string_view name) {
 
 void NamedLock::release() {
   if (fd_ >= 0) detail::unlock_named(path_, fd_);
+  if (remote_) detail::pg_release_named(name_);
+  remote_ = false;
   fd_ = -1;
   name_.clear();
   path_.clear();

@@ -14,8 +14,11 @@
 //      take() of its name succeeds;
 //   4. without a place for the locks (set_lock_place) take() gives 3.
 //
-// This store keeps a lock as a file of that name in the lock place, held with
-// flock for as long as the lock is held and removed by its holder.
+// With the SQLite files a lock is a file of that name in the lock place, held
+// with flock for as long as the lock is held and removed by its holder; with a
+// database server (store/database.h) it is an advisory lock of the server
+// keyed by the base's schema and the name, so that workstations exclude each
+// other without sharing a directory.
 #pragma once
 
 #include <string>
@@ -44,7 +47,7 @@ class NamedLock {
   int take(std::string_view name);
   void release();
 
-  bool held() const { return fd_ >= 0; }
+  bool held() const { return fd_ >= 0 || remote_; }
   // The name of the held lock, empty when none is held.
   const std::string& name() const { return name_; }
 
@@ -52,6 +55,7 @@ class NamedLock {
   std::string name_;
   std::string path_;
   int fd_ = -1;
+  bool remote_ = false;  // held on the database server
 };
 
 }  // namespace tq::store

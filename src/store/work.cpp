@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "store/backend.h"
+#include "store/database.h"
 #include "store/lock.h"
+#include "store/pg.h"
 #include "store/schema.h"
 #include "store/sqlite_util.h"
 #include "store/watch.h"
@@ -16,6 +19,8 @@ Work* g_running = nullptr;
 }  // namespace
 
 Work* Work::running() { return g_running; }
+
+Work::Work() = default;
 
 Work::~Work() {
   if (active_) cancel();
@@ -33,14 +38,15 @@ int Work::begin(std::initializer_list<File*> files, std::string_view lock_path) 
 
 int Work::begin(const std::vector<File*>& files, std::string_view lock_path) {
   if (active_ || g_running) return set_error(kWorkRefused);
-  // SQLite attaches at most ten databases to one connection.
-  if (files.size() > 10) return set_error(kWorkRefused);
   for (File* f : files) {
     if (!f || !f->is_open()) return set_error(kFileNotOpen);
     if (f->work_) return set_error(kWorkRefused);
   }
   failed_ = false;
   in_txn_ = false;
+  if (files.empty() ? using_database() : files[0]->be_ != nullptr) return begin_remote(files, lock_path);
+  // SQLite attaches at most ten databases to one connection.
+  if (files.size() > 10) return set_error(kWorkRefused);
   lock_path_ = std::string(lock_path);
   if (!lock_path_.empty())
     if (int rc = detail::lock_named(lock_path_, lock_fd_)) return set_error(rc);
@@ -99,8 +105,59 @@ int Work::begin(const std::vector<File*>& files, std::string_view lock_path) {
   return set_error(kOk);
 }
 
+// A unit over a database server: its transaction on a connection of its own,
+// through which its files write, and its lock an advisory lock of the
+// server named as the lock file would be.  No limit of files.
+int Work::begin_remote(const std::vector<File*>& files, std::string_view lock_path) {
+  for (File* f : files)
+    if (!f->be_) return set_error(kWorkRefused);
+  if (!lock_path.empty()) {
+    auto slash = lock_path.find_last_of('/');
+    std::string name(slash == std::string_view::npos ? lock_path : lock_path.substr(slash + 1));
+    if (int rc = detail::pg_take_named(name)) return set_error(rc);
+    remote_lock_ = name;
+  }
+  for (File* f : files)
+    if (int rc = f->end_bulk()) {
+      release_remote_lock();
+      return set_error(rc);
+    }
+  files_.clear();
+  if (!files.empty()) {
+    std::string why;
+    unit_be_ = files[0]->be_->make_unit(why);
+    if (!unit_be_) {
+      release_remote_lock();
+      return set_error(kIoError);
+    }
+    for (File* f : files) {
+      files_.push_back(f);
+      f->work_ = this;
+      f->be_->attach(unit_be_.get());
+    }
+  }
+  active_ = true;
+  g_running = this;
+  return set_error(kOk);
+}
+
+void Work::release_remote_lock() {
+  if (!remote_lock_.empty()) detail::pg_release_named(remote_lock_);
+  remote_lock_.clear();
+}
+
 int Work::before_write() {
   if (failed_) return kWorkRolledBack;
+  if (unit_be_) {
+    if (in_txn_) return kOk;
+    std::string why;
+    if (int code = unit_be_->begin(why)) {
+      abandon(code);
+      return code;
+    }
+    in_txn_ = true;
+    return kOk;
+  }
   if (!db_ || in_txn_) return kOk;
   std::string msg;
   int rc = detail::exec(db_, "BEGIN IMMEDIATE", &msg);
@@ -114,6 +171,19 @@ int Work::before_write() {
 }
 
 void Work::abandon(int code) {
+  if (unit_be_) {
+    // Rolled back on the server (by the server itself when the connection
+    // was lost); the files read through their own connections again.
+    unit_be_->rollback();
+    in_txn_ = false;
+    failed_ = true;
+    for (File* f : files_) {
+      f->be_->detach();
+      f->keys_off_ = false;
+    }
+    set_error(code);
+    return;
+  }
   if (db_ && !sqlite3_get_autocommit(db_)) detail::exec(db_, "ROLLBACK");
   in_txn_ = false;
   failed_ = true;
@@ -133,6 +203,7 @@ void Work::abandon(int code) {
 }
 
 void Work::forget(File* f) {
+  if (f->be_) f->be_->detach();
   f->unit_.reset();
   f->work_ = nullptr;
   files_.erase(std::remove(files_.begin(), files_.end(), f), files_.end());
@@ -140,6 +211,7 @@ void Work::forget(File* f) {
 
 void Work::detach_files() {
   for (File* f : files_) {
+    if (f->be_) f->be_->detach();
     f->unit_.reset();
     f->work_ = nullptr;
     f->drop_ahead();
@@ -154,6 +226,8 @@ void Work::finish() {
   db_ = nullptr;
   for (detail::Watch* w : watches_) detail::watch_release(w);
   watches_.clear();
+  unit_be_.reset();
+  release_remote_lock();
   detail::unlock_named(lock_path_, lock_fd_);
   lock_path_.clear();
   active_ = false;
@@ -166,6 +240,13 @@ int Work::commit() {
   int code = kOk;
   if (failed_) {
     code = kWorkRolledBack;
+  } else if (in_txn_ && unit_be_) {
+    std::string why;
+    code = unit_be_->commit(why);
+    if (code) {
+      unit_be_->rollback();
+      for (File* f : files_) f->keys_off_ = false;
+    }
   } else if (in_txn_) {
     std::string msg;
     int rc = detail::exec(db_, "COMMIT", &msg);
@@ -185,6 +266,15 @@ int Work::checkpoint() {
   if (!active_) return set_error(kOk);
   if (failed_) return set_error(kWorkRolledBack);
   if (!in_txn_) return set_error(kOk);
+  if (unit_be_) {
+    std::string why;
+    if (int code = unit_be_->commit(why)) {
+      abandon(code);
+      return code;
+    }
+    in_txn_ = false;
+    return set_error(kOk);
+  }
   std::string msg;
   int rc = detail::exec(db_, "COMMIT", &msg);
   if (rc != SQLITE_OK) {
@@ -198,6 +288,7 @@ int Work::checkpoint() {
 
 void Work::cancel() {
   if (!active_) return;
+  if (unit_be_) unit_be_->rollback();
   if (db_ && !sqlite3_get_autocommit(db_)) detail::exec(db_, "ROLLBACK");
   for (detail::Watch* w : watches_) ++w->writes;
   for (File* f : files_) f->keys_off_ = false;

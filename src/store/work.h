@@ -25,6 +25,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,12 +39,13 @@ namespace tq::store {
 class File;
 
 namespace detail {
+class UnitBackend;
 struct Watch;
 }
 
 class Work {
  public:
-  Work() = default;
+  Work();
   ~Work();
   Work(const Work&) = delete;
   Work& operator=(const Work&) = delete;
@@ -69,6 +71,8 @@ class Work {
 
  private:
   friend class File;
+  int begin_remote(const std::vector<File*>& files, std::string_view lock_path);
+  void release_remote_lock();
   int before_write();          // starts the transaction at the first write
   void abandon(int code);      // a write failed: roll everything back
   void forget(File* f);        // f closes while the unit runs
@@ -80,6 +84,9 @@ class Work {
   std::vector<std::string> schemas_;  // schema of each file on db_
   std::vector<detail::Watch*> watches_;
   sqlite3* db_ = nullptr;
+  // The unit's transaction when its files live in a database server.
+  std::unique_ptr<detail::UnitBackend> unit_be_;
+  std::string remote_lock_;  // the unit's lock taken on the server
   std::string lock_path_;
   int lock_fd_ = -1;
   bool active_ = false;

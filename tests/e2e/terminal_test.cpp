@@ -1,12 +1,14 @@
 // The real program in a real terminal: tmux gives it an 80x25 pane, the test
 // reads the screen back and presses keys as a user would.
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <sys/stat.h>
 
 #include <iconv.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -40,10 +42,12 @@ class Tmux {
 
   // Starts the program in the pane.  A small shell around it writes its exit
   // status into a file when it ends (tmux's own record of it is not reliable).
-  void start(const std::vector<std::string>& cmd) {
+  // `env`: more "NAME=value" settings of the program's environment.
+  void start(const std::vector<std::string>& cmd, const std::vector<std::string>& env = {}) {
     std::vector<std::string> args = {"new-session", "-d", "-x", "80", "-y", "25", "-c", dir_,
-                                     "-e", "LANG=C.UTF-8", "-e", "TQ_HOME=" + dir_,
-                                     "sh", "-c", "\"$@\"; echo $? > \"$0\"", status_file()};
+                                     "-e", "LANG=C.UTF-8", "-e", "TQ_HOME=" + dir_};
+    for (const std::string& e : env) args.insert(args.end(), {"-e", e});
+    args.insert(args.end(), {"sh", "-c", "\"$@\"; echo $? > \"$0\"", status_file()});
     args.insert(args.end(), cmd.begin(), cmd.end());
     auto r = tmux(args);
     ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -280,10 +284,10 @@ TEST(Terminal, MainMenuInARealTerminal) {
 
 // A quarter's earnings of one employee and the contribution calculation over
 // them, as an accountant enters them.
-TEST(Terminal, EarningsAndCalculationInARealTerminal) {
+void earnings_and_calculation(const std::vector<std::string>& env) {
   TempDir dir;
   Tmux t(dir.path());
-  t.start({TQ_BINARY, "--today", "10/01/2001"});
+  t.start({TQ_BINARY, "--today", "10/01/2001"}, env);
   ASSERT_NO_FATAL_FAILURE(enter_enterprise(t));
 
   // The employee list of the first quarter of 2001 and a new employee.
@@ -384,6 +388,38 @@ TEST(Terminal, EarningsAndCalculationInARealTerminal) {
   ASSERT_TRUE(t.wait_for(24, "Выход из программы")) << t.screen();
   t.keys({"F10"});
   EXPECT_EQ(t.wait_exit(), 0) << t.screen();
+}
+
+TEST(Terminal, EarningsAndCalculationInARealTerminal) { earnings_and_calculation({}); }
+
+// The test cluster of tools/pg-test-cluster, or null.
+const char* test_database() {
+  const char* d = std::getenv("TQ_TEST_DATABASE");
+  return d && *d ? d : nullptr;
+}
+
+// The first value of a query on the test cluster.
+std::string cluster_value(const std::string& sql) {
+  PGconn* c = PQconnectdb(test_database());
+  std::string v;
+  PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+  PGresult* r = PQexec(c, sql.c_str());
+  if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0) v = PQgetvalue(r, 0, 0);
+  PQclear(r);
+  PQfinish(c);
+  return v;
+}
+
+// The same with the data files on a database server (the test cluster of
+// tools/pg-test-cluster), in a schema of its own.
+TEST(Terminal, EarningsAndCalculationOnADatabaseServer) {
+  if (!test_database()) GTEST_SKIP() << "no PostgreSQL test cluster (tools/pg-test-cluster)";
+  std::string schema = "e2e" + std::to_string(::getpid());
+  earnings_and_calculation({std::string("TQ_DATABASE=") + test_database(), "TQ_SCHEMA=" + schema});
+  // The employee and his form are in the schema's tables.
+  EXPECT_EQ(cluster_value("SELECT count(*) FROM \"" + schema + "\".\"db_kvt/worker\""), "1");
+  EXPECT_EQ(cluster_value("SELECT count(*) FROM \"" + schema + "\".\"db_kvt/szw1\""), "1");
+  cluster_value("DROP SCHEMA \"" + schema + "\" CASCADE");
 }
 
 // The reports made earlier (main-menu F9): the browser lists a report of the

@@ -8,6 +8,7 @@
 
 #include "core/cp866.h"
 #include "store/file.h"
+#include "store/backends.h"
 #include "support/process.h"
 #include "support/store_model.h"
 
@@ -22,16 +23,21 @@ using testing::ModelCursor;
 
 std::string key_name(const Layout& l, int k) { return std::string(l.keys[k].name); }
 
-class StoreKeys : public ::testing::TestWithParam<const Layout*> {
+// Every case runs on the SQLite files and on the PostgreSQL tables.
+class StoreKeys : public ::testing::TestWithParam<std::tuple<const Layout*, testing::Backend>> {
  protected:
-  const Layout& L = *GetParam();
+  const Layout& L = *std::get<0>(GetParam());
+  testing::UseBackend backend{std::get<1>(GetParam())};
   testing::TempDir dir;
   File f{L};
   Model m{L};
   std::mt19937 rng{20021115};
 
   std::string path() const { return dir.path() + "/db_kvt/file"; }
-  void SetUp() override { ASSERT_EQ(f.create(path()), 0) << f.error_detail(); }
+  void SetUp() override {
+    if (!backend.available()) GTEST_SKIP() << "no PostgreSQL test cluster (tools/pg-test-cluster)";
+    ASSERT_EQ(f.create(path()), 0) << f.error_detail();
+  }
 
   int nkeys() const { return static_cast<int>(L.keys.size()); }
 
@@ -414,6 +420,32 @@ TEST_P(StoreKeys, RecordNumbersAreNeverUsedAgain) {
 
 TEST_P(StoreKeys, EveryScanStepIsAnIndexSeek) {
   auto plans = f.scan_plans();
+  if (backend.backend() == testing::Backend::Postgres) {
+    // The server's plans, on a file large enough that a sequential scan
+    // would be a choice: every step reads one index, sorts nothing.
+    for (int i = 0; i < 500; ++i) add_random();
+    ASSERT_TRUE(testing::cluster_exec("ANALYZE \"" + backend.schema() + "\".\"db_kvt/file\""));
+    plans = f.scan_plans();
+    ASSERT_EQ(plans.size(), static_cast<std::size_t>(4 + 6 * nkeys()));
+    for (const std::string& p : plans) {
+      auto plan = p.substr(p.find(" => ") + 4);
+      EXPECT_EQ(plan.find("Seq Scan"), std::string::npos) << p;
+      EXPECT_EQ(plan.find("Sort"), std::string::npos) << p;
+      // The index of the order it steps in: the key's, or the record numbers'.
+      std::string index = "using \"db_kvt/file_pkey\"";
+      for (int k = 0; k < nkeys(); ++k)
+        if (p.find("WHERE \"" + key_name(L, k) + " sort\"") != std::string::npos) {
+          index = "using \"db_kvt/file/" + key_name(L, k) + "\"";
+          // A run of equal values is entered at the record number, not walked.
+          bool run = p.find("AND \"recno\" > $2") != std::string::npos || p.find("AND \"recno\" < $2") != std::string::npos;
+          if (run && (L.keys[k].dup() || L.keys[k].index())) {
+            EXPECT_EQ(plan.find("Filter"), std::string::npos) << p;
+          }
+        }
+      EXPECT_NE(plan.find(index), std::string::npos) << p;
+    }
+    return;
+  }
   ASSERT_EQ(plans.size(), static_cast<std::size_t>(4 + 8 * nkeys()));
   for (const std::string& p : plans) {
     auto plan = p.substr(p.find(" => ") + 4);
@@ -433,8 +465,12 @@ TEST_P(StoreKeys, EveryScanStepIsAnIndexSeek) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, StoreKeys,
-                         ::testing::Values(&testing::kPeople, &testing::kCodes, &testing::kLog),
-                         [](const auto& info) { return std::string(info.param->prefix); });
+                         ::testing::Combine(::testing::Values(&testing::kPeople, &testing::kCodes, &testing::kLog),
+                                            ::testing::Values(testing::Backend::SQLite, testing::Backend::Postgres)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param)->prefix) + "_" +
+                                  testing::backend_name(std::get<1>(info.param));
+                         });
 
 TEST(StoreMemo, ComesBackAsWritten) {
   for (const Layout* l : {&testing::kPeople, &testing::kLog}) {

@@ -13,7 +13,9 @@
 #include <thread>
 
 #include "core/cp866.h"
+#include "store/backends.h"
 #include "store/file.h"
+#include "store/named_lock.h"
 #include "store/work.h"
 #include "support/process.h"
 #include "support/store_model.h"
@@ -85,6 +87,17 @@ class Child {
   int status_ = -1;
 };
 
+// The cases that hold on both backends run on the SQLite files and on the
+// PostgreSQL tables (the workstations of an office that shares a server).
+class StoreProcesses : public ::testing::TestWithParam<testing::Backend> {
+ protected:
+  testing::UseBackend backend{GetParam()};
+  bool sqlite() const { return GetParam() == testing::Backend::SQLite; }
+  void SetUp() override {
+    if (!backend.available()) GTEST_SKIP() << "no PostgreSQL test cluster (tools/pg-test-cluster)";
+  }
+};
+
 void make_file(const std::string& name, int n) {
   File f(kPeople);
   ASSERT_EQ(f.create(name), 0);
@@ -96,7 +109,7 @@ void make_file(const std::string& name, int n) {
   }
 }
 
-TEST(StoreProcesses, AnExclusiveOpenIsRefusedWhileAnotherProcessHasTheFile) {
+TEST_P(StoreProcesses, AnExclusiveOpenIsRefusedWhileAnotherProcessHasTheFile) {
   testing::TempDir dir;
   std::string name = dir.path() + "/WORKER";
   make_file(name, 3);
@@ -125,7 +138,7 @@ TEST(StoreProcesses, AnExclusiveOpenIsRefusedWhileAnotherProcessHasTheFile) {
   EXPECT_EQ(f.open_exclusive(name), 0) << "free once the child has gone";
 }
 
-TEST(StoreProcesses, AUnitsLockFileIsBusyForTheOtherProcess) {
+TEST_P(StoreProcesses, AUnitsLockFileIsBusyForTheOtherProcess) {
   testing::TempDir dir;
   std::string name = dir.path() + "/WORKER";
   std::string lock = dir.path() + "/0001234";
@@ -157,7 +170,7 @@ TEST(StoreProcesses, AUnitsLockFileIsBusyForTheOtherProcess) {
   EXPECT_EQ(child.wait(), 0);
 }
 
-TEST(StoreProcesses, AReadSeesWhatTheOtherProcessCommittedEvenInTheMiddleOfAScan) {
+TEST_P(StoreProcesses, AReadSeesWhatTheOtherProcessCommittedEvenInTheMiddleOfAScan) {
   testing::TempDir dir;
   std::string name = dir.path() + "/WORKER";
   std::string codes_name = dir.path() + "/CLA_ZARP";
@@ -210,7 +223,7 @@ TEST(StoreProcesses, AReadSeesWhatTheOtherProcessCommittedEvenInTheMiddleOfAScan
   EXPECT_EQ(child.wait(), 0);
 }
 
-TEST(StoreProcesses, AUnitLocksNothingBeforeItsFirstWrite) {
+TEST(StoreProcessesSqlite, AUnitLocksNothingBeforeItsFirstWrite) {
   testing::TempDir dir;
   std::string name = dir.path() + "/WORKER";
   make_file(name, 3);
@@ -257,7 +270,7 @@ TEST(StoreProcesses, AUnitLocksNothingBeforeItsFirstWrite) {
 // A process whose files may not grow (as on a full disk): the write that
 // does not fit fails, alone or with its whole unit, and the file stays sound
 // with everything that was written before.
-TEST(StoreProcesses, AWriteThatDoesNotFitFailsAndLeavesTheFileWhole) {
+TEST(StoreProcessesSqlite, AWriteThatDoesNotFitFailsAndLeavesTheFileWhole) {
   testing::TempDir dir;
   std::string name = dir.path() + "/error";
   {
@@ -315,7 +328,7 @@ TEST(StoreProcesses, AWriteThatDoesNotFitFailsAndLeavesTheFileWhole) {
 // A process is killed at some moment of a unit of work over four files in two
 // directories; afterwards every file is sound and holds all of the unit or
 // none of it.
-TEST(StoreProcesses, AUnitKilledAtAnyMomentLeavesAllOrNothing) {
+TEST_P(StoreProcesses, AUnitKilledAtAnyMomentLeavesAllOrNothing) {
   testing::TempDir dir;
   const std::string names[] = {dir.path() + "/db_kvt/WORKER", dir.path() + "/db_kvt/CLA_ZARP",
                                dir.path() + "/report/error", dir.path() + "/db_kvt/szw1"};
@@ -332,7 +345,9 @@ TEST(StoreProcesses, AUnitKilledAtAnyMomentLeavesAllOrNothing) {
       EXPECT_EQ(f.open_shared(names[i]), 0) << f.error_detail();
       n.push_back(f.count());
       EXPECT_EQ(f.close(), 0);
-      EXPECT_EQ(testing::integrity(names[i] + ".dat"), "ok") << names[i];
+      if (sqlite()) {
+        EXPECT_EQ(testing::integrity(names[i] + ".dat"), "ok") << names[i];
+      }
     }
     return n;
   };
@@ -394,6 +409,7 @@ TEST(StoreProcesses, AUnitKilledAtAnyMomentLeavesAllOrNothing) {
       }
     }
     int rc = child.wait();
+    if (!sqlite()) testing::wait_for_sessions_to_end(backend.schema());
     auto n = count_all();
     ASSERT_EQ(n.size(), 4u);
     for (int i = 1; i < 4; ++i) ASSERT_EQ(n[i], n[0]) << "file " << i << " differs from file 0";
@@ -405,6 +421,36 @@ TEST(StoreProcesses, AUnitKilledAtAnyMomentLeavesAllOrNothing) {
     if (n[0] == (units + 1) * per_unit) ++units;
   }
 }
+
+// An employee's lock taken by one workstation is refused to the other until
+// it is given back, or until its holder dies.
+TEST_P(StoreProcesses, ANamedLockIsRefusedToTheOtherProcessUntilItsHolderGoes) {
+  testing::TempDir dir;
+  store::set_lock_place(dir.path() + "/report");
+  Child child([&](Child& me) {
+    store::NamedLock lock;
+    me.send(static_cast<char>(lock.take("00800001.000")));
+    if (me.receive() == 'r') lock.release();
+    me.send('r');
+    me.receive();
+    return 0;
+  });
+  ASSERT_EQ(child.receive(), 0);
+  store::NamedLock lock;
+  EXPECT_EQ(lock.take("00800001.000"), store::kAccessDenied);
+  EXPECT_EQ(lock.take("00800002.000"), 0) << "another employee is free";
+  child.send('r');
+  ASSERT_EQ(child.receive(), 'r');
+  EXPECT_EQ(lock.take("00800001.000"), 0) << "given back";
+  lock.release();
+  child.kill_now();
+  child.wait();
+  store::set_lock_place({});
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, StoreProcesses,
+                         ::testing::Values(testing::Backend::SQLite, testing::Backend::Postgres),
+                         [](const auto& info) { return testing::backend_name(info.param); });
 
 }  // namespace
 }  // namespace tq

@@ -10,7 +10,9 @@
 #include <random>
 
 #include "core/cp866.h"
+#include "store/backends.h"
 #include "store/file.h"
+#include "store/named_lock.h"
 #include "store/work.h"
 #include "support/process.h"
 #include "support/store_model.h"
@@ -25,6 +27,16 @@ using store::Work;
 using testing::kCodes;
 using testing::kLog;
 using testing::kPeople;
+
+// Every case runs on the SQLite files and on the PostgreSQL tables.
+class StoreWork : public ::testing::TestWithParam<testing::Backend> {
+ protected:
+  testing::UseBackend backend{GetParam()};
+  bool sqlite() const { return GetParam() == testing::Backend::SQLite; }
+  void SetUp() override {
+    if (!backend.available()) GTEST_SKIP() << "no PostgreSQL test cluster (tools/pg-test-cluster)";
+  }
+};
 
 // Three files of three layouts in one directory tree, with a few records.
 struct Files {
@@ -64,7 +76,7 @@ struct Files {
   std::vector<int64_t> counts() { return {people.count(), codes.count(), log.count()}; }
 };
 
-TEST(StoreWork, CommitMakesEveryFilesWritesVisibleAtOnce) {
+TEST_P(StoreWork, CommitMakesEveryFilesWritesVisibleAtOnce) {
   Files fx;
   File outside(kPeople);
   ASSERT_EQ(outside.open_shared(fx.base() + "/db_kvt/WORKER"), 0);
@@ -102,7 +114,7 @@ TEST(StoreWork, CommitMakesEveryFilesWritesVisibleAtOnce) {
   EXPECT_EQ(fx.counts(), (std::vector<int64_t>{5, 6, 6}));
 }
 
-TEST(StoreWork, CancelAndDestructionUndoEveryWrite) {
+TEST_P(StoreWork, CancelAndDestructionUndoEveryWrite) {
   for (bool by_destructor : {false, true}) {
     Files fx;
     {
@@ -126,7 +138,7 @@ TEST(StoreWork, CancelAndDestructionUndoEveryWrite) {
   }
 }
 
-TEST(StoreWork, AFailedWriteRollsTheWholeUnitBackBeforeItReports) {
+TEST_P(StoreWork, AFailedWriteRollsTheWholeUnitBackBeforeItReports) {
   struct Case {
     const char* what;
     std::function<int(Files&, File& codes2)> fail;
@@ -174,7 +186,7 @@ TEST(StoreWork, AFailedWriteRollsTheWholeUnitBackBeforeItReports) {
   }
 }
 
-TEST(StoreWork, TheBufferKeepsWhatAFailedWriteWasToWrite) {
+TEST_P(StoreWork, TheBufferKeepsWhatAFailedWriteWasToWrite) {
   Files fx;
   Work w;
   ASSERT_EQ(w.begin({&fx.people, &fx.codes}), 0);
@@ -189,7 +201,7 @@ TEST(StoreWork, TheBufferKeepsWhatAFailedWriteWasToWrite) {
   w.cancel();
 }
 
-TEST(StoreWork, WritesToFilesOutsideTheRunningUnitAreRefused) {
+TEST_P(StoreWork, WritesToFilesOutsideTheRunningUnitAreRefused) {
   Files fx;
   Work w;
   ASSERT_EQ(w.begin({&fx.people, &fx.codes}), 0);
@@ -203,7 +215,7 @@ TEST(StoreWork, WritesToFilesOutsideTheRunningUnitAreRefused) {
   EXPECT_EQ(fx.add_line(10), 0);
 }
 
-TEST(StoreWork, AUnitThatCannotStart) {
+TEST_P(StoreWork, AUnitThatCannotStart) {
   Files fx;
   Work w, other;
   ASSERT_EQ(w.begin({&fx.people}), 0);
@@ -221,9 +233,13 @@ TEST(StoreWork, AUnitThatCannotStart) {
     ASSERT_EQ(many.back()->create(fx.base() + "/many/f" + std::to_string(i)), 0);
     ptrs.push_back(many.back().get());
   }
-  EXPECT_EQ(w.begin(ptrs), store::kWorkRefused) << "eleven files are too many";
-  ptrs.pop_back();
-  ASSERT_EQ(w.begin(ptrs), 0) << "ten are not";
+  if (sqlite()) {
+    EXPECT_EQ(w.begin(ptrs), store::kWorkRefused) << "eleven files are too many";
+    ptrs.pop_back();
+    ASSERT_EQ(w.begin(ptrs), 0) << "ten are not";
+  } else {
+    ASSERT_EQ(w.begin(ptrs), 0) << "a database server has no limit of files";
+  }
   for (File* f : ptrs) {
     f->rec().clear();
     ASSERT_EQ(f->add(), 0) << f->error_detail();
@@ -232,7 +248,7 @@ TEST(StoreWork, AUnitThatCannotStart) {
   for (File* f : ptrs) EXPECT_EQ(f->count(), 1);
 }
 
-TEST(StoreWork, CheckpointCommitsWhatIsWrittenSoFar) {
+TEST_P(StoreWork, CheckpointCommitsWhatIsWrittenSoFar) {
   Files fx;
   Work w;
   ASSERT_EQ(w.begin({&fx.people, &fx.log}), 0);
@@ -244,8 +260,27 @@ TEST(StoreWork, CheckpointCommitsWhatIsWrittenSoFar) {
   EXPECT_EQ(fx.counts(), (std::vector<int64_t>{6, 5, 5}));
 }
 
-TEST(StoreWork, TheLockFileIsHeldForTheUnitAndGoesWithIt) {
+TEST_P(StoreWork, TheLockFileIsHeldForTheUnitAndGoesWithIt) {
   Files fx;
+  if (!sqlite()) {
+    // On the server the unit's lock is the named lock of its file name: held
+    // for the unit, refusing the unit while another holder has it.
+    store::set_lock_place(fx.base() + "/report");
+    store::NamedLock other;
+    Work w;
+    ASSERT_EQ(w.begin({&fx.people}, fx.base() + "/report/0000012"), 0);
+    EXPECT_EQ(other.take("0000012"), store::kAccessDenied) << "held";
+    ASSERT_EQ(w.commit(), 0);
+    ASSERT_EQ(other.take("0000012"), 0) << "gone with the unit";
+    EXPECT_EQ(w.begin({&fx.people}, fx.base() + "/report/0000012"), store::kAccessDenied);
+    EXPECT_FALSE(w.active());
+    EXPECT_EQ(fx.add_person(20), 0) << "no unit runs";
+    other.release();
+    ASSERT_EQ(w.begin({&fx.people}, fx.base() + "/report/0000012"), 0);
+    w.cancel();
+    store::set_lock_place({});
+    return;
+  }
   std::string lock = fx.base() + "/report/0000012";
   Work w;
   ASSERT_EQ(w.begin({&fx.people}, lock), 0);
@@ -270,7 +305,7 @@ TEST(StoreWork, TheLockFileIsHeldForTheUnitAndGoesWithIt) {
   EXPECT_FALSE(fs::exists(lock));
 }
 
-TEST(StoreWork, BulkWorkInsideAUnitIsPartOfIt) {
+TEST_P(StoreWork, BulkWorkInsideAUnitIsPartOfIt) {
   for (bool commit : {true, false}) {
     Files fx;
     Work w;
@@ -299,7 +334,7 @@ TEST(StoreWork, BulkWorkInsideAUnitIsPartOfIt) {
   }
 }
 
-TEST(StoreWork, TwoFilesOnOneDataFileInOneUnit) {
+TEST_P(StoreWork, TwoFilesOnOneDataFileInOneUnit) {
   Files fx;
   File again(kPeople);
   ASSERT_EQ(again.open_shared(fx.base() + "/db_kvt/WORKER"), 0);
@@ -317,7 +352,7 @@ TEST(StoreWork, TwoFilesOnOneDataFileInOneUnit) {
 
 // A scan inside a unit that deletes and rewrites as it goes, against the
 // model: rows read ahead must not outlive the unit's own uncommitted writes.
-TEST(StoreWork, ScansInsideAUnitSeeTheUnitsOwnWrites) {
+TEST_P(StoreWork, ScansInsideAUnitSeeTheUnitsOwnWrites) {
   testing::TempDir dir;
   File f(kPeople);
   ASSERT_EQ(f.create(dir.path() + "/w"), 0);
@@ -377,6 +412,10 @@ TEST(StoreWork, ScansInsideAUnitSeeTheUnitsOwnWrites) {
   ASSERT_EQ(w.commit(), 0);
   EXPECT_EQ(f.count(), static_cast<int64_t>(m.recs.size()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, StoreWork,
+                         ::testing::Values(testing::Backend::SQLite, testing::Backend::Postgres),
+                         [](const auto& info) { return testing::backend_name(info.param); });
 
 }  // namespace
 }  // namespace tq

@@ -1,0 +1,185 @@
+#include "store/copy_base.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "store/database.h"
+#include "store/errors.h"
+#include "store/file.h"
+#include "store/work.h"
+
+namespace tq::store {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool is_directory(const std::string& p) {
+  struct stat st;
+  return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string native(const std::string& base, std::string_view relative) {
+  std::string p = base;
+  for (char c : relative) p += c == '\\' ? '/' : c;
+  return p;
+}
+
+// Points the files opened from now on at one side of the copy.
+void use(const BaseSpec& side) {
+  if (side.database) set_database(side.where, side.schema);
+  else set_database({}, {});
+}
+
+// Where the files of a side lie: a database needs a base directory of its
+// own only to name its tables, the files' paths below it.
+std::string base_path(const BaseSpec& side) { return side.database ? "/" + side.schema : side.where; }
+
+bool same_record(File& a, File& b) { return a.rec().same_as(b.rec()); }
+
+}  // namespace
+
+BaseSpec base_spec(const std::string& text) {
+  BaseSpec s;
+  s.where = text;
+  s.database = !is_directory(text) && (text.find('=') != std::string::npos || text.find("://") != std::string::npos ||
+                                       text.find('/') == std::string::npos);
+  return s;
+}
+
+int copy_base(std::span<const Layout* const> layouts, BaseSpec from, BaseSpec to, std::ostream& log) {
+  const std::string saved_conn = database_conninfo();
+  const std::string saved_schema = using_database() ? database_schema() : std::string();
+  struct Restore {
+    std::string c, s;
+    ~Restore() { set_database(c, s); }
+  } restore{saved_conn, saved_schema};
+
+  if (from.database == to.database) {
+    log << "tq: --copy-base copies between a base directory and a database\n";
+    return kAccessDenied;
+  }
+  // Each database side takes the schema of the other side's directory.
+  const char* env_schema = std::getenv("TQ_SCHEMA");
+  for (auto [db, dir] : {std::pair<BaseSpec*, BaseSpec*>{&from, &to}, {&to, &from}})
+    if (db->database && db->schema.empty())
+      db->schema = env_schema && *env_schema ? env_schema : database_schema(dir->where);
+
+  // The source: every file that exists.
+  use(from);
+  std::vector<std::unique_ptr<File>> src;
+  std::vector<const Layout*> present;
+  for (const Layout* l : layouts) {
+    auto f = std::make_unique<File>(*l);
+    int rc = f->open_shared(native(base_path(from), l->relative_path));
+    if (rc == kFileNotFound) continue;
+    if (rc != kOk) {
+      log << "tq: cannot read " << l->relative_path << ": " << f->error_detail() << "\n";
+      return rc;
+    }
+    src.push_back(std::move(f));
+    present.push_back(l);
+  }
+
+  // The target holds no records.
+  use(to);
+  if (!to.database && is_directory(to.where) && !fs::is_empty(to.where)) {
+    log << "tq: the target directory " << to.where << " is not empty\n";
+    return kAccessDenied;
+  }
+  if (to.database) {
+    for (const Layout* l : layouts) {
+      File f(*l);
+      int rc = f.open_shared(native(base_path(to), l->relative_path));
+      if (rc == kFileNotFound) continue;
+      if (rc != kOk && rc != kKeysMustBeRebuilt) {
+        log << "tq: cannot check the target's " << l->relative_path << ": " << f.error_detail() << "\n";
+        return rc;
+      }
+      if (f.count() > 0) {
+        log << "tq: the target holds data (" << l->relative_path << ")\n";
+        return kAccessDenied;
+      }
+    }
+  }
+
+  // Into a directory: built beside the target, renamed into place when whole.
+  std::string build_dir = to.database ? base_path(to) : to.where + ".copying";
+  if (!to.database) {
+    std::error_code ec;
+    fs::remove_all(build_dir, ec);
+  }
+  std::vector<std::unique_ptr<File>> dst;
+  for (const Layout* l : present) {
+    auto f = std::make_unique<File>(*l);
+    if (int rc = f->create(native(build_dir, l->relative_path))) {
+      log << "tq: cannot create " << l->relative_path << ": " << f->error_detail() << "\n";
+      return rc;
+    }
+    dst.push_back(std::move(f));
+  }
+  std::vector<File*> unit;
+  for (auto& f : dst) unit.push_back(f.get());
+  Work work;
+  if (to.database)
+    if (int rc = work.begin(unit)) {
+      log << "tq: the copy cannot start\n";
+      return rc;
+    }
+  auto fail = [&](File& f, const char* what) {
+    log << "tq: " << what << " " << f.layout().relative_path << ": " << f.error_detail() << "\n";
+    int rc = f.error() ? f.error() : kIoError;
+    work.cancel();
+    return rc;
+  };
+  for (std::size_t i = 0; i < src.size(); ++i) {
+    File& s = *src[i];
+    File& d = *dst[i];
+    int64_t n = 0;
+    s.set_records();
+    while (s.next() == kOk) {
+      d.rec().copy_from(s.rec());
+      if (d.append() != kOk) return fail(d, "cannot write");
+      ++n;
+    }
+    if (s.error() != kRecordNotAvailable) return fail(s, "cannot read");
+    if (d.build() != kOk) return fail(d, "cannot build the keys of");
+    log << s.layout().relative_path << ": " << n << " records\n";
+  }
+  // Verified inside the transaction, before it is committed.
+  for (std::size_t i = 0; i < src.size(); ++i) {
+    File& s = *src[i];
+    File& d = *dst[i];
+    s.set_records();
+    d.set_records();
+    for (;;) {
+      int a = s.next(), b = d.next();
+      if (a != b) return fail(d, "the copy differs in");
+      if (a == kRecordNotAvailable) break;
+      if (a != kOk) return fail(s, "cannot read");
+      if (!same_record(s, d)) return fail(d, "the copy differs in");
+    }
+  }
+  if (to.database && work.commit() != kOk) {
+    log << "tq: the copy was not committed\n";
+    return work.error();
+  }
+  for (auto& f : dst) f->close();
+  if (!to.database) {
+    std::error_code ec;
+    if (is_directory(to.where)) fs::remove(to.where, ec);  // empty, checked above
+    fs::rename(build_dir, to.where, ec);
+    if (ec) {
+      log << "tq: cannot put the copy in place: " << ec.message() << "\n";
+      return kIoError;
+    }
+  }
+  log << "tq: the base is copied and verified\n";
+  return kOk;
+}
+
+}  // namespace tq::store
