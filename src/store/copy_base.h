@@ -24,7 +24,7 @@ struct BaseSpec {
   std::string schema;  // of a database: TQ_SCHEMA, or the other side's directory name
 };
 
-// Decides which side is which: a spec that names an existing directory, or
+// Decides which side is which: an argument that names an existing directory, or
 // has no "=" and no "://" and contains a "/", is a directory.
 BaseSpec base_spec(const std::string& text);
 
