@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,6 +23,7 @@
 #include "shell/dialogs.h"
 #include "shell/globals.h"
 #include "shell/paths.h"
+#include "store/database.h"
 #include "store/file_ops.h"
 #include "shell/procedures.h"
 
@@ -226,8 +228,26 @@ void load_help() {
   }
 }
 
+// With the data files on a database server: the base's schema belongs to one
+// enterprise, the one whose registration number first used it; a workstation
+// whose settings name another gets the stop box and the program ends.
+void claim_base_for_enterprise() {
+  if (!store::using_database() || (G_REGION == 0 && G_DISTRICT == 0 && G_REGNUM == 0)) return;
+  char owner[32];
+  std::snprintf(owner, sizeof owner, "%03d-%03d-%06d", static_cast<int>(G_REGION), static_cast<int>(G_DISTRICT),
+                static_cast<int>(G_REGNUM));
+  auto base = dos::map_path(rtrim(G_BASEDIR));
+  if (!base.ok()) return;  // the files' own opening names the fault
+  std::string holder;
+  const int rc = store::claim_base(base.path, owner, holder);
+  if (rc == store::kAccessDenied)
+    STOP_FOREVER(Text(open_text::kOtherEnterprise) + Text(holder) + Text(open_text::kOtherEnterpriseEnd));
+  if (rc != store::kOk) STOP_FOREVER(Text(open_text::kCallProgrammer) + store::error_text(rc));
+}
+
 void G_OPENFILES() {
   load_help();
+  claim_base_for_enterprise();
   for (const store::Layout* l : data::opened_files()) G_OPENFILES2(*l);
 }
 

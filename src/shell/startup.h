@@ -75,6 +75,9 @@ namespace open_text {
 inline constexpr std::string_view kRebuilding = "ВОССТАНАВЛИВАЮ КЛЮЧИ ДЛЯ "_cp;
 inline constexpr std::string_view kWontOpen = ".НЕ ОТКРОЮ "_cp;
 inline constexpr std::string_view kCallProgrammer = "ПРИГЛАСИТЕ ПРОГРАММИСТА "_cp;
+// A base on the server that another enterprise uses: these around its number.
+inline constexpr std::string_view kOtherEnterprise = "База на сервере принадлежит предприятию с рег.номером "_cp;
+inline constexpr std::string_view kOtherEnterpriseEnd = ". Проверьте каталог базы"_cp;
 inline constexpr std::string_view kError = " - ОШИБКА: "_cp;
 inline constexpr std::string_view kCreatingClassifier = "Ждите создаются справочники..."_cp;
 }  // namespace open_text

@@ -68,6 +68,7 @@ class Backend {
 // Whole tables of the database of the run (store/file_ops.h).
 int pg_replace_table(const std::string& from, const std::string& to, std::string& detail);
 void pg_drop_table(const std::string& path);
+int pg_claim_base(const std::string& base_dir, const std::string& owner, std::string& holder, std::string& detail);
 
 // The backend of the database chosen for this run (store/database.h), or null
 // for the SQLite files.

@@ -46,4 +46,11 @@ void remove_file(std::string_view path) {
   for (const char* ext : {".dat", ".dat-journal", ".dat-wal", ".dat-shm", ".lck"}) std::remove((p + ext).c_str());
 }
 
+int claim_base(std::string_view base_dir, std::string_view owner, std::string& holder) {
+  holder.clear();
+  if (!using_database() || owner.empty()) return kOk;
+  std::string detail;
+  return detail::pg_claim_base(absolute(base_dir), std::string(owner), holder, detail);
+}
+
 }  // namespace tq::store

@@ -17,4 +17,13 @@ int replace_file(std::string_view from, std::string_view to);
 // one is no error.
 void remove_file(std::string_view path);
 
+// With the data files on a database server, the base's schema belongs to the
+// enterprise that used it first, by the registration number its settings
+// give (`owner`): 0 when it is this one's (recorded now when the schema has
+// none), kAccessDenied with the registered number in `holder` when it is
+// another enterprise's, else the store's code.  Two enterprises whose
+// settings name the same base directory never share one schema.  With the
+// SQLite files, or a blank owner, nothing is checked.
+int claim_base(std::string_view base_dir, std::string_view owner, std::string& holder);
+
 }  // namespace tq::store

@@ -905,6 +905,31 @@ void pg_drop_table(const std::string& path) {
   c.exec("COMMIT", detail);
 }
 
+int pg_claim_base(const std::string& base_dir, const std::string& owner, std::string& holder, std::string& detail) {
+  PgConn c;
+  if (int rc = c.open(detail)) return rc;
+  const std::string schema = database_schema(base_dir);
+  if (int rc = c.exec("CREATE SCHEMA IF NOT EXISTS " + quote(schema) + "; CREATE TABLE IF NOT EXISTS " +
+                          meta_table(schema) +
+                          "(\"file\" text NOT NULL, \"name\" text NOT NULL, \"value\" text, PRIMARY KEY(\"file\", \"name\"))",
+                      detail))
+    return rc;
+  PgParams p;
+  p.text(owner);
+  int code = 0;
+  // The first enterprise to use the schema is recorded; later ones only read it.
+  if (!c.run("INSERT INTO " + meta_table(schema) +
+                 "(\"file\", \"name\", \"value\") VALUES('', 'enterprise', $1) ON CONFLICT (\"file\", \"name\") DO NOTHING",
+             p, code, detail))
+    return code;
+  PgParams none;
+  auto r = c.run("SELECT \"value\" FROM " + meta_table(schema) + " WHERE \"file\" = '' AND \"name\" = 'enterprise'", none,
+                 code, detail);
+  if (!r) return code;
+  holder = PQntuples(r.get()) > 0 ? PQgetvalue(r.get(), 0, 0) : owner;
+  return holder == owner ? kOk : kAccessDenied;
+}
+
 std::unique_ptr<Backend> make_backend(const Schema& schema, Record& rec) {
   if (!using_database()) return nullptr;
   return std::make_unique<PgFile>(schema, rec);

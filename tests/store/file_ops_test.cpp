@@ -57,6 +57,19 @@ TEST_P(StoreFileOps, AFileMadeAsideTakesThePlaceOfTheRealOne) {
   EXPECT_EQ(f.count(), 5);
 }
 
+// A base on the server belongs to the enterprise that used it first; the
+// SQLite files and a blank registration number check nothing.
+TEST_P(StoreFileOps, ABaseBelongsToTheEnterpriseThatUsedItFirst) {
+  std::string holder;
+  const bool server = GetParam() == testing::Backend::Postgres;
+  EXPECT_EQ(store::claim_base(dir.path(), "069-001-012345", holder), 0);
+  EXPECT_EQ(store::claim_base(dir.path(), "069-001-012345", holder), 0) << "the same enterprise again";
+  EXPECT_EQ(store::claim_base(dir.path(), "", holder), 0);
+  EXPECT_EQ(store::claim_base(dir.path(), "077-002-000001", holder), server ? store::kAccessDenied : 0);
+  EXPECT_EQ(holder, server ? "069-001-012345" : "");
+  EXPECT_EQ(store::claim_base(dir.path(), "069-001-012345", holder), 0) << "the refusal recorded nothing";
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, StoreFileOps,
                          ::testing::Values(testing::Backend::SQLite, testing::Backend::Postgres),
                          [](const auto& info) { return testing::backend_name(info.param); });
