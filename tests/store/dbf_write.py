@@ -15,8 +15,8 @@ import sys
 import dbf
 
 
-def value(v, spec):
-    if isinstance(v, str) and len(v) == 10 and v[4] == '-' and v[7] == '-' and spec == 'D':
+def value(v, kind):
+    if isinstance(v, str) and len(v) == 10 and v[4] == '-' and v[7] == '-' and kind == 'D':
         y, m, d = (int(x) for x in v.split('-'))
         return datetime.date(y, m, d)
     return v
