@@ -82,12 +82,11 @@ Text dos_failure(int code) { return std::to_string(code) + " " + dos::error_text
 // failure ends the selection); nullptr after `failed` when it cannot be made.
 store::File* new_selection(const std::function<void(const Text&)>& failed) {
   release_selection();
-  std::error_code ec;
   const std::string dir = data_dir() + "/report/";
   for (int64_t n = 1; n <= 999999; ++n) {
     std::string path = std::to_string(n);
     path = dir + "sp" + std::string(6 - path.size(), '0') + path;
-    if (fs::exists(path + ".dat", ec)) {
+    if (store::file_exists(path)) {
       store::File probe(data::PIC);
       if (probe.open_exclusive(path) == store::kAccessDenied) continue;
       probe.close();

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 extern char** environ;
@@ -157,6 +158,21 @@ int run_program(const std::vector<std::string>& argv, const RunOptions& options,
     why = errno;
     return kRunNotStarted;
   }
+  // The program's environment, made before the fork.
+  std::vector<std::string> env_text;
+  std::vector<char*> envp;
+  if (!options.env.empty()) {
+    for (char** e = environ; *e; ++e) {
+      bool replaced = false;
+      for (const auto& [name, value] : options.env)
+        replaced = replaced || (std::strncmp(*e, name.c_str(), name.size()) == 0 && (*e)[name.size()] == '=');
+      if (!replaced) env_text.emplace_back(*e);
+    }
+    for (const auto& [name, value] : options.env) env_text.push_back(name + "=" + value);
+    for (std::string& e : env_text) envp.push_back(e.data());
+    envp.push_back(nullptr);
+  }
+  char** const program_env = envp.empty() ? environ : envp.data();
   const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid < 0) {
@@ -195,7 +211,7 @@ int run_program(const std::vector<std::string>& argv, const RunOptions& options,
     sigprocmask(SIG_SETMASK, &none, nullptr);
     int err = ENOENT;
     for (const std::string& name : names) {
-      execve(name.c_str(), args.data(), environ);
+      execve(name.c_str(), args.data(), program_env);
       if (errno != ENOENT && errno != ENOTDIR) err = errno;
       if (errno != ENOENT && errno != ENOTDIR && errno != EACCES) break;
     }

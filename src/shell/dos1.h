@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/cp866.h"
@@ -83,6 +84,8 @@ struct RunOptions {
   // Relative names are taken from the program's current directory, not from
   // work_dir.
   std::string stdin_path, stdout_path, stderr_path;
+  // Variables set in the program's environment over this one's.
+  std::vector<std::pair<std::string, std::string>> env;
 };
 
 inline constexpr int kRunNotStarted = -1;  // *detail: the errno

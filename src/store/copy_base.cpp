@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <optional>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -41,7 +42,53 @@ std::string base_path(const BaseSpec& side) { return side.database ? "/" + side.
 
 bool same_record(File& a, File& b) { return a.rec().same_as(b.rec()); }
 
+// The schema given to set_database, empty when each base directory names its
+// own: only then do two directories give two schemas.
+std::string explicit_schema() {
+  if (!using_database()) return {};
+  const std::string a = database_schema("/a"), b = database_schema("/b");
+  return a == b ? a : std::string();
+}
+
 }  // namespace
+
+LocalFiles::LocalFiles() : conninfo_(database_conninfo()), schema_(explicit_schema()) { set_database({}, {}); }
+LocalFiles::~LocalFiles() { set_database(conninfo_, schema_); }
+
+int copy_records(std::span<File* const> from, std::span<File* const> to, std::vector<Renumbering>& renumbered,
+                 const std::function<void(std::size_t, Record&)>& adjust, std::ostream& log) {
+  renumbered.assign(from.size(), {});
+  auto fail = [&](File& f, const char* what) {
+    log << "tq: " << what << " " << f.layout().relative_path << ": " << f.error_detail() << "\n";
+    return f.error() ? f.error() : kIoError;
+  };
+  for (std::size_t i = 0; i < from.size(); ++i) {
+    File& s = *from[i];
+    File& d = *to[i];
+    Renumbering& nums = renumbered[i];
+    if (s.set_records() != kOk) return fail(s, "cannot read");
+    while (s.next() == kOk) {
+      d.rec().copy_from(s.rec());
+      if (adjust) adjust(i, d.rec());
+      if (d.append() != kOk) return fail(d, "cannot write");
+      nums[s.recno()] = d.recno();
+    }
+    if (s.error() != kRecordNotAvailable) return fail(s, "cannot read");
+    if (d.build() != kOk) return fail(d, "cannot build the keys of");
+    // Verified: every record there under its new number, and nothing else.
+    if (d.count() != static_cast<int64_t>(nums.size())) return fail(d, "the copy differs in");
+    std::optional<Record> want;
+    s.set_records();
+    while (s.next() == kOk) {
+      want.emplace(s.rec());
+      if (adjust) adjust(i, *want);
+      if (d.get_record(nums[s.recno()]) != kOk || !d.rec().same_as(*want)) return fail(d, "the copy differs in");
+    }
+    if (s.error() != kRecordNotAvailable) return fail(s, "cannot read");
+    log << s.layout().relative_path << ": " << nums.size() << " records\n";
+  }
+  return kOk;
+}
 
 BaseSpec base_spec(const std::string& text) {
   BaseSpec s;

@@ -8,9 +8,13 @@
 // target's name only when the copy is verified.  The source is only read.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <ostream>
 #include <span>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "store/layout.h"
 
@@ -31,5 +35,37 @@ BaseSpec base_spec(const std::string& text);
 // Copies the files of `layouts` (their paths below the base directory);
 // 0, or the store's code with the reason on `log`.  Progress goes to `log`.
 int copy_base(std::span<const Layout* const> layouts, BaseSpec from, BaseSpec to, std::ostream& log);
+
+class File;
+class Record;
+
+// While it lives, the files opened or created are SQLite files whatever the
+// run's choice (a scratch copy of a base on the server); files opened before
+// keep their backend.  The run's choice comes back at its end.
+class LocalFiles {
+ public:
+  LocalFiles();
+  ~LocalFiles();
+  LocalFiles(const LocalFiles&) = delete;
+  LocalFiles& operator=(const LocalFiles&) = delete;
+
+ private:
+  std::string conninfo_, schema_;
+};
+
+// The number each record of a source got in its copy.
+using Renumbering = std::unordered_map<int64_t, int64_t>;
+
+// Copies every record of each open file from[i] into the open, empty file
+// to[i] of the same layout, in record-number order (the copies are numbered
+// afresh: `renumbered[i]` gets the new number of each old one), makes the
+// copies' keys and verifies them record by record.  `adjust`, when given,
+// may change a record before it is written, by the numbers of the files
+// copied before it (a pointer into one of them); the verification expects the
+// records so changed.  Inside the caller's unit of work when one runs (the
+// caller commits or cancels it).  0, or the store's code with the file and
+// the reason on `log`.
+int copy_records(std::span<File* const> from, std::span<File* const> to, std::vector<Renumbering>& renumbered,
+                 const std::function<void(std::size_t, Record&)>& adjust, std::ostream& log);
 
 }  // namespace tq::store
