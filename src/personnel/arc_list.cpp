@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,7 +23,10 @@
 #include "shell/paths.h"
 #include "shell/procedures.h"
 #include "shell/startup.h"
+#include "store/copy_base.h"
+#include "store/database.h"
 #include "store/file.h"
+#include "store/file_ops.h"
 #include "store/work.h"
 
 namespace tq::personnel {
@@ -40,6 +46,8 @@ std::string native_of(std::string_view dos_name) {
   return p.ok() ? p.path : std::string();
 }
 Text data_dir() { return Text(rtrim(G_BASEDIR)); }
+// The data files live in a database on a server, not in the base directory.
+bool on_server() { return store::using_database(); }
 
 // The volumes of an archive: name.arj, name.a01, name.a02, ...
 std::vector<std::string> volumes(const std::string& arj_path) {
@@ -115,14 +123,15 @@ bool refile() {
     int rc = f.build();
     if (rc == store::kOk) rc = f.set_records();
     while (rc == store::kOk) rc = f.next();
-    if (rc == store::kRecordNotAvailable) rc = f.pack();
+    // A server packs its tables itself (VACUUM is its business).
+    if (rc == store::kRecordNotAvailable) rc = on_server() ? store::kOk : f.pack();
     if (rc != store::kOk) {
       WARNIN(Text(arc_text::kRefileFailed) + file_name(*l) + " - " + f.error_text());
       return false;
     }
   }
   Window line({.rows = 1, .cols = 80, .row = 25, .col = 1, .attr = 0x07,
-               .elements = {text(1, 15, arc_text::kRefiled)}});
+               .elements = {text(1, 15, on_server() ? arc_text::kRefiledOnServer : arc_text::kRefiled)}});
   line.open();
   line.screen().beep();
   line.screen().beep();
@@ -145,8 +154,10 @@ void reorder() {
 // The browser gets the real terminal and its standard streams while it runs
 // (standard input /dev/null in a scripted run, where nobody could answer it);
 // the screen is drawn again in full after it, however it ends.
-int run_browser(Console& console, const std::string& program, const std::string& file) {
+int run_browser(Console& console, const std::string& program, const std::string& file,
+                const std::vector<std::pair<std::string, std::string>>& env) {
   dos::RunOptions o;
+  o.env = env;
   if (console.scripted()) o.stdin_path = "/dev/null";
   struct HandedOver {
     Console& c;
@@ -194,9 +205,14 @@ void browse_menu() {
     const int n = w.menu_item(in.field);
     if (n == 11) break;
     const char* env = std::getenv("TQ_BROWSER");
-    const std::string program = env && *env ? env : "sqlite3";
-    const std::string file = native_of(data_dir() + Text(kItems[n - 1].file)) + ".dat";
-    if (run_browser(w.screen().console(), program, file) == dos::kRunNotStarted)
+    const std::string path = native_of(data_dir() + Text(kItems[n - 1].file));
+    // On a server the browser is psql on the table: the connection and the
+    // base's schema reach it through its environment, never its command
+    // line; its variable "table" names the table (SELECT * FROM :table).
+    const store::ClientSession session = store::client_session(path);
+    const std::string program = env && *env ? env : on_server() ? "psql" : "sqlite3";
+    const std::string file = !on_server() ? path + ".dat" : env && *env ? session.table : "--set=table=" + session.table;
+    if (run_browser(w.screen().console(), program, file, session.env) == dos::kRunNotStarted)
       WARNIN(Text(arc_text::kNoBrowser) + program);
   }
   w.close();
@@ -264,6 +280,194 @@ void restore_failed(const arj::Result& r, const std::string& fresh) {
   procedures().SHOWFILE(arj::log_name());
 }
 
+// ---------------------------------------------------------------------------
+// A base on the server.  Its archive holds the same SQLite files as a base
+// directory's (a copy of its tables made for the archive), so that an archive
+// restores into either kind of base.
+
+// The files of a base that its archive holds: those of "\db_kvt\" and the
+// two error lists.
+bool archived(const store::Layout& l) {
+  return lower(std::string(l.relative_path.substr(0, 8))) == "\\db_kvt\\" || &l == &data::ERR || &l == &data::ERS;
+}
+
+// The name of a layout's file in the archive.
+std::string archived_name(const store::Layout& l) {
+  const std::string_view rel = l.relative_path;
+  return std::string(rel.substr(rel.find_last_of('\\') + 1)) + ".dat";
+}
+
+// A new empty directory under the base's "\report\" for a scratch copy
+// (when `wanted`), removed with what it holds when the operation ends; empty
+// when it cannot be made.
+struct ScratchDir {
+  std::string path;
+  explicit ScratchDir(bool wanted = true) {
+    if (!wanted) return;
+    std::string t = native_of(data_dir() + "\\report");
+    std::error_code ec;
+    fs::create_directories(t, ec);
+    t += "/kvt_copy.XXXXXX";
+    if (::mkdtemp(t.data())) path = t;
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    if (!path.empty()) fs::remove_all(path, ec);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+};
+
+// The server's tables of the archive, held by this process alone: the files
+// the program keeps open (held so by the operation) and the others opened for
+// the while.  A table not there is left out, or with `make` created empty.
+struct ServerFiles {
+  std::vector<const store::Layout*> layouts;
+  std::vector<store::File*> files;
+  std::vector<std::unique_ptr<store::File>> own;
+
+  int hold(bool make) {
+    for (const store::Layout* l : data::data_files()) {
+      if (!archived(*l)) continue;
+      store::File* f = &data_file(*l);
+      if (!f->is_open()) {
+        own.push_back(std::make_unique<store::File>(*l));
+        f = own.back().get();
+        const std::string path = native_name(*l);
+        int rc = f->open_exclusive(path);
+        if (rc == store::kFileNotFound && make) {
+          rc = f->create(path);
+          if (rc == store::kOk) f->close(), rc = f->open_exclusive(path);
+        }
+        if (rc == store::kFileNotFound) {
+          own.pop_back();
+          continue;
+        }
+        if (rc == store::kKeysMustBeRebuilt) rc = f->build();
+        if (rc != store::kOk) return rc;
+      }
+      layouts.push_back(l);
+      files.push_back(f);
+    }
+    return store::kOk;
+  }
+};
+
+// The error lists point at employees, forms and statements by their record
+// numbers, which a copy gives afresh: the pointers follow their records.  A
+// pointer into a copied file at a record the copy has not got points at
+// nothing (0) rather than at another record.
+std::function<void(std::size_t, store::Record&)> repoint(const std::vector<const store::Layout*>& layouts,
+                                                         const std::vector<store::Renumbering>& nums) {
+  return [&layouts, &nums](std::size_t i, store::Record& r) {
+    auto moved = [&](const store::Layout& target, int64_t n) {
+      for (std::size_t j = 0; j < i; ++j)
+        if (layouts[j] == &target) {
+          auto it = nums[j].find(n);
+          return it == nums[j].end() ? int64_t{0} : it->second;
+        }
+      return n;
+    };
+    if (layouts[i] == &data::ERR) {
+      r.set(data::err::PTR, moved(data::WRK, r.num(data::err::PTR)));
+      if (r.num(data::err::PTR2) != 0) r.set(data::err::PTR2, moved(data::SZW, r.num(data::err::PTR2)));
+    } else if (layouts[i] == &data::ERS) {
+      r.set(data::ers::PTR, moved(data::RSV, r.num(data::ers::PTR)));
+    }
+  };
+}
+
+// The base on the server as the SQLite files its archive takes: its tables
+// copied below `scratch` ("db_kvt", "report") under the names of a base
+// directory's files; the data files' paths in `data` in name order, the
+// error lists' in `lists`.  0 or the store's code.
+int snapshot(const std::string& scratch, std::vector<std::string>& data, std::vector<std::string>& lists) {
+  ServerFiles src;
+  if (int rc = src.hold(false)) return rc;
+  std::vector<std::unique_ptr<store::File>> copies;
+  std::vector<store::File*> to;
+  {
+    store::LocalFiles local;
+    for (const store::Layout* l : src.layouts) {
+      const bool list = l == &data::ERR || l == &data::ERS;
+      const std::string path = scratch + (list ? "/report/" : "/db_kvt/") + archived_name(*l);
+      copies.push_back(std::make_unique<store::File>(*l));
+      if (int rc = copies.back()->create(path.substr(0, path.size() - 4))) return rc;
+      to.push_back(copies.back().get());
+      (list ? lists : data).push_back(path);
+    }
+  }
+  std::vector<store::Renumbering> nums;
+  std::ostringstream log;
+  if (int rc = store::copy_records(src.files, to, nums, repoint(src.layouts, nums), log)) return rc;
+  for (auto& f : copies)
+    if (int rc = f->close()) return rc;
+  std::sort(data.begin(), data.end());
+  return store::kOk;
+}
+
+// The restore into a base on the server: the archive's volumes checked, its
+// files extracted into a scratch directory and read through there; then, in
+// one transaction, each table the archive holds a file of gets that file's
+// records (the questionnaires and the earlier forms are emptied when it has
+// none of them; the other tables it lacks stay as they are) and the error
+// lists' pointers follow the records' new numbers.  Any failure leaves every
+// table as it was.
+void restore_on_server(const std::string& archive) {
+  ScratchDir scratch;
+  arj::start_log();
+  if (scratch.path.empty()) return restore_failed({arj::Status::NotStarted, 0}, {});
+  arj::Result r = archive.empty() ? arj::Result{arj::Status::NotStarted, 0} : arj::run("t", {"-v", archive});
+  if (!r.ok()) return restore_failed(r, {});
+  r = arj::run("e", {"-v", archive, scratch.path + "/"});
+  if (!r.ok()) return restore_failed(r, {});
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(scratch.path, ec)) {
+    const std::string n = lower(e.path().filename().string());
+    if (n.size() < 4 || n.substr(n.size() - 4) != ".dat") fs::remove(e.path(), ec);
+  }
+  ServerFiles dst;
+  if (int rc = dst.hold(true)) return WARNIN(Text(arc_text::kServerLoadFailed) + store::error_text(rc));
+  std::vector<std::unique_ptr<store::File>> sources;
+  std::vector<store::File*> from, to, emptied;
+  std::vector<const store::Layout*> layouts;
+  {
+    store::LocalFiles local;
+    if (!files_read(scratch.path)) return restore_failed({arj::Status::Incomplete, 0}, {});
+    for (std::size_t i = 0; i < dst.layouts.size(); ++i) {
+      const store::Layout* l = dst.layouts[i];
+      const std::string found = find_in(scratch.path, archived_name(*l));
+      if (found.empty()) {
+        if (l == &data::ANK || l == &data::SZ4) emptied.push_back(dst.files[i]);
+        continue;
+      }
+      auto f = std::make_unique<store::File>(*l);
+      int rc = f->open_exclusive(found.substr(0, found.size() - 4));
+      if (rc == store::kKeysMustBeRebuilt) rc = f->build();
+      if (rc != store::kOk) return restore_failed({arj::Status::Incomplete, 0}, {});
+      from.push_back(f.get());
+      sources.push_back(std::move(f));
+      to.push_back(dst.files[i]);
+      layouts.push_back(l);
+    }
+  }
+  std::vector<store::File*> unit = to;
+  unit.insert(unit.end(), emptied.begin(), emptied.end());
+  store::Work work;
+  int rc = work.begin(unit);
+  for (store::File* f : unit)
+    if (rc == store::kOk) rc = f->empty();
+  std::vector<store::Renumbering> nums;
+  std::ostringstream log;
+  if (rc == store::kOk) rc = store::copy_records(from, to, nums, repoint(layouts, nums), log);
+  if (rc == store::kOk) rc = work.commit();
+  if (rc != store::kOk) {
+    work.cancel();
+    return WARNIN(Text(arc_text::kServerLoadFailed) + store::error_text(rc));
+  }
+  mark_months();
+}
+
 // The restore of the whole base from an archive the user picks; false when
 // the picker was left (the service menu closes then).
 bool restore_base() {
@@ -291,6 +495,7 @@ bool restore_base() {
   }
   if (k == key::Esc || k == key::Interrupt) return true;
   const std::string archive = native_of(rtrim(path));
+  if (on_server()) return restore_on_server(archive), true;
   const std::string fresh = restore::fresh_dir(), db = restore::base_dir();
   std::error_code ec;
   arj::start_log();
@@ -341,15 +546,25 @@ bool archive_base() {
   fs::create_directories(report, ec);
   arj::start_log();
   remove_volumes(archive);
-  std::vector<std::string> files;
-  const std::string db = native_of(data_dir() + "\\db_kvt");
-  for (const auto& e : fs::directory_iterator(db, ec))
-    if (e.path().extension() == ".dat") files.push_back(e.path().string());
-  std::sort(files.begin(), files.end());
+  std::vector<std::string> files, lists;
+  ScratchDir scratch(on_server());  // the copy of a base on the server
+  if (on_server()) {
+    const int rc = scratch.path.empty() ? store::kPathNotFound : snapshot(scratch.path, files, lists);
+    if (rc != store::kOk) {
+      WARNIN(Text(arc_text::kServerCopyFailed) + store::error_text(rc));
+      return false;
+    }
+  } else {
+    const std::string db = native_of(data_dir() + "\\db_kvt");
+    for (const auto& e : fs::directory_iterator(db, ec))
+      if (e.path().extension() == ".dat") files.push_back(e.path().string());
+    std::sort(files.begin(), files.end());
+    for (const char* name : {"/error.dat", "/errsv.dat"})
+      if (fs::exists(report + name, ec)) lists.push_back(report + name);
+  }
   const std::string settings = dos::start_dir() + "/predpr.txt";
   if (fs::exists(settings, ec)) files.push_back(settings);
-  for (const char* name : {"/error.dat", "/errsv.dat"})
-    if (fs::exists(report + name, ec)) files.push_back(report + name);
+  files.insert(files.end(), lists.begin(), lists.end());
   std::vector<std::string> args{"-e", "-v1200000", archive};
   args.insert(args.end(), files.begin(), files.end());
   arj::Result r = arj::run("a", args);

@@ -56,6 +56,10 @@ inline constexpr std::string_view kArchivePrompt = " Введите путь к 
 inline constexpr std::string_view kRefiled = " Успешное завершение. Нажмите любую клавишу "_cp;
 inline constexpr std::string_view kRefileFailed = "Файл не прошел проверку: "_cp;
 inline constexpr std::string_view kCopyFailed = "Ошибка копирования архива "_cp;
+// A base on the server.
+inline constexpr std::string_view kRefiledOnServer = " Проверено. Таблицы упаковывает сервер БД. Нажмите любую клавишу "_cp;
+inline constexpr std::string_view kServerCopyFailed = "Не снята копия базы с сервера: "_cp;
+inline constexpr std::string_view kServerLoadFailed = "База на сервере не изменена: "_cp;
 }  // namespace arc_text
 
 }  // namespace tq::personnel
