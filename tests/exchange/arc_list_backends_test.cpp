@@ -1,0 +1,266 @@
+// The service menu's whole-base operations on both backends: the archive and
+// its restore (the error lists' pointers following their records), a restore
+// that fails leaving the base as it was, the files' check, and the raw
+// browser on a base on the server.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "exchange/exchange_base.h"
+#include "personnel/arc_list.h"
+#include "shell/procedures.h"
+#include "store/backends.h"
+#include "store/work.h"
+
+using namespace tq;
+namespace fs = std::filesystem;
+
+namespace {
+
+using tq::testing::Backend;
+
+class ServiceMenuOn : public tq::testing::ExchangeBase, public ::testing::WithParamInterface<Backend> {
+ protected:
+  // Before the fixture opens the files: they are made on this backend.
+  tq::testing::UseBackend backend{GetParam()};
+
+  void SetUp() override {
+    if (!backend.available()) GTEST_SKIP() << "no PostgreSQL test cluster (tools/pg-test-cluster)";
+    ExchangeBase::SetUp();
+    drive_a = dir.path() + "/floppy";
+    fs::create_directories(drive_a);
+    setenv("TQ_DRIVE_A", drive_a.c_str(), 1);
+  }
+  void TearDown() override {
+    if (!backend.available()) return;
+    unsetenv("TQ_DRIVE_A");
+    G_CLOSEFILES();
+    ExchangeBase::TearDown();
+  }
+  bool server() const { return GetParam() == Backend::Postgres; }
+  void look_then(key::Code k) {
+    con.push(screen::ScriptScreen{});
+    con.key(k);
+  }
+  // Whether any shot shows `text` on some row.
+  bool shown(std::string_view text) {
+    for (const screen::Frame& f : shots)
+      for (int r = 1; r <= 25; ++r)
+        if (cells(f, r, 1, 80).find(text) != std::string::npos) return true;
+    return false;
+  }
+  void add_error(int32_t tab, int64_t ptr, int64_t ptr2) {
+    store::File& e = data_file(data::ERR);
+    e.rec().clear();
+    e.rec().set(data::err::TAB_NUM, tab);
+    e.rec().set(data::err::PTR, ptr);
+    e.rec().set(data::err::PTR2, ptr2);
+    ASSERT_EQ(e.add(), 0);
+  }
+  // Each error entry as (its personnel number, the employee's number its
+  // pointer reaches, the form's number its second pointer reaches; -1 where a
+  // pointer reaches nothing).
+  std::vector<std::vector<int64_t>> error_targets() {
+    std::vector<std::vector<int64_t>> out;
+    store::File& e = data_file(data::ERR);
+    store::File& s = data_file(data::SZW);
+    e.set_records();
+    while (e.next() == 0) {
+      const int64_t ptr = e.rec().num(data::err::PTR), ptr2 = e.rec().num(data::err::PTR2);
+      const int64_t tab = wrk().get_record(ptr) == 0 ? wrk().rec().num(data::wrk::TAB_NUMB) : -1;
+      const int64_t form = ptr2 == 0 ? 0 : s.get_record(ptr2) == 0 ? s.rec().num(data::szw::TAB_NUM) : -1;
+      out.push_back({e.rec().num(data::err::TAB_NUM), tab, form});
+    }
+    return out;
+  }
+  void restore_from(const std::string& archive) {
+    procedures().DIRECT = [archive](const Text&, const Text&) { return Text(archive); };
+    con.keys({key::Down, key::Down, key::Enter, key::Enter});
+  }
+  bool scratch_left() {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(native_dir("report"), ec))
+      if (e.path().filename().string().rfind("kvt_copy", 0) == 0) return true;
+    return false;
+  }
+  std::string drive_a;
+};
+
+// An archive of a base with gaps in its record numbers restores every record,
+// and the error entries reach the same employees and forms as before.
+TEST_P(ServiceMenuOn, TheBaseArchiveRestoresWithTheErrorEntriesOnTheirRecords) {
+  add_employee(1, 5, "УШЕДШИЙ"_cp);
+  const int64_t w10 = add_employee(1, 10, "ПЕРВЫЙ"_cp);
+  const int64_t w20 = add_employee(1, 20, "ВТОРОЙ"_cp);
+  ASSERT_TRUE(load(5));
+  ASSERT_EQ(wrk().remove(), 0);  // a gap before the others
+  add_questionnaire(10);
+  add_form(99, 1, 2002, 1, 1, 0);
+  ASSERT_EQ(data_file(data::SZW).remove(), 0);
+  add_form(10, 1, 2002, 1, 1, 1);
+  const int64_t f10 = data_file(data::SZW).recno();
+  add_form(20, 1, 2002, 1, 1, 2);
+  const int64_t f20 = data_file(data::SZW).recno();
+  store::File& f = data_file(data::SZW);
+  f.rec().field(data::szw::SUM, 3, 1).set(int64_t{500000});
+  ASSERT_EQ(f.put(), 0);
+  add_error(20, w20, f20);
+  add_error(10, w10, 0);
+  add_error(10, w10, f10);
+  const auto before = dump_all();
+  const auto targets = error_targets();
+  ASSERT_EQ(targets, (std::vector<std::vector<int64_t>>{{20, 20, 20}, {10, 10, 0}, {10, 10, 10}}));
+
+  con.key(key::Enter);  // the target A:\kvt_arch.arj
+  ASSERT_TRUE(personnel::archive_base());
+  const std::string archive = drive_a + "/kvt_arch.arj";
+  ASSERT_TRUE(fs::exists(archive));
+  EXPECT_FALSE(scratch_left());
+
+  // Changed after the archive: all of it goes with the restore.
+  add_employee(1, 30, "ПОЗЖЕ"_cp);
+  ASSERT_EQ(data_file(data::ERR).get_record(1), 0);
+  ASSERT_EQ(data_file(data::ERR).remove(), 0);
+  restore_from(archive);
+  con.key(key::Esc);
+  personnel::ARCH_LIST();
+  EXPECT_TRUE(con.script_done());
+  EXPECT_EQ(counts(30), (std::vector<int>{0, 0, 0, 0, 0}));
+  EXPECT_EQ(counts(10), (std::vector<int>{1, 1, 1, 1, 1}));
+  EXPECT_EQ(counts(20), (std::vector<int>{1, 0, 1, 2, 2}));
+  EXPECT_EQ(error_targets(), targets);
+  // The months with amounts are marked entered; everything else as archived.
+  f.rec().clear();
+  f.set_records();
+  bool marked = false;
+  while (f.next() == 0) marked = marked || f.rec().num(data::szw::FL, 3) == 1;
+  EXPECT_TRUE(marked);
+  auto after = dump_all();
+  after.erase(&data::SZW);
+  auto want = before;
+  want.erase(&data::SZW);
+  if (server()) {
+    // Numbered afresh on the server: the same records, in the same order.
+    for (auto* m : {&after, &want})
+      for (auto& [l, v] : *m) std::sort(v.begin(), v.end());
+  }
+  EXPECT_EQ(after, want);
+  EXPECT_FALSE(scratch_left());
+}
+
+// A restore that fails at any step changes nothing: a damaged archive on both
+// backends, and on the server a table that refuses the archive's rows after
+// other tables have taken theirs.
+TEST_P(ServiceMenuOn, AFailedRestoreLeavesTheBaseAsItWas) {
+  add_employee(1, 10, "ПЕРВЫЙ"_cp);
+  add_form(10, 1, 2002, 1, 1, 1);
+  con.key(key::Enter);
+  ASSERT_TRUE(personnel::archive_base());
+  const std::string archive = drive_a + "/kvt_arch.arj";
+  add_employee(1, 30, "ПОЗЖЕ"_cp);
+  add_form(30, 1, 2002, 1, 1, 1);
+  const auto before = dump_all();
+
+  struct Case {
+    const char* what;
+    bool server_only;
+    std::function<std::string()> spoil;  // the archive to restore
+  };
+  const Case cases[] = {
+      {"a truncated archive", false,
+       [&] {
+         const std::string cut = drive_a + "/cut.arj";
+         fs::copy_file(archive, cut, fs::copy_options::overwrite_existing);
+         fs::resize_file(cut, fs::file_size(cut) / 2);
+         return cut;
+       }},
+      {"the forms' table refusing rows", true,
+       [&] {
+         std::string why;
+         EXPECT_TRUE(tq::testing::cluster_exec("ALTER TABLE \"" + backend.schema() +
+                                                   "\".\"db_kvt/szw1\" ADD CONSTRAINT refuse CHECK (false) NOT VALID",
+                                               &why))
+             << why;
+         return archive;
+       }},
+  };
+  for (const Case& c : cases) {
+    if (c.server_only && !server()) continue;
+    shots.clear();
+    restore_from(c.spoil());
+    look_then(key::Enter);  // the notice
+    con.key(key::Esc);
+    personnel::ARCH_LIST();
+    EXPECT_TRUE(con.script_done()) << c.what;
+    EXPECT_EQ(dump_all(), before) << c.what;
+    EXPECT_EQ(counts(30), (std::vector<int>{1, 0, 1, 1, 1})) << c.what;
+    EXPECT_FALSE(scratch_left()) << c.what;
+    if (c.server_only) {
+      EXPECT_TRUE(shown("База на сервере не изменена")) << c.what;
+    }
+  }
+}
+
+// The files' check before the reordering reads every file through; packing
+// is the SQLite files' business, a server packs its tables itself.
+TEST_P(ServiceMenuOn, TheFilesCheckSaysWhoPacks) {
+  add_employee(1, 10, "ПЕРВЫЙ"_cp);
+  const auto before = dump_all();
+  con.key(key::Enter);     // the item
+  look_then(key::Enter);   // the files' check
+  con.keys({key::Esc, key::Esc});
+  personnel::ARCH_LIST();
+  EXPECT_TRUE(con.script_done());
+  ASSERT_FALSE(shots.empty());
+  EXPECT_EQ(cells(shots[0], 25, 15, 66), server() ? "Проверено. Таблицы упаковывает сервер БД. Нажмите любую клавишу"
+                                                  : "Успешное завершение. Нажмите любую клавишу");
+  EXPECT_EQ(dump_all(), before);
+}
+
+// On a server the browser reaches the item's table with nothing but its
+// environment: the browser given here asks psql for the table's rows by the
+// name it was handed, and psql finds the server and the base's schema
+// there.  Without psql the notice names it.
+TEST_P(ServiceMenuOn, TheRawBrowserOnTheServerIsPsqlOnTheTable) {
+  if (!server()) GTEST_SKIP() << "the SQLite files' browser is tested with the menu";
+  add_employee(1, 10, "ПЕРВЫЙ"_cp);
+  add_employee(1, 20, "ВТОРОЙ"_cp);
+  const std::string script = dir.path() + "/browser";
+  const std::string ran = dir.path() + "/browser.ran";
+  {
+    std::ofstream f(script);
+    f << "#!/bin/sh\n"
+         "{ printf '%s\\n' \"$#\" \"$1\"; psql -XAtc \"SELECT count(*) FROM $1\"; } > \"$0.ran\" 2>&1\n";
+  }
+  fs::permissions(script, fs::perms::owner_all);
+  setenv("TQ_BROWSER", script.c_str(), 1);
+  con.keys({key::Up, key::Up, key::Enter});  // "Просмотр-редактирование"
+  con.key(key::Enter);                      // worker
+  look_then(key::Esc);
+  con.key(key::Esc);
+  personnel::ARCH_LIST();
+  unsetenv("TQ_BROWSER");
+  EXPECT_EQ(read_file(ran), "1\n\"db_kvt/worker\"\n2\n");
+
+  // No psql on the path.
+  const std::string path = std::getenv("PATH");
+  const std::string empty = dir.path() + "/nothing";
+  fs::create_directories(empty);
+  setenv("PATH", empty.c_str(), 1);
+  shots.clear();
+  con.keys({key::Up, key::Up, key::Enter, key::Enter});
+  look_then(key::Enter);  // the notice
+  look_then(key::Esc);
+  con.key(key::Esc);
+  personnel::ARCH_LIST();
+  setenv("PATH", path.c_str(), 1);
+  EXPECT_TRUE(shown("Не запускается программа просмотра psql"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ServiceMenuOn, ::testing::Values(Backend::SQLite, Backend::Postgres),
+                         [](const auto& info) { return tq::testing::backend_name(info.param); });
+
+}  // namespace
