@@ -21,8 +21,10 @@
 #include "data/catalogue.h"
 #include "shell/paths.h"
 #include "shell/settings.h"
+#include "store/database.h"
 #include "store/dbf.h"
 #include "store/file.h"
+#include "store/file_ops.h"
 
 namespace tq::app {
 
@@ -166,6 +168,9 @@ int Loader::fail(const std::string& why) {
   if (!new_dir_.empty()) {
     std::error_code ec;
     fs::remove_all(new_dir_, ec);
+    // On a server the new tables are not in the directory.
+    if (store::using_database())
+      for (const Table& t : tables()) store::remove_file(new_dir_ + "/" + std::string(t.stem));
   }
   return 2;
 }
@@ -355,7 +360,7 @@ int Loader::run(const std::string& dir) {
   std::vector<std::unique_ptr<store::File>> held;
   for (const Table& t : tables()) {
     std::string old = db_u_ + "/" + std::string(t.stem);
-    if (!fs::exists(old + ".dat", ec)) continue;
+    if (!store::file_exists(old)) continue;
     auto f = std::make_unique<store::File>(*t.layout);
     int e = f->open_exclusive(old);
     if (e == store::kAccessDenied) return fail(old + " is open in another process");
@@ -375,14 +380,15 @@ int Loader::run(const std::string& dir) {
     all.read += c.read, all.loaded += c.loaded, all.historic += c.historic, all.refused += c.refused;
   }
 
-  // Anything else kept in \db_u\ goes along into the new directory.
+  // Anything else kept in \db_u\ goes along into the new directory (on a
+  // server the directory stays where it is).
   for (const auto& e : fs::directory_iterator(db_u_, ec)) {
     std::string n = e.path().filename().string();
     bool ours = false;
     for (const Table& t : tables())
       for (const char* ext : {".dat", ".lck", ".dat-journal", ".dat-wal", ".dat-shm"})
         ours = ours || same_name(n, std::string(t.stem) + ext);
-    if (ours) continue;
+    if (ours || store::using_database()) continue;
     // Only files can go along; anything else would be lost with the old
     // directory.
     if (!e.is_regular_file()) return fail(e.path().string() + " is not a file and cannot be taken along");
@@ -400,7 +406,17 @@ int Loader::run(const std::string& dir) {
     if (!out.flush()) return fail("cannot write " + rep.path);
   }
 
-  if (!exchange()) return fail(std::string("cannot switch ") + db_u_ + " to the new classifier: " + std::strerror(errno));
+  if (store::using_database()) {
+    // The new tables take the old ones' names in one transaction: every
+    // workstation sees the old classifier or the new one.
+    std::vector<std::pair<std::string, std::string>> moves;
+    for (const Table& t : tables())
+      moves.emplace_back(new_dir_ + "/" + std::string(t.stem), db_u_ + "/" + std::string(t.stem));
+    if (int rc = store::replace_files(moves))
+      return fail("cannot switch the server's tables to the new classifier: " + cp866::to_utf8(store::error_text(rc)));
+  } else if (!exchange()) {
+    return fail(std::string("cannot switch ") + db_u_ + " to the new classifier: " + std::strerror(errno));
+  }
   held.clear();  // the old files, now in db_u.new, are let go and removed
   fs::remove_all(new_dir_, ec);
   new_dir_.clear();

@@ -19,6 +19,10 @@
 // exchange two directories, a marker file "db_u.switch" names the step under
 // way and complete_kladr_switch() (at the next load or start) finishes it.
 //
+// With the data files on a database server (store/database.h) the three new
+// tables are built beside the old ones and take their names in one
+// transaction; a failure drops the new tables and leaves the old ones.
+//
 // Exit: 0 loaded, 1 loaded with refusals listed, 2 nothing changed.
 #pragma once
 

@@ -20,6 +20,7 @@
 
 #include "core/cp866.h"
 #include "data/catalogue.h"
+#include "store/backends.h"
 #include "store/file.h"
 #include "support/process.h"
 
@@ -354,6 +355,64 @@ TEST_F(KladrLoad, AnInterruptedSwitchIsCompletedByTheNextRun) {
     EXPECT_FALSE(fs::exists(base() + "/db_u.switch")) << c.what;
     EXPECT_FALSE(fs::exists(base() + "/db_u.old")) << c.what;
   }
+}
+
+// With the data files on a server the new tables take the old ones' names in
+// one transaction; a load that fails after building some of its tables, or
+// finds the classifier in use, leaves the old tables and none of its own.
+TEST_F(KladrLoad, OnAServerTheNewTablesReplaceTheOldOnesAllOrNothing) {
+  tq::testing::UseBackend pg(tq::testing::Backend::Postgres);
+  if (!pg.available()) GTEST_SKIP() << "no PostgreSQL test cluster (tools/pg-test-cluster)";
+  // The child runs take the server from their environment.
+  struct Env {
+    Env(const std::string& db, const std::string& schema) {
+      setenv("TQ_DATABASE", db.c_str(), 1);
+      setenv("TQ_SCHEMA", schema.c_str(), 1);
+    }
+    ~Env() {
+      unsetenv("TQ_DATABASE");
+      unsetenv("TQ_SCHEMA");
+    }
+  } env(std::string(tq::testing::test_database()) + " application_name=" + pg.schema(), pg.schema());
+  const std::string leftovers = "SELECT count(*) FROM pg_tables WHERE schemaname = '" + pg.schema() +
+                                "' AND tablename LIKE 'db\\_u.new/%'";
+  auto r = load(src());
+  ASSERT_EQ(r.exit_code, 1) << r.err;
+  const auto first = places(db_u());
+  EXPECT_EQ(first.size(), 7u);
+  EXPECT_EQ(streets(db_u()).size(), 3u);
+  EXPECT_FALSE(fs::exists(db_u() + "/kladr.dat")) << "nothing of it in the directory";
+  EXPECT_EQ(tq::testing::cluster_value(leftovers), "0");
+
+  // Held by another process: the old classifier, or the second of the new
+  // tables, so that the load fails after building the first.
+  struct Case {
+    const char* what;
+    const tq::store::Layout* layout;
+    std::string held;
+  };
+  const Case cases[] = {
+      {"the classifier in use", &data::KLD, db_u() + "/kladr"},
+      {"the second new table held", &data::STT, base() + "/db_u.new/street"},
+  };
+  for (const Case& c : cases) {
+    tq::store::File held(*c.layout);
+    if (held.open_exclusive(c.held) == tq::store::kFileNotFound) {
+      ASSERT_EQ(held.create(c.held), 0) << held.error_detail();
+      held.close();
+      ASSERT_EQ(held.open_exclusive(c.held), 0) << held.error_detail();
+    }
+    ASSERT_TRUE(held.is_open()) << c.what;
+    auto bad = load(src());
+    held.close();
+    EXPECT_EQ(bad.exit_code, 2) << c.what << ": " << bad.err;
+    EXPECT_EQ(places(db_u()), first) << c.what;
+    EXPECT_EQ(tq::testing::cluster_value(leftovers), "0") << c.what;
+  }
+  // Loaded once more over the tables there.
+  ASSERT_EQ(load(src()).exit_code, 1);
+  EXPECT_EQ(places(db_u()), first);
+  EXPECT_EQ(tq::testing::cluster_value(leftovers), "0");
 }
 
 }  // namespace
