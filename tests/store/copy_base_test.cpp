@@ -118,5 +118,73 @@ TEST_F(CopyBase, ATargetThatHoldsDataIsRefusedAndLeftAlone) {
   EXPECT_TRUE(same(records_of(source()), first));
 }
 
+// Records copied between open files on either backend: numbered afresh in
+// record-number order, a pointer into a file copied before following its
+// record, and a copy that cannot be made whole reported.
+class CopyRecords : public ::testing::TestWithParam<testing::Backend> {
+ protected:
+  testing::UseBackend backend{GetParam()};
+  testing::TempDir dir;
+  void SetUp() override {
+    if (!backend.available()) GTEST_SKIP() << "no PostgreSQL test cluster (tools/pg-test-cluster)";
+  }
+};
+
+TEST_P(CopyRecords, NumbersAfreshAndPointersFollowTheirRecords) {
+  File codes(testing::kCodes), log(testing::kLog);
+  ASSERT_EQ(codes.create(dir.path() + "/a/codes"), 0) << codes.error_detail();
+  ASSERT_EQ(log.create(dir.path() + "/a/log"), 0) << log.error_detail();
+  for (int i = 1; i <= 6; ++i) {
+    codes.rec().clear();
+    codes.rec().field("CLASS").set(1);
+    codes.rec().field("CODE").set(std::to_string(i));
+    ASSERT_EQ(codes.add(), 0);
+  }
+  for (int64_t gone : {2, 5}) {
+    ASSERT_EQ(codes.get_record(gone), 0);
+    ASSERT_EQ(codes.remove(), 0);
+  }
+  for (int64_t ptr : {6, 1, 4}) {
+    log.rec().clear();
+    log.rec().field("N").set(ptr);
+    log.rec().set_memo("к записи " + std::to_string(ptr));
+    ASSERT_EQ(log.add(), 0);
+  }
+  File codes2(testing::kCodes), log2(testing::kLog);
+  ASSERT_EQ(codes2.create(dir.path() + "/b/codes"), 0);
+  ASSERT_EQ(log2.create(dir.path() + "/b/log"), 0);
+  std::vector<File*> from{&codes, &log}, to{&codes2, &log2};
+  std::vector<store::Renumbering> nums;
+  auto follow = [&nums](std::size_t i, Record& r) {
+    if (i == 1) r.field("N").set(nums[0].at(r.num("N")));
+  };
+  std::ostringstream out;
+  ASSERT_EQ(store::copy_records(from, to, nums, follow, out), 0) << out.str();
+  EXPECT_EQ(nums[0], (store::Renumbering{{1, 1}, {3, 2}, {4, 3}, {6, 4}}));
+  // Each log record reaches the code it reached before, under its new number.
+  std::vector<std::string> reached;
+  log2.set_records();
+  while (log2.next() == 0) {
+    ASSERT_EQ(codes2.get_record(log2.rec().num("N")), 0);
+    reached.push_back(std::string(codes2.rec().text("CODE")) + " " + log2.rec().memo());
+  }
+  EXPECT_EQ(reached, (std::vector<std::string>{"6 к записи 6", "1 к записи 1", "4 к записи 4"}));
+  codes2.rec().clear();
+  codes2.rec().field("CLASS").set(1);
+  codes2.rec().field("CODE").set("4");
+  EXPECT_EQ(codes2.get("A"), 0) << "the keys are made";
+
+  // Changed so that a unique key clashes: the copy is reported, not done.
+  File codes3(testing::kCodes);
+  ASSERT_EQ(codes3.create(dir.path() + "/c/codes"), 0);
+  std::vector<File*> from1{&codes}, to1{&codes3};
+  auto clash = [](std::size_t, Record& r) { r.field("CODE").set("X"); };
+  EXPECT_EQ(store::copy_records(from1, to1, nums, clash, out), store::kDuplicateKey);
+  EXPECT_NE(out.str().find("test\\codes"), std::string::npos) << out.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, CopyRecords, ::testing::Values(testing::Backend::SQLite, testing::Backend::Postgres),
+                         [](const auto& info) { return testing::backend_name(info.param); });
+
 }  // namespace
 }  // namespace tq
