@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -172,6 +173,8 @@ ClientSession client_session(std::string_view path) {
     if (!var.empty()) s.env.emplace_back(var, o->val);
   }
   if (opts) PQconninfoFree(opts);
+  // Without options in the connection string libpq takes PGOPTIONS, ours too.
+  if (const char* env = std::getenv("PGOPTIONS"); options.empty() && env) options = env;
   const std::string search = "-c search_path=" + option_value(quoted(database_schema(base_of(p))));
   s.env.emplace_back("PGOPTIONS", options.empty() ? search : options + " " + search);
   return s;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "exchange/exchange_base.h"
+#include "exchange/out_god.h"
 #include "personnel/arc_list.h"
 #include "shell/procedures.h"
 #include "store/backends.h"
@@ -258,6 +259,36 @@ TEST_P(ServiceMenuOn, TheRawBrowserOnTheServerIsPsqlOnTheTable) {
   personnel::ARCH_LIST();
   setenv("PATH", path.c_str(), 1);
   EXPECT_TRUE(shown("Не запускается программа просмотра psql"));
+}
+
+// The year removal and the year restore go through the store: the same on
+// the server as with the SQLite files.
+TEST_P(ServiceMenuOn, AYearIsRemovedIntoItsArchiveAndRestored) {
+  add_employee(1, 1, "УШЕДШИЙ"_cp, 0, tq::testing::day(1, 1, 1999), tq::testing::day(30, 6, 2001));
+  add_questionnaire(1);
+  add_form(1, 1, 2001, 1, 1, 2);
+  add_employee(1, 3, "РАБОТАЕТ"_cp);
+  add_form(3, 1, 2001, 4, 1, 1);
+  add_form(3, 1, 2002, 1, 1, 1);
+  auto sorted = [this] {
+    auto m = dump_all();
+    for (auto& [l, v] : m) std::sort(v.begin(), v.end());
+    return m;
+  };
+  const auto before = sorted();
+  exchange::G_GODOFF = 2001;
+  con.key(key::Enter);    // the year
+  look_then(key::Enter);  // the closing text
+  exchange::OUT_GOD();
+  EXPECT_TRUE(shown("Удален 2001 год. Архив arhive\\arh2001.arj"));
+  EXPECT_EQ(counts(1), (std::vector<int>{0, 0, 0, 0, 0}));
+  EXPECT_EQ(counts(3), (std::vector<int>{1, 0, 1, 1, 1}));
+  exchange::G_GODOFF = 0;
+  con.keys({'2', '0', '0', '1', key::Enter});
+  con.key(key::Enter);  // the closing text of the load
+  exchange::IN_GOD();
+  EXPECT_TRUE(con.script_done());
+  EXPECT_EQ(sorted(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ServiceMenuOn, ::testing::Values(Backend::SQLite, Backend::Postgres),
