@@ -4,14 +4,22 @@
 // browser on a base on the server.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "exchange/exchange_base.h"
 #include "exchange/out_god.h"
 #include "personnel/arc_list.h"
+#include "shell/base_restore.h"
 #include "shell/procedures.h"
 #include "store/backends.h"
 #include "store/work.h"
@@ -289,6 +297,65 @@ TEST_P(ServiceMenuOn, AYearIsRemovedIntoItsArchiveAndRestored) {
   exchange::IN_GOD();
   EXPECT_TRUE(con.script_done());
   EXPECT_EQ(sorted(), before);
+}
+
+// The restore killed at random moments: the base is the archived one or the
+// one before, never a mixture (on the server the killed client's transaction
+// is rolled back; with the SQLite files the next start completes or forgets
+// the exchange of the directories).
+TEST_P(ServiceMenuOn, ARestoreKilledAnywhereLeavesOneBaseOrTheOther) {
+  for (int32_t tab = 1; tab <= 100; ++tab) {
+    add_employee(1, tab, "ФАМИЛИЯ"_cp);
+    add_form(tab, 1, 2002, 1, 1, 1);
+  }
+  auto sorted = [this] {
+    auto m = dump_all();
+    for (auto& [l, v] : m) std::sort(v.begin(), v.end());
+    return m;
+  };
+  const auto archived = sorted();
+  con.key(key::Enter);  // the target A:\kvt_arch.arj
+  ASSERT_TRUE(personnel::archive_base());
+  for (int32_t tab = 101; tab <= 150; ++tab) add_employee(1, tab, "НОВЫЙ"_cp);
+  const auto current = sorted();
+  const std::string archive = drive_a + "/kvt_arch.arj";
+  procedures().DIRECT = [archive](const Text&, const Text&) { return Text(archive); };
+  // The restore in a child on files of its own, opened after the fork, left
+  // to end (ms < 0) or killed after ms milliseconds; the time it ran.
+  auto run = [&](int ms) {
+    G_CLOSEFILES();
+    close_files();
+    const auto start = std::chrono::steady_clock::now();
+    pid_t child = fork();
+    if (child == 0) {
+      setpgid(0, 0);  // the archiver it starts goes with it
+      screen::HeadlessConsole c;
+      screen::Screen s(c);
+      for (key::Code k : {key::Down, key::Down, key::Enter, key::Enter, key::Esc}) c.key(k);
+      G_OPENFILES();
+      personnel::ARCH_LIST();
+      _exit(0);
+    }
+    if (ms < 0) waitpid(child, nullptr, 0);
+    else usleep(static_cast<useconds_t>(ms) * 1000), tq::testing::kill_group(child);
+    const auto took = std::chrono::steady_clock::now() - start;
+    if (server()) tq::testing::wait_for_sessions_to_end(backend.schema());
+    restore::complete_pending_restore();  // as the next start does
+    open_files();
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count());
+  };
+  const int whole = run(-1);
+  ASSERT_EQ(sorted(), archived) << "a restore left to end";
+  std::mt19937 rng(13);
+  for (int round = 0; round < 8; ++round) {
+    if (sorted() == archived)
+      for (int32_t tab = 101; tab <= 150; ++tab) add_employee(1, tab, "НОВЫЙ"_cp);
+    ASSERT_EQ(sorted(), current);
+    const int ms = static_cast<int>(rng() % static_cast<unsigned>(whole + 1));
+    run(ms);
+    const auto now = sorted();
+    EXPECT_TRUE(now == archived || now == current) << "killed after " << ms << " of " << whole << " ms";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ServiceMenuOn, ::testing::Values(Backend::SQLite, Backend::Postgres),
