@@ -211,8 +211,9 @@ void browse_menu() {
     // line; its variable "table" names the table (SELECT * FROM :table).
     const store::ClientSession session = store::client_session(path);
     const std::string program = env && *env ? env : on_server() ? "psql" : "sqlite3";
-    const std::string file = !on_server() ? path + ".dat" : env && *env ? session.table : "--set=table=" + session.table;
-    if (run_browser(w.screen().console(), program, file, session.env) == dos::kRunNotStarted)
+    std::string argument = path + ".dat";
+    if (on_server()) argument = env && *env ? session.table : "--set=table=" + session.table;
+    if (run_browser(w.screen().console(), program, argument, session.env) == dos::kRunNotStarted)
       WARNIN(Text(arc_text::kNoBrowser) + program);
   }
   w.close();
@@ -426,33 +427,40 @@ void restore_on_server(const std::string& archive) {
     const std::string n = lower(e.path().filename().string());
     if (n.size() < 4 || n.substr(n.size() - 4) != ".dat") fs::remove(e.path(), ec);
   }
-  ServerFiles dst;
-  if (int rc = dst.hold(true)) return WARNIN(Text(arc_text::kServerLoadFailed) + store::error_text(rc));
+  // The archive's files, each opened and read through here first.
   std::vector<std::unique_ptr<store::File>> sources;
-  std::vector<store::File*> from, to, emptied;
-  std::vector<const store::Layout*> layouts;
+  std::vector<const store::Layout*> layouts, emptied;
   {
     store::LocalFiles local;
     if (!files_read(scratch.path)) return restore_failed({arj::Status::Incomplete, 0}, {});
-    for (std::size_t i = 0; i < dst.layouts.size(); ++i) {
-      const store::Layout* l = dst.layouts[i];
+    for (const store::Layout* l : data::data_files()) {
+      if (!archived(*l)) continue;
       const std::string found = find_in(scratch.path, archived_name(*l));
       if (found.empty()) {
-        if (l == &data::ANK || l == &data::SZ4) emptied.push_back(dst.files[i]);
+        if (l == &data::ANK || l == &data::SZ4) emptied.push_back(l);
         continue;
       }
       auto f = std::make_unique<store::File>(*l);
       int rc = f->open_exclusive(found.substr(0, found.size() - 4));
       if (rc == store::kKeysMustBeRebuilt) rc = f->build();
       if (rc != store::kOk) return restore_failed({arj::Status::Incomplete, 0}, {});
-      from.push_back(f.get());
       sources.push_back(std::move(f));
-      to.push_back(dst.files[i]);
       layouts.push_back(l);
     }
   }
+  // The tables they go into (a missing one made empty, as it would open).
+  ServerFiles dst;
+  if (int rc = dst.hold(true)) return WARNIN(Text(arc_text::kServerLoadFailed) + store::error_text(rc));
+  auto table = [&dst](const store::Layout* l) {
+    return dst.files[static_cast<std::size_t>(std::find(dst.layouts.begin(), dst.layouts.end(), l) - dst.layouts.begin())];
+  };
+  std::vector<store::File*> from, to;
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    from.push_back(sources[i].get());
+    to.push_back(table(layouts[i]));
+  }
   std::vector<store::File*> unit = to;
-  unit.insert(unit.end(), emptied.begin(), emptied.end());
+  for (const store::Layout* l : emptied) unit.push_back(table(l));
   store::Work work;
   int rc = work.begin(unit);
   for (store::File* f : unit)
