@@ -254,8 +254,27 @@ TEST_P(ServiceMenuOn, TheRawBrowserOnTheServerIsPsqlOnTheTable) {
   unsetenv("TQ_BROWSER");
   EXPECT_EQ(read_file(ran), "1\n\"db_kvt/worker\"\n2\n");
 
-  // No psql on the path.
+  // Without TQ_BROWSER: the psql of the path, the table in its variable
+  // "table" (a psql of our own before the real one to see its arguments).
   const std::string path = std::getenv("PATH");
+  const std::string bin = dir.path() + "/bin";
+  fs::create_directories(bin);
+  {
+    std::ofstream f(bin + "/psql");
+    f << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n"
+         "echo 'SELECT count(*) FROM :table;' | /usr/bin/psql -XAt \"$@\" > \"$0.ran\" 2>&1\n";
+  }
+  fs::permissions(bin + "/psql", fs::perms::owner_all);
+  setenv("PATH", (bin + ":" + path).c_str(), 1);
+  con.keys({key::Up, key::Up, key::Enter, key::Enter});
+  look_then(key::Esc);
+  con.key(key::Esc);
+  personnel::ARCH_LIST();
+  setenv("PATH", path.c_str(), 1);
+  EXPECT_EQ(read_file(bin + "/psql.args"), "--set=table=\"db_kvt/worker\"\n");
+  EXPECT_EQ(read_file(bin + "/psql.ran"), "2\n");
+
+  // No psql on the path.
   const std::string empty = dir.path() + "/nothing";
   fs::create_directories(empty);
   setenv("PATH", empty.c_str(), 1);
