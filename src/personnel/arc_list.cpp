@@ -300,7 +300,8 @@ std::string archived_name(const store::Layout& l) {
 
 // A new empty directory under the base's "\report\" for a scratch copy
 // (when `wanted`), removed with what it holds when the operation ends; empty
-// when it cannot be made.
+// when it cannot be made.  The copies a killed run left behind go first: the
+// operations that make them hold every file, so none is in use.
 struct ScratchDir {
   std::string path;
   explicit ScratchDir(bool wanted = true) {
@@ -308,7 +309,11 @@ struct ScratchDir {
     std::string t = native_of(data_dir() + "\\report");
     std::error_code ec;
     fs::create_directories(t, ec);
-    t += "/kvt_copy.XXXXXX";
+    std::vector<fs::path> stale;
+    for (const auto& e : fs::directory_iterator(t, ec))
+      if (e.path().filename().string().rfind(kPrefix, 0) == 0) stale.push_back(e.path());
+    for (const fs::path& p : stale) fs::remove_all(p, ec);
+    t += "/" + std::string(kPrefix) + "XXXXXX";
     if (::mkdtemp(t.data())) path = t;
   }
   ~ScratchDir() {
@@ -317,6 +322,7 @@ struct ScratchDir {
   }
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
+  static constexpr std::string_view kPrefix = "kvt_copy.";
 };
 
 // The server's tables of the archive, held by this process alone: the files

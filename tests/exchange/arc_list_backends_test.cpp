@@ -375,6 +375,10 @@ TEST_P(ServiceMenuOn, ARestoreKilledAnywhereLeavesOneBaseOrTheOther) {
     const auto now = sorted();
     EXPECT_TRUE(now == archived || now == current) << "killed after " << ms << " of " << whole << " ms";
   }
+  // What killed runs left in "\\report\\" goes with the next run.
+  run(-1);
+  EXPECT_EQ(sorted(), archived);
+  EXPECT_FALSE(scratch_left());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ServiceMenuOn, ::testing::Values(Backend::SQLite, Backend::Postgres),
