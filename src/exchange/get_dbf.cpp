@@ -145,10 +145,14 @@ Result load(store::DbfReader& table, const std::vector<dbf_bind::ListedField>& l
     }
   if (af.set_records() == store::kOk)
     while (af.next() == store::kOk) anks.insert(a.num(ank::TAB_NUMB));
+  // Blank records copied in at each record: cheaper than clearing field by field.
+  store::Record blank_w(data::WRK), blank_a(data::ANK);
+  blank_w.clear();
+  blank_a.clear();
   int64_t counter = kFirstCounter;
   while (table.next()) {
-    w.clear();
-    a.clear();
+    w.copy_from(blank_w);
+    a.copy_from(blank_a);
     if (progress) progress(table.recno());
     if (table.deleted()) continue;
     ++res.read;

@@ -5,10 +5,10 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <set>
 #include <utility>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 
 #include "core/text.h"
 #include "data/catalogue.h"
@@ -174,40 +174,53 @@ class Loader {
 
   Result run(const std::vector<Line>& lines, const std::function<void(std::size_t)>& progress) {
     tariffs_.load(data_file(data::CLZ));
+    res_.stats.reserve(lines.size());
     store::Work work;
-    if (work.begin({&wf_, &sf_, &ff_}) != store::kOk) return fail(work.error(), work.error_text());
+    // The run asks nothing: its files are held from the start, so that its
+    // reads see what its commit writes over (and cost no lock each).
+    if (work.begin({&wf_, &sf_, &ff_}) != store::kOk || work.hold_files() != store::kOk)
+      return std::move(fail(work.error(), work.error_text()));
     for (std::size_t i = 0; i < lines.size(); ++i) {
       if (progress) progress(i + 1);
-      if (!one(lines[i])) return res_;
+      if (!one(lines[i])) return std::move(res_);
     }
-    for (int64_t recno : touched_)
-      if (!complete(recno)) return res_;
-    if (work.commit() != store::kOk) return fail(work.error(), work.error_text());
-    return res_;
+    // The forms held before are completed in record-number order, then the
+    // new ones in the order they were made (which numbers them as they come).
+    std::sort(loaded_.begin(), loaded_.end());
+    for (int64_t id : loaded_)
+      if (!complete(id)) return std::move(res_);
+    for (std::size_t i = 0; i < made_.size(); ++i)
+      if (!complete(-static_cast<int64_t>(i) - 1)) return std::move(res_);
+    if (work.commit() != store::kOk) return std::move(fail(work.error(), work.error_text()));
+    return std::move(res_);
   }
 
  private:
+  // A form of the run: one held before (by its record number) or one made
+  // now and written at the end (-1, -2, ... in the order made).
+  struct Form {
+    std::unique_ptr<store::Record> rec;
+  };
+
   Result& fail(int code, const Text& why) {
     res_.ok = code ? code : -1;
     res_.error = why;
     return res_;
   }
 
-  // Finds the employee into the WRK buffer.  The run writes no employee, so
-  // each is read once and kept (a file has a line per employee and month).
-  bool find_employee(const Line& l) {
+  // The employee of a line, read once and kept (the run writes no employee,
+  // and a file has a line per employee and month); nullptr when there is none.
+  store::Record* find_employee(const Line& l) {
     const int64_t reg = read_number(l[kRegnomer]);
     const int64_t tab = read_number(l[kTab]);
     const std::pair<int64_t, int64_t> key{reg, tab};
-    store::Record& w = wf_.rec();
-    if (auto it = employees_.find(key); it != employees_.end()) {
-      if (!it->second) return false;
-      w.copy_from(*it->second);
-      return true;
+    if (auto it = employees_.find(key); it != employees_.end()) return it->second.get();
+    std::unique_ptr<store::Record> found;
+    if (read_employee(reg, tab)) {
+      found = std::make_unique<store::Record>(wf_.rec());
+      by_tab_.emplace(found->num(wrk::TAB_NUMB), found.get());
     }
-    const bool found = read_employee(reg, tab);
-    employees_.emplace(key, found ? std::make_unique<store::Record>(w) : nullptr);
-    return found;
+    return employees_.emplace(key, std::move(found)).first->second.get();
   }
   bool read_employee(int64_t reg, int64_t tab) {
     store::Record& w = wf_.rec();
@@ -236,13 +249,17 @@ class Loader {
     return false;
   }
 
+  // The highest form number of the employee in the year: in the file, and
+  // among the forms this run has made for him.
   int64_t highest_order(int64_t tab) {
-    store::Record& f = ff_.rec();
     int64_t top = 0;
+    if (auto it = new_of_tab_.find(tab); it != new_of_tab_.end())
+      for (int64_t id : it->second) top = std::max(top, forms_.at(id).rec->num(szw::ORDER));
+    store::Record& f = ff_.rec();
     f.clear();
     f.set(szw::TAB_NUM, tab);
     f.set(szw::YEAR, int64_t{o_.year});
-    if (ff_.set_key(szw::KEY3) != store::kOk) return 0;
+    if (ff_.set_key(szw::KEY3) != store::kOk) return top;
     while (ff_.next() == store::kOk && f.num(szw::TAB_NUM) == tab && f.num(szw::YEAR) == o_.year)
       top = std::max(top, f.num(szw::ORDER));
     return top;
@@ -253,10 +270,8 @@ class Loader {
     return o_.today.empty() || end < o_.today ? end : o_.today;
   }
 
-  // A new form for the employee in the WRK buffer, set up in the SZW buffer
-  // but not added.
-  void new_form(const Line& l) {
-    store::Record& w = wf_.rec();
+  // A new form for employee `w`, set up in the SZW buffer but not added.
+  void new_form(const Line& l, store::Record& w) {
     const int64_t tab = w.num(wrk::TAB_NUMB);
     const int64_t order = highest_order(tab) + 1;
     store::Record& f = ff_.rec();
@@ -282,6 +297,17 @@ class Loader {
     f.set(szw::DATERED, o_.corrected);
   }
 
+  // The form this run made with the SZW buffer's values of the unique key of
+  // a form (year, period, category, department, employee, form type,
+  // contract date); 0 when there is none.
+  int64_t made_like_buffer(int64_t tab) {
+    const auto it = new_of_tab_.find(tab);
+    if (it == new_of_tab_.end()) return 0;
+    for (int64_t id : it->second)
+      if (ff_.compare(szw::K5, ff_.rec(), *forms_.at(id).rec) == 0) return id;
+    return 0;
+  }
+
   bool one(const Line& l) {
     const int year = complete_year(l[kYear], o_.year);
     if (year != o_.year) return true;
@@ -289,65 +315,65 @@ class Loader {
     if (!period_takes(o_.period, static_cast<int>(std::clamp<int64_t>(month, -1, 99)))) return true;
     ++res_.taken;
     StatLine st{{}, Text(rtrim(ltrim(l[kTab]))), std::to_string(year), Text(rtrim(ltrim(l[kMonth]))), {}};
-    const bool found = find_employee(l);
-    if (found) st.surname = wf_.rec().text(wrk::FIO1);
+    store::Record* w = find_employee(l);
+    if (w) st.surname = w->text(wrk::FIO1);
     auto done = [&](std::string_view status) {
       st.status = Text(status);
       res_.stats.push_back(std::move(st));
       return true;
     };
-    if (!found) return done(txt::kNoSuch);
+    if (!w) return done(txt::kNoSuch);
     if (month < 1 || month > 12) return done(txt::kBadMonth);
-    const int64_t tab = wf_.rec().num(wrk::TAB_NUMB);
+    const int64_t tab = w->num(wrk::TAB_NUMB);
     // With "Да" an employee's lines all go into one form, found once.
-    bool have = false;
-    int64_t recno = 0;
+    int64_t id = 0;
     if (o_.into_existing) {
-      if (auto it = form_of_.find(tab); it != form_of_.end()) {
-        have = true;
-        recno = it->second;
-      } else {
-        have = find_form(tab);
-        recno = ff_.recno();
-      }
+      if (auto it = form_of_.find(tab); it != form_of_.end()) id = it->second;
+      else if (find_form(tab)) id = ff_.recno();
     }
-    if (!have) {
-      new_form(l);
-      if (ff_.exists(szw::K5)) {
-        // The same form again: this run's own takes the line; one held before
-        // the run is not written over.
+    if (id == 0) {
+      new_form(l, *w);
+      if (int64_t own = made_like_buffer(tab)) {
+        id = own;  // the same form again: the one this run made takes the line
+      } else if (ff_.exists(szw::K5)) {
+        // One held before the run is not written over, unless this run loads
+        // into it already.
         if (ff_.get(szw::K5) != store::kOk) return fail(ff_.error(), ff_.error_text()), false;
-        if (!touched_.count(ff_.recno())) return done(txt::kFormThere);
-        have = true;
+        if (!forms_.count(ff_.recno())) return done(txt::kFormThere);
+        id = ff_.recno();
       } else {
-        if (ff_.add() != store::kOk) return fail(ff_.error(), ff_.error_text()), false;
+        made_.push_back(tab);
+        id = -static_cast<int64_t>(made_.size());
+        new_of_tab_[tab].push_back(id);
+        forms_.emplace(id, Form{std::make_unique<store::Record>(ff_.rec())});
         ++res_.forms_made;
-        made_.insert(ff_.recno());
       }
-      recno = ff_.recno();
     }
-    if (!made_.count(recno) && !touched_.count(recno)) ++res_.forms_loaded;
-    touched_.insert(recno);
-    if (o_.into_existing) form_of_.emplace(tab, recno);
     // The forms of the run are kept in memory and each is written once, when
     // it is completed; the key fields never change here.
-    auto& kept = pending_[recno];
-    if (!kept) kept = std::make_unique<store::Record>(ff_.rec());
-    store::Record& f = *kept;
+    auto [at, first] = forms_.try_emplace(id);
+    if (first) {
+      at->second.rec = std::make_unique<store::Record>(ff_.rec());
+      loaded_.push_back(id);
+      ++res_.forms_loaded;
+    }
+    if (o_.into_existing) form_of_.emplace(tab, id);
+    store::Record& f = *at->second.rec;
     const int m = static_cast<int>(month);
     f.field(szw::SUM, m, 1).set(Kopecks{read_number(l[kEarnings], 2)});
     f.field(szw::SUM, m, 2).set(Kopecks{read_number(l[kSick], 2)});
     f.field(szw::FL, m).set(1);
     if (o_.year >= 2001) f.set(szw::SUMMASTR, Kopecks{read_number(l[kBefore], 2)});
-    earnings::recompute(f, tariffs_, o_.regress);
     return done(txt::kLoaded);
   }
 
-  // The form's first work period and the correction date.
-  bool complete(int64_t recno) {
+  // The form's sums by the payments form's rule, its first work period and
+  // the correction date; a form held before is rewritten, a new one added.
+  bool complete(int64_t id) {
     store::Record& f = ff_.rec();
-    if (ff_.get_record(recno) != store::kOk) return fail(ff_.error(), ff_.error_text()), false;
-    if (auto it = pending_.find(recno); it != pending_.end()) f.copy_from(*it->second);
+    if (id > 0 && ff_.get_record(id) != store::kOk) return fail(ff_.error(), ff_.error_text()), false;
+    f.copy_from(*forms_.at(id).rec);
+    earnings::recompute(f, tariffs_, o_.regress);
     const int64_t tab = f.num(szw::TAB_NUM), year = f.num(szw::YEAR), order = f.num(szw::ORDER);
     const int kwart = static_cast<int>(f.num(szw::KWART));
     store::Record& s = sf_.rec();
@@ -367,10 +393,8 @@ class Loader {
       s.set(szs::ORDERP, int64_t{1});
       DayNumber from = data::period_first_day(kwart, static_cast<int>(year));
       DayNumber to = data::period_last_day(kwart, static_cast<int>(year));
-      store::Record& w = wf_.rec();
-      w.clear();
-      w.set(wrk::TAB_NUMB, tab);
-      if (wf_.get(wrk::KEY1) == store::kOk) {
+      if (auto it = by_tab_.find(tab); it != by_tab_.end()) {
+        store::Record& w = *it->second;
         if (from < w.day(wrk::DATE_TO)) from = w.day(wrk::DATE_TO);
         const DayNumber off = w.day(wrk::DATE_OFF);
         if (!off.empty() && off < to) to = off;
@@ -381,7 +405,7 @@ class Loader {
       f.set(szw::SCOUNT, int64_t{1});
     }
     f.set(szw::DATERED, o_.corrected);
-    if (ff_.put() != store::kOk) return fail(ff_.error(), ff_.error_text()), false;
+    if ((id > 0 ? ff_.put() : ff_.add()) != store::kOk) return fail(ff_.error(), ff_.error_text()), false;
     return true;
   }
 
@@ -390,10 +414,13 @@ class Loader {
   store::File& ff_ = data_file(data::SZW);
   store::File& sf_ = data_file(data::SZS);
   earnings::TariffTable tariffs_;
-  std::set<int64_t> made_, touched_;
+  std::unordered_map<int64_t, Form> forms_;   // every form the run writes, by id
+  std::vector<int64_t> loaded_;               // the ids of forms held before
+  std::vector<int64_t> made_;                 // the employee of each new form, in the order made
+  std::unordered_map<int64_t, std::vector<int64_t>> new_of_tab_;  // employee -> ids of his new forms
   std::map<std::pair<int64_t, int64_t>, std::unique_ptr<store::Record>> employees_;
-  std::map<int64_t, int64_t> form_of_;
-  std::map<int64_t, std::unique_ptr<store::Record>> pending_;  // record number -> the form as loaded  // employee -> the form his lines go into ("Да")
+  std::unordered_map<int64_t, store::Record*> by_tab_;   // the employees found, by personnel number
+  std::unordered_map<int64_t, int64_t> form_of_;  // employee -> the form his lines go into ("Да")
   Result res_;
 };
 
