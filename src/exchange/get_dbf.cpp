@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "core/text.h"
+#include "exchange/blank_record.h"
 #include "data/catalogue.h"
 #include "personnel/regnomer.h"
 #include "screen/screen.h"
@@ -130,7 +131,9 @@ Result load(store::DbfReader& table, const std::vector<dbf_bind::ListedField>& l
   store::Record& w = wf.rec();
   store::Record& a = af.rec();
   store::Work work;
-  if (work.begin({&wf, &af}) != store::kOk) {
+  // The load asks nothing: the files are held from the start, so that the
+  // numbers read below are the ones its commit writes over.
+  if (work.begin({&wf, &af}) != store::kOk || work.hold_files() != store::kOk) {
     res.ok = work.error();
     res.error = work.error_text();
     return res;
@@ -145,14 +148,10 @@ Result load(store::DbfReader& table, const std::vector<dbf_bind::ListedField>& l
     }
   if (af.set_records() == store::kOk)
     while (af.next() == store::kOk) anks.insert(a.num(ank::TAB_NUMB));
-  // Blank records copied in at each record: cheaper than clearing field by field.
-  store::Record blank_w(data::WRK), blank_a(data::ANK);
-  blank_w.clear();
-  blank_a.clear();
   int64_t counter = kFirstCounter;
   while (table.next()) {
-    w.copy_from(blank_w);
-    a.copy_from(blank_a);
+    exchange::make_blank(w);
+    exchange::make_blank(a);
     if (progress) progress(table.recno());
     if (table.deleted()) continue;
     ++res.read;

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/text.h"
+#include "exchange/blank_record.h"
 #include "data/catalogue.h"
 #include "data/pack_lines.h"
 #include "earnings/tariff.h"
@@ -164,6 +165,17 @@ class Loader {
     highest_in_file_ = 0;
     // The employees held before the run, read once: numbers and insurance
     // numbers are then looked up without a query, and kept up to date.
+    // A pack of forms asks nothing: its unit holds the files from the start,
+    // so that what is read here is what its commit writes over.
+    store::Work unit;
+    if (p_.kind == txt::kInds) {
+      if (unit.begin({&wf_, &ff_, &sf_, &lf_}) != store::kOk || unit.hold_files() != store::kOk) {
+        res_.ok = unit.error() ? unit.error() : -1;
+        res_.error = unit.error_text();
+        return res_;
+      }
+      run_unit_ = &unit;
+    }
     store::Record& w = wf_.rec();
     if (wf_.set_records() == store::kOk)
       while (wf_.next() == store::kOk) {
@@ -172,15 +184,6 @@ class Loader {
         max_tab_ = std::max(max_tab_, tab);
         if (w.num(wrk::REGNOMER) != 0) by_reg_[w.num(wrk::REGNOMER)] = {tab, w.num(wrk::OTDEL)};
       }
-    store::Work unit;
-    if (p_.kind == txt::kInds) {
-      if (unit.begin({&wf_, &ff_, &sf_, &lf_}) != store::kOk) {
-        res_.ok = unit.error() ? unit.error() : -1;
-        res_.error = unit.error_text();
-        return res_;
-      }
-      run_unit_ = &unit;
-    }
     for (std::size_t i = 0; i < p_.lines.size() && res_.ok == 0;) {
       const Pack::Line& l = p_.lines[i];
       if (progress) progress(l.number);
@@ -244,8 +247,8 @@ class Loader {
     const AnktMap& m = p_.version == 100 ? kAnkt10 : p_.version == 201 ? kAnkt201 : kAnkt2x;
     store::Record& w = wf_.rec();
     store::Record& a = af_.rec();
-    w.clear();
-    a.clear();
+    exchange::make_blank(w);
+    exchange::make_blank(a);
     int64_t tab = dept_ * 1000 + num(l, m.tab);
     const Text surname = UPPERS(ft(l, m.fio1));
     const auto say = day(l, m.say), docday = day(l, m.docday);
@@ -320,8 +323,7 @@ class Loader {
     if (!reg || *reg == 0) return list(l, field_tab, 0, surname, txt::kNoRegnomer);
 
     // Everything the document holds, read before anything is written.
-    store::Record form(data::SZW);
-    form.clear();
+    store::Record form(exchange::blank_of(data::SZW));
     const auto datedog = day(l, 11 + s);
     const auto datered = day(l, (p_.version == 201 ? 20 : 19) + k + s);
     if (!datedog || !datered) return list(l, field_tab, *reg, surname, txt::kBadDate);
@@ -373,8 +375,7 @@ class Loader {
         t1 += Kopecks{*e};
         t2 += Kopecks{*b};
       } else if (tag == txt::kStazh) {
-        store::Record r(data::SZS);
-        r.clear();
+        store::Record r(exchange::blank_of(data::SZS));
         const auto df = day(d, 3), dt = day(d, 4);
         if (!df || !dt) return list(l, field_tab, *reg, surname, txt::kBadDate);
         current_period = num(d, 2);
@@ -403,8 +404,7 @@ class Loader {
         if (p_.version >= 240) r.set(szs::KOEF, dp::parse_decimal(ft(d, 16)).value_or(0));
         periods.push_back(std::move(r));
       } else if (tag == txt::kLgot) {
-        store::Record r(data::SZL);
-        r.clear();
+        store::Record r(exchange::blank_of(data::SZL));
         r.set(szl::ORDERP, current_period);
         r.set(szl::ORDERN, num(d, 2));
         r.set(szl::UT, ft(d, 3));
@@ -433,7 +433,7 @@ class Loader {
 
     // The employee: found by number, else a new one.
     store::Record& w = wf_.rec();
-    w.clear();
+    exchange::make_blank(w);
     const auto held = by_reg_.find(*reg);
     const bool found = held != by_reg_.end();
     int64_t tab = found ? held->second.first : 0;
@@ -441,7 +441,7 @@ class Loader {
     if (!found) {
       tab = dept_ * 1000 + field_tab;
       if (tabs_.count(tab)) tab = std::max(max_tab_, highest_in_file_) + 1;
-      w.clear();
+      exchange::make_blank(w);
       w.set(wrk::TAB_NUMB, tab);
       w.set(wrk::OTDEL, dept_);
       w.set(wrk::POST, int64_t{1});
@@ -508,7 +508,7 @@ class Loader {
   int64_t highest_order(int64_t tab, int64_t year) {
     store::Record& f = ff_.rec();
     int64_t top = 0;
-    f.clear();
+    exchange::make_blank(f);
     f.set(szw::TAB_NUM, tab);
     f.set(szw::YEAR, year);
     if (ff_.set_key(szw::KEY3) != store::kOk) return 0;

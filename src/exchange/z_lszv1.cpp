@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "core/text.h"
+#include "exchange/blank_record.h"
 #include "data/catalogue.h"
 #include "data/periods.h"
 #include "earnings/tariff.h"
@@ -225,12 +226,12 @@ class Loader {
   bool read_employee(int64_t reg, int64_t tab) {
     store::Record& w = wf_.rec();
     if (reg != 0) {
-      w.clear();
+      exchange::make_blank(w);
       w.set(wrk::REGNOMER, reg);
       if (wf_.get(wrk::KEY3) == store::kOk) return true;
     }
     if (tab <= 0) return false;
-    w.clear();
+    exchange::make_blank(w);
     w.set(wrk::TAB_NUMB, tab);
     return wf_.get(wrk::KEY1) == store::kOk;
   }
@@ -238,7 +239,7 @@ class Loader {
   // The employee's form of the year and period with the lowest number.
   bool find_form(int64_t tab) {
     store::Record& f = ff_.rec();
-    f.clear();
+    exchange::make_blank(f);
     f.set(szw::TAB_NUM, tab);
     f.set(szw::YEAR, int64_t{o_.year});
     f.set(szw::KWART, int64_t{o_.period});
@@ -256,7 +257,7 @@ class Loader {
     if (auto it = new_of_tab_.find(tab); it != new_of_tab_.end())
       for (int64_t id : it->second) top = std::max(top, forms_.at(id).rec->num(szw::ORDER));
     store::Record& f = ff_.rec();
-    f.clear();
+    exchange::make_blank(f);
     f.set(szw::TAB_NUM, tab);
     f.set(szw::YEAR, int64_t{o_.year});
     if (ff_.set_key(szw::KEY3) != store::kOk) return top;
@@ -275,7 +276,7 @@ class Loader {
     const int64_t tab = w.num(wrk::TAB_NUMB);
     const int64_t order = highest_order(tab) + 1;
     store::Record& f = ff_.rec();
-    f.clear();
+    exchange::make_blank(f);
     f.set(szw::YEAR, int64_t{o_.year});
     f.set(szw::KWART, int64_t{o_.period});
     f.set(szw::TAB_NUM, tab);
@@ -377,7 +378,7 @@ class Loader {
     const int64_t tab = f.num(szw::TAB_NUM), year = f.num(szw::YEAR), order = f.num(szw::ORDER);
     const int kwart = static_cast<int>(f.num(szw::KWART));
     store::Record& s = sf_.rec();
-    s.clear();
+    exchange::make_blank(s);
     s.set(szs::TAB_NUM, tab);
     s.set(szs::YEAR, year);
     s.set(szs::ORDER, order);
@@ -386,7 +387,7 @@ class Loader {
       // An earlier period of the employee lends its other fields.
       const bool earlier = sf_.set_key(szs::KEY) == store::kOk && sf_.previous() == store::kOk &&
                            s.num(szs::TAB_NUM) == tab;
-      if (!earlier) s.clear();
+      if (!earlier) exchange::make_blank(s);
       s.set(szs::TAB_NUM, tab);
       s.set(szs::YEAR, year);
       s.set(szs::ORDER, order);
