@@ -15,10 +15,12 @@
 #include "data/catalogue.h"
 #include "data/periods.h"
 #include "earnings/tariff.h"
+#include "screen/editor.h"
 #include "screen/screen.h"
 #include "screen/window.h"
 #include "shell/dialogs.h"
 #include "shell/globals.h"
+#include "shell/inc_src.h"
 #include "shell/paths.h"
 #include "shell/procedures.h"
 #include "shell/settings.h"
@@ -469,6 +471,36 @@ inline constexpr std::string_view kDefaultCategory = "НР"_cp;
 }  // namespace szv_text
 
 constexpr int kFieldCol = 45;
+constexpr int kFileView = 40;  // the columns of the file name's field
+
+// A text edited in a field narrower than it: the field shows `view` columns
+// of it and follows the cursor.  The keys are those of every entry; Esc and
+// 279 leave the text as it was, any other key that is not an editing key
+// keeps what was typed.  Returns the key that ended the entry.
+key::Code enter_scrolled(Screen& s, int row, int col, int view, Text& value) {
+  const int width = static_cast<int>(value.size());
+  FieldEditor ed;
+  ed.start(Picture::text(width), value, width, 0);
+  int first = 0;
+  for (;;) {
+    const int pos = ed.pos() < width ? ed.pos() : width - 1;
+    if (pos < first) first = pos;
+    else if (pos >= first + view) first = pos - view + 1;
+    s.show(row, col, ed.text().substr(static_cast<std::size_t>(first), static_cast<std::size_t>(view)));
+    s.set_cursor(row, col + pos - first);
+    const key::Code k = s.wait_key();
+    const FieldEditor::Result r = ed.key(k);
+    if (r == FieldEditor::Result::Done) continue;
+    if (r == FieldEditor::Result::Refused) {
+      s.beep();
+      continue;
+    }
+    if (k != key::Esc && k != key::Interrupt) value = ed.text();
+    s.show(row, col, value.substr(0, static_cast<std::size_t>(view)));
+    s.hide_cursor();
+    return k;
+  }
+}
 
 std::optional<std::string> read_whole(const std::string& native) {
   std::ifstream in(native, std::ios::binary);
@@ -577,14 +609,14 @@ void LOAD_SZV() {
     s.show(5, 61, Picture::number(1, Picture::kBlankIfZero), Value::of_number(period));
     s.show(7, kFieldCol, cat);
     s.show(9, kFieldCol, date::format(corrected));
-    s.show(12, 10, shown);
+    s.show(12, 10, shown.substr(0, kFileView));
     key::Code k;
     switch (at) {
       case 0: k = s.enter(5, 40, Picture::number(4), bind(year)); break;
       case 1: k = s.enter(5, 61, Picture::number(1, Picture::kBlankIfZero), bind(period)); break;
       case 2: k = s.enter(7, kFieldCol, Picture::text(4), bind(cat, 4)); break;
       case 3: k = s.enter(9, kFieldCol, Picture::date(), bind_date(corrected)); break;
-      default: k = s.enter(12, 10, Picture::text(60), bind(shown, 60)); break;
+      default: k = enter_scrolled(s, 12, 10, kFileView, shown); break;
     }
     if (k == key::Esc || k == key::Interrupt) break;
     if (at == 1 && period > 9) {
@@ -597,6 +629,16 @@ void LOAD_SZV() {
       continue;
     }
     if (at == 2 && k == key::F(2)) {
+      // The list opens on the category's row valid today.
+      store::Record& c = data_file(data::CLZ).rec();
+      const Text wanted = UPPERS(rtrim(cat));
+      const earnings::Tariff* t = tariffs.find(wanted, today(), earnings::Kopecks{});
+      if (t && UPPERS(t->category) != wanted) t = nullptr;
+      c.clear();
+      c.set(data::clz::CLASS, int64_t{24});
+      c.set(data::clz::SHNAME, t ? t->category : wanted);
+      c.set(data::clz::DATE_RED, t ? t->from : today());
+      if (t) c.set(data::clz::GRAN, t->bound.value() / 100);
       G_EDITMODE = 4;
       procedures().CLASS(24, 1);
       if (G_EDITMODE == 0) cat = fixed(data_file(data::CLZ).rec().text(data::clz::SHNAME), 4);
