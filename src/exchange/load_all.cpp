@@ -60,6 +60,8 @@ inline constexpr std::string_view kAnkThere = "анкета уже есть"_cp;
 inline constexpr std::string_view kTaken = "дублирование страх.номера"_cp;
 inline constexpr std::string_view kWriteFailed = "ошибка записи: "_cp;
 inline constexpr std::string_view kTitle = "Список не загруженных документов пачки"_cp;
+inline constexpr std::string_view kStopped = "Загрузка остановлена клавишей Esc перед строкой "_cp;
+inline constexpr std::string_view kStoppedRest = ": строки с нее и дальше не загружены"_cp;
 }  // namespace txt
 
 constexpr std::size_t kMaxFields = 30, kMaxField = 80;
@@ -186,6 +188,12 @@ class Loader {
       }
     for (std::size_t i = 0; i < p_.lines.size() && res_.ok == 0;) {
       const Pack::Line& l = p_.lines[i];
+      // An older questionnaire file may be stopped between its lines; each
+      // questionnaire before is written whole in a unit of its own.
+      if (p_.old_questionnaires && i > 0 && q_.stop && q_.stop()) {
+        res_.stopped_at = l.number;
+        break;
+      }
       if (progress) progress(l.number);
       const Text tag = f(l, 1);
       if (p_.kind == txt::kAnkt && tag == txt::kAnkt) {
@@ -540,12 +548,16 @@ Result load(const Pack& p, int64_t department, const Questions& q, const std::fu
   return Loader(p, department, q).run(progress);
 }
 
-std::vector<Text> report_lines(const std::vector<Refusal>& refused) {
+std::vector<Text> report_lines(const std::vector<Refusal>& refused, int stopped_at) {
   std::vector<Text> out = {Text(txt::kTitle), Text(70, '-')};
   for (const Refusal& r : refused) {
     const Text line = fixed(std::to_string(r.line), 7) + fixed(r.kind, 5) + fixed(std::to_string(r.tab), 9) +
                       fixed(std::to_string(r.regnomer), 12) + fixed(r.surname, 25) + r.reason;
     out.push_back(Text(rtrim(line)));
+  }
+  if (stopped_at > 0) {
+    out.push_back(Text(70, '-'));
+    out.push_back(Text(txt::kStopped) + std::to_string(stopped_at) + Text(txt::kStoppedRest));
   }
   return out;
 }
@@ -670,6 +682,12 @@ void LOAD_ALL() {
     }
     load_all::Questions q;
     q.renumber = ask_renumber;
+    q.stop = [&scr] {
+      const auto k = scr.key_waiting();
+      if (!k || *k != key::Esc) return false;
+      scr.wait_key();
+      return true;
+    };
     int64_t last_draw = -1000;
     auto progress = [&](int line) {
       const int64_t now = scr.now_ms();
@@ -684,9 +702,10 @@ void LOAD_ALL() {
       STOP(Text(ld_text::kNotLoaded) + res.error);
       return;
     }
-    if (!res.refused.empty()) {
+    if (!res.refused.empty() || res.stopped_at > 0) {
       const Text report = G_BASEDIR + Text("\\report\\ld_pack.txt"_cp);
-      if (int err = write_lines(report, load_all::report_lines(res.refused))) STOP(dos::error_text(err));
+      if (int err = write_lines(report, load_all::report_lines(res.refused, res.stopped_at)))
+        STOP(dos::error_text(err));
       else procedures().SHOWFILE(report);
     }
     return;
