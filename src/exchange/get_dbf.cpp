@@ -260,7 +260,7 @@ Result load(store::DbfReader& table, const std::vector<dbf_bind::ListedField>& l
   if (!table.error().empty() && table.recno() < table.count()) {
     work.cancel();
     res.ok = -1;
-    res.error = table.error();
+    res.error = Text(table.fault());
     return res;
   }
   if (work.commit() != store::kOk) {
@@ -316,7 +316,8 @@ void GET_DBF(int mode) {
     return;
   }
   if (!table.open(native.path)) {
-    WARNIN(Text("Файл не загружен: "_cp) + table.error());
+    // The fault without the path: the box shows one line of 60 characters.
+    WARNIN(Text("Файл не загружен: "_cp) + Text(table.fault()));
     return;
   }
   std::vector<dbf_bind::ListedField> list = dbf_bind::field_list(table);

@@ -668,7 +668,8 @@ void LOAD_SZV() {
   if (kind == "DBF") {
     store::DbfReader table;
     if (!native.ok() || !table.open(native.path)) {
-      WARNIN(Text(szv_text::kNotLoaded) + (native.ok() ? table.error() : dos::error_text(native.dos_error)));
+      // The fault without the path: the box shows one line of 60 characters.
+      WARNIN(Text(szv_text::kNotLoaded) + (native.ok() ? Text(table.fault()) : dos::error_text(native.dos_error)));
       w.close();
       return;
     }

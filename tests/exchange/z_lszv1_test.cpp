@@ -387,7 +387,7 @@ TEST_F(LoadSzv, BrokenInputIsNotLoadedAndChangesNothing) {
     int row;
     const char* shown;
   } cases[] = {{text, 10, "Файл не загружен: незакрытая кавычка в строке 2"},
-               {table, 10, "Файл не загружен: "},
+               {table, 10, "Файл не загружен: длина заголовка 771 больше длины файла"},
                {other, 24, "Файл должен иметь расширение TXT или DBF"}};
   for (const Case& c : cases) {
     procedures().DIRECT = [&](const Text&, const Text&) { return Text(c.file); };
