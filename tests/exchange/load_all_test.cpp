@@ -233,6 +233,22 @@ TEST_F(LoadAll, HeaderAndSplitFaultsRefuseTheWholeFile) {
     EXPECT_EQ(not_pack, c.not_pack) << c.text;
     EXPECT_EQ(u8(fault), c.fault);
   }
+  // On the screen the warning names the fault, and nothing is written.
+  const std::string path = dir.path() + "/broken.txt";
+  procedures().DIRECT = [&](const Text&, const Text&) { return Text(path); };
+  for (const Case& c : cases) {
+    if (c.not_pack) continue;  // a file that is not a pack gets its own question
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << cp(c.text);
+    shots.clear();
+    con.push(screen::ScriptScreen{});
+    con.key(key::Enter);
+    LOAD_ALL();
+    ASSERT_EQ(shots.size(), 1u) << c.fault;
+    EXPECT_NE(cells(shots[0], 10, 1, 80).find(std::string("Файл не загружен: ") + c.fault), std::string::npos)
+        << cells(shots[0], 10, 1, 80);
+    EXPECT_EQ(records(data::WRK), 0);
+    EXPECT_EQ(records(data::SZW), 0);
+  }
   // The older questionnaire files are known by their name, case-blind.
   Text fault;
   auto old = load_all::read(cp("АНКТ,5,01/02/2003,\"Иванов\"\r\n"), "/mnt/a/012ttl.txt", &fault);
