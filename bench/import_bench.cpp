@@ -2,11 +2,17 @@
 // updates with the same indexes in one transaction in the same run:
 //   - employees from a dBASE table: 100,000 records (the table is written
 //     here, dBASE III, one record per employee);
-//   - earnings from a text file: 240,000 lines (20,000 employees x 12 months)
-//     into new forms, and the first work period of each;
+//   - earnings from a text file and from a dBASE table: 240,000 lines
+//     (20,000 employees x 12 months) into new forms, and the first work
+//     period of each (the forms are emptied between the two);
 //   - insurance numbers: 50,000 records, each found by its document;
 //   - a pack of 20,000 individual-information documents (three months and a
 //     work period each) for new employees.
+// The bare side of the employees, the numbers and the pack writes the very
+// records the import wrote (read back from the store, untimed) into tables
+// with a column per field and the layouts' keys (bench/bare_table.h); the
+// keys the store builds only on demand (INDEX keys) are left off where the
+// import adds records.  The time of each import includes reading its input.
 // Argument 1 divides the sizes (for a quick look).  A plain clock loop.
 #include <sqlite3.h>
 #include <unistd.h>
@@ -16,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +44,8 @@
 #include "shell/startup.h"
 #include "store/dbf.h"
 
+#include "bare_table.h"
+
 namespace fs = std::filesystem;
 using namespace tq;
 using Clock = std::chrono::steady_clock;
@@ -53,14 +62,19 @@ void exec(sqlite3* db, const char* sql) {
   }
 }
 
-// A dBASE III table of employees: FAM C(20), IM C(15), OT C(15), TAB N(7,0), BDAY D.
-void write_staff(const std::string& path, int n) {
-  struct F {
-    const char* name;
-    char type;
-    int len;
-  } fields[] = {{"FAM", 'C', 20}, {"IM", 'C', 15}, {"OT", 'C', 15}, {"TAB", 'N', 7}, {"BDAY", 'D', 8}};
-  const int nf = 5, rec_len = 1 + 20 + 15 + 15 + 7 + 8, head_len = 32 + 32 * nf + 1;
+struct DbfField {
+  const char* name;
+  char type;
+  int len, dec;
+};
+
+// A dBASE III table of n records; `row` writes record i (from 1) without its
+// deletion mark, as many bytes as the fields take.
+void write_dbf(const std::string& path, const std::vector<DbfField>& fields, int n,
+               const std::function<std::string(int)>& row) {
+  int rec_len = 1;
+  for (const DbfField& f : fields) rec_len += f.len;
+  const int head_len = 32 + 32 * static_cast<int>(fields.size()) + 1;
   std::string h(32, '\0');
   h[0] = 0x03;
   h[1] = 103, h[2] = 1, h[3] = 1;
@@ -68,58 +82,134 @@ void write_staff(const std::string& path, int n) {
   h[8] = static_cast<char>(head_len & 0xFF), h[9] = static_cast<char>(head_len >> 8);
   h[10] = static_cast<char>(rec_len & 0xFF), h[11] = static_cast<char>(rec_len >> 8);
   h[29] = 0x26;
-  for (const F& f : fields) {
+  for (const DbfField& f : fields) {
     std::string d(32, '\0');
     d.replace(0, std::string(f.name).size(), f.name);
     d[11] = f.type;
     d[16] = static_cast<char>(f.len);
+    d[17] = static_cast<char>(f.dec);
     h += d;
   }
   h += '\x0D';
   std::ofstream out(path, std::ios::binary);
   out << h;
-  char buf[128];
   for (int i = 1; i <= n; ++i) {
-    std::snprintf(buf, sizeof buf, " %-20s%-15s%-15s%7d%04d%02d%02d", ("FAM" + std::to_string(i)).c_str(), "IVAN",
-                  "IVANOVICH", i, 1950 + i % 40, 1 + i % 12, 1 + i % 28);
-    out.write(buf, rec_len);
+    std::string r = " " + row(i);
+    r.resize(static_cast<std::size_t>(rec_len), ' ');
+    out << r;
   }
   out << '\x1A';
 }
 
-double bare_employees(const std::string& db_path, int n) {
-  fs::remove(db_path);
+// Employees: FAM C(20), IM C(15), OT C(15), TAB N(7,0), BDAY D.
+void write_staff(const std::string& path, int n) {
+  write_dbf(path, {{"FAM", 'C', 20, 0}, {"IM", 'C', 15, 0}, {"OT", 'C', 15, 0}, {"TAB", 'N', 7, 0}, {"BDAY", 'D', 8, 0}},
+            n, [](int i) {
+              char buf[128];
+              std::snprintf(buf, sizeof buf, "%-20s%-15s%-15s%7d%04d%02d%02d", ("FAM" + std::to_string(i)).c_str(),
+                            "IVAN", "IVANOVICH", i, 1950 + i % 40, 1 + i % 12, 1 + i % 28);
+              return std::string(buf);
+            });
+}
+
+// Earnings, a record per employee and month as the text file's lines:
+// REG C(14), TAB N(8), GOD N(4), MES N(2), SUMMA N(12,2), BOL N(12,2),
+// KAT C(4), NACH N(12,2).
+void write_earnings(const std::string& path, int employees) {
+  write_dbf(path,
+            {{"REG", 'C', 14, 0}, {"TAB", 'N', 8, 0}, {"GOD", 'N', 4, 0}, {"MES", 'N', 2, 0}, {"SUMMA", 'N', 12, 2},
+             {"BOL", 'N', 12, 2}, {"KAT", 'C', 4, 0}, {"NACH", 'N', 12, 2}},
+            12 * employees, [employees](int k) {
+              const int m = (k - 1) / employees + 1, i = (k - 1) % employees + 1;
+              char buf[128];
+              std::snprintf(buf, sizeof buf, "%-14s%8d%4d%2d%12s%12s%-4s%12s", "", i, 2002, m, "10000.00", "0.00", "",
+                            "0.00");
+              return std::string(buf);
+            });
+}
+
+// The records of a data file in record-number order, read back from the store.
+std::vector<store::Record> records_of(const store::Layout& l) {
+  std::vector<store::Record> out;
+  store::File& f = data_file(l);
+  if (f.set_records() == store::kOk)
+    while (f.next() == store::kOk) out.push_back(f.rec());
+  return out;
+}
+
+// A bare database as the store keeps one: a SQLite file per data file, the
+// others attached to the first.  `built_keys` false leaves off the keys the
+// store builds only on demand.
+struct Bare {
   sqlite3* db = nullptr;
-  sqlite3_open(db_path.c_str(), &db);
-  exec(db, "CREATE TABLE wrk(otdel INT, tab INT, post INT, reg INT, fio1 TEXT, fio2 TEXT, fio3 TEXT, bday TEXT, saydoc INT);"
-           "CREATE UNIQUE INDEX w1 ON wrk(tab); CREATE UNIQUE INDEX w2 ON wrk(otdel, tab);"
-           "CREATE UNIQUE INDEX w3 ON wrk(reg) WHERE reg <> 0; CREATE INDEX w5 ON wrk(fio1);"
-           "CREATE TABLE ank(tab INT, tbday TEXT, seria TEXT, docnomer TEXT); CREATE UNIQUE INDEX a1 ON ank(tab);");
-  const auto t0 = Clock::now();
-  exec(db, "BEGIN");
-  sqlite3_stmt *w = nullptr, *a = nullptr, *q = nullptr;
-  sqlite3_prepare_v2(db, "INSERT INTO wrk VALUES(800,?,1,0,?,'IVAN','IVANOVICH','01/01/1970',0)", -1, &w, nullptr);
-  sqlite3_prepare_v2(db, "INSERT INTO ank VALUES(?,'STANDARD','','')", -1, &a, nullptr);
-  sqlite3_prepare_v2(db, "SELECT 1 FROM wrk WHERE tab = ?", -1, &q, nullptr);
-  for (int i = 1; i <= n; ++i) {
-    sqlite3_bind_int(q, 1, i);
-    sqlite3_step(q);
-    sqlite3_reset(q);
-    const std::string fam = "FAM" + std::to_string(i);
-    sqlite3_bind_int(w, 1, i);
-    sqlite3_bind_text(w, 2, fam.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(w);
-    sqlite3_reset(w);
-    sqlite3_bind_int(a, 1, i);
-    sqlite3_step(a);
-    sqlite3_reset(a);
+  Bare(const std::string& dir, const std::string& name, const std::vector<bench::BareTable*>& tables, bool built_keys) {
+    const std::string main_path = dir + "/" + name + "_main.db";
+    fs::remove(main_path);
+    if (sqlite3_open(main_path.c_str(), &db) != SQLITE_OK) std::exit(1);
+    for (bench::BareTable* t : tables) {
+      if (t->schema != "main") {
+        const std::string path = dir + "/" + name + "_" + t->schema + ".db";
+        fs::remove(path);
+        bench::exec(db, "ATTACH DATABASE '" + path + "' AS " + t->schema);
+      }
+      bench::exec(db, t->create_sql());
+      int k = 0;
+      for (const store::Key& key : t->layout->keys) {
+        if (key.index() && !built_keys) bench::exec(db, "DROP INDEX " + t->schema + ".k" + std::to_string(k));
+        ++k;
+      }
+    }
   }
-  exec(db, "COMMIT");
+  ~Bare() { sqlite3_close(db); }
+  Bare(const Bare&) = delete;
+  Bare& operator=(const Bare&) = delete;
+
+  // The records into a table in one transaction (the base a run starts on).
+  void fill(const bench::BareTable& t, std::vector<store::Record>& recs) {
+    bench::exec(db, "BEGIN");
+    sqlite3_stmt* st = bench::prepare(db, t.insert_sql());
+    for (store::Record& r : recs) insert(st, t, r);
+    sqlite3_finalize(st);
+    bench::exec(db, "COMMIT");
+  }
+  void insert(sqlite3_stmt* st, const bench::BareTable& t, store::Record& r) {
+    t.bind(st, r, scratch_);
+    if (sqlite3_step(st) != SQLITE_DONE) {
+      std::fprintf(stderr, "bare insert: %s\n", sqlite3_errmsg(db));
+      std::exit(1);
+    }
+    sqlite3_reset(st);
+  }
+  // Steps a query once: whether it gave a row (its columns stay readable
+  // until the next reset, which the next call does).
+  static bool row(sqlite3_stmt* st) {
+    sqlite3_reset(st);
+    return sqlite3_step(st) == SQLITE_ROW;
+  }
+
+ private:
+  std::vector<std::string> scratch_;
+};
+
+// The employees and questionnaires the import wrote, each record after a
+// look-up of its personnel number.
+double bare_employees(const std::string& dir, std::vector<store::Record>& wrk, std::vector<store::Record>& ank) {
+  bench::BareTable tw{data::WRK, "wrk"}, ta{data::ANK, "ank"};
+  Bare b(dir, "staff", {&tw, &ta}, false);
+  sqlite3_stmt* q = bench::prepare(b.db, "SELECT 1 FROM wrk.t WHERE \"TAB_NUMB\" = ?");
+  sqlite3_stmt* iw = bench::prepare(b.db, tw.insert_sql());
+  sqlite3_stmt* ia = bench::prepare(b.db, ta.insert_sql());
+  const auto t0 = Clock::now();
+  exec(b.db, "BEGIN");
+  for (std::size_t i = 0; i < wrk.size(); ++i) {
+    sqlite3_bind_int64(q, 1, wrk[i].num(data::wrk::TAB_NUMB));
+    Bare::row(q);
+    b.insert(iw, tw, wrk[i]);
+    b.insert(ia, ta, ank[i]);
+  }
+  exec(b.db, "COMMIT");
   const double t = ms_since(t0);
-  sqlite3_finalize(w);
-  sqlite3_finalize(a);
-  sqlite3_finalize(q);
-  sqlite3_close(db);
+  for (sqlite3_stmt* st : {q, iw, ia}) sqlite3_finalize(st);
   return t;
 }
 
@@ -177,98 +267,84 @@ double bare_earnings(const std::string& db_path, int employees) {
   return t;
 }
 
-double bare_pack(const std::string& db_path, int docs) {
-  fs::remove(db_path);
-  sqlite3* db = nullptr;
-  sqlite3_open(db_path.c_str(), &db);
-  exec(db, "CREATE TABLE wrk(otdel INT, tab INT, reg INT, fio1 TEXT, fio2 TEXT, fio3 TEXT);"
-           "CREATE UNIQUE INDEX w1 ON wrk(tab); CREATE UNIQUE INDEX w2 ON wrk(otdel, tab);"
-           "CREATE UNIQUE INDEX w3 ON wrk(reg) WHERE reg <> 0; CREATE INDEX w5 ON wrk(fio1);"
-           "CREATE TABLE szw(year INT, kwart INT, otdel INT, tab INT, ord INT, tprd TEXT, tpf TEXT, datedog INT, m TEXT);"
-           "CREATE UNIQUE INDEX s2 ON szw(year, kwart, otdel, tab, ord); CREATE UNIQUE INDEX s3 ON szw(tab, year, kwart, ord);"
-           "CREATE INDEX s4 ON szw(year, tab); CREATE UNIQUE INDEX s5 ON szw(year, kwart, tprd, otdel, tab, tpf, datedog);"
-           "CREATE TABLE szs(tab INT, year INT, ord INT, ordp INT, d1 INT, d2 INT); CREATE UNIQUE INDEX p1 ON szs(tab, year, ord, ordp);");
+// The pack's new employees with their forms and work periods, as the import
+// wrote them, on the base the import started from; each document after a
+// look-up of its insurance number and of its form's unique key.
+double bare_pack(const std::string& dir, std::vector<store::Record>& base_wrk, std::vector<store::Record>& base_szw,
+                 std::vector<store::Record>& base_szs, std::vector<store::Record>& wrk,
+                 std::vector<store::Record>& szw, std::vector<store::Record>& szs) {
+  bench::BareTable tw{data::WRK, "wrk"}, tf{data::SZW, "main"}, ts{data::SZS, "szs"};
+  Bare b(dir, "pack", {&tw, &tf, &ts}, false);
+  b.fill(tw, base_wrk);
+  b.fill(tf, base_szw);
+  b.fill(ts, base_szs);
+  sqlite3_stmt* fe = bench::prepare(b.db, "SELECT \"TAB_NUMB\" FROM wrk.t WHERE \"REGNOMER\" = ? AND NOT (\"REGNOMER\" = 0)");
+  sqlite3_stmt* f5 = bench::prepare(b.db,
+                                    "SELECT 1 FROM main.t WHERE \"YEAR\" = ? AND \"KWART\" = ? AND \"TPRD\" = ? AND "
+                                    "\"OTDEL\" = ? AND \"TAB_NUM\" = ? AND \"TPF\" = ? AND \"DATEDOG\" = ?");
+  sqlite3_stmt* iw = bench::prepare(b.db, tw.insert_sql());
+  sqlite3_stmt* is = bench::prepare(b.db, tf.insert_sql());
+  sqlite3_stmt* ip = bench::prepare(b.db, ts.insert_sql());
+  std::size_t p = 0;
   const auto t0 = Clock::now();
-  exec(db, "BEGIN");
-  sqlite3_stmt *fe = nullptr, *ie = nullptr, *fs5 = nullptr, *is = nullptr, *ip = nullptr;
-  sqlite3_prepare_v2(db, "SELECT tab FROM wrk WHERE reg = ? AND reg <> 0", -1, &fe, nullptr);
-  sqlite3_prepare_v2(db, "INSERT INTO wrk VALUES(7,?,?,'FAM','IM','OT')", -1, &ie, nullptr);
-  sqlite3_prepare_v2(db, "SELECT 1 FROM szw WHERE year = 2002 AND kwart = 3 AND tprd = 'NR' AND otdel = 7 AND tab = ? AND tpf = 'ISXD' AND datedog = 0", -1, &fs5, nullptr);
-  sqlite3_prepare_v2(db, "INSERT INTO szw VALUES(2002,3,7,?,1,'NR','ISXD',0,?)", -1, &is, nullptr);
-  sqlite3_prepare_v2(db, "INSERT INTO szs VALUES(?,2002,1,1,0,0)", -1, &ip, nullptr);
-  const std::string months(300, 'm');
-  for (int i = 1; i <= docs; ++i) {
-    const sqlite3_int64 reg = 20000000000LL + i;
-    sqlite3_bind_int64(fe, 1, reg);
-    sqlite3_step(fe);
-    sqlite3_reset(fe);
-    sqlite3_bind_int(ie, 1, 7000 + i);
-    sqlite3_bind_int64(ie, 2, reg);
-    sqlite3_step(ie);
-    sqlite3_reset(ie);
-    sqlite3_bind_int(fs5, 1, 7000 + i);
-    sqlite3_step(fs5);
-    sqlite3_reset(fs5);
-    sqlite3_bind_int(is, 1, 7000 + i);
-    sqlite3_bind_text(is, 2, months.c_str(), -1, SQLITE_STATIC);
-    sqlite3_step(is);
-    sqlite3_reset(is);
-    sqlite3_bind_int(ip, 1, 7000 + i);
-    sqlite3_step(ip);
-    sqlite3_reset(ip);
+  exec(b.db, "BEGIN");
+  for (std::size_t i = 0; i < wrk.size(); ++i) {
+    namespace szw_f = data::szw;
+    sqlite3_bind_int64(fe, 1, wrk[i].num(data::wrk::REGNOMER));
+    Bare::row(fe);
+    b.insert(iw, tw, wrk[i]);
+    store::Record& f = szw[i];
+    sqlite3_bind_int64(f5, 1, f.num(szw_f::YEAR));
+    sqlite3_bind_int64(f5, 2, f.num(szw_f::KWART));
+    bench::bind_text(f5, 3, rtrim(f.text(szw_f::TPRD)));
+    sqlite3_bind_int64(f5, 4, f.num(szw_f::OTDEL));
+    sqlite3_bind_int64(f5, 5, f.num(szw_f::TAB_NUM));
+    bench::bind_text(f5, 6, rtrim(f.text(szw_f::TPF)));
+    sqlite3_bind_int64(f5, 7, f.num(szw_f::DATEDOG));
+    Bare::row(f5);
+    b.insert(is, tf, f);
+    for (; p < szs.size() && szs[p].num(data::szs::TAB_NUM) == f.num(szw_f::TAB_NUM); ++p) b.insert(ip, ts, szs[p]);
   }
-  exec(db, "COMMIT");
+  exec(b.db, "COMMIT");
   const double t = ms_since(t0);
-  for (sqlite3_stmt* st : {fe, ie, fs5, is, ip}) sqlite3_finalize(st);
-  sqlite3_close(db);
+  for (sqlite3_stmt* st : {fe, f5, iw, is, ip}) sqlite3_finalize(st);
   return t;
 }
 
-double bare_numbers(const std::string& db_path, int n) {
-  fs::remove(db_path);
-  sqlite3* db = nullptr;
-  sqlite3_open(db_path.c_str(), &db);
-  exec(db, "CREATE TABLE wrk(otdel INT, tab INT, reg INT, fio1 TEXT);"
-           "CREATE UNIQUE INDEX w1 ON wrk(tab); CREATE UNIQUE INDEX w2 ON wrk(otdel, tab);"
-           "CREATE UNIQUE INDEX w3 ON wrk(reg) WHERE reg <> 0; CREATE INDEX w5 ON wrk(fio1);"
-           "CREATE TABLE ank(tab INT, seria TEXT, docnomer TEXT, docday INT); CREATE UNIQUE INDEX a1 ON ank(tab);"
-           "CREATE INDEX a2 ON ank(seria, docnomer, docday);");
-  exec(db, "BEGIN");
-  for (int i = 1; i <= n; ++i) {
-    exec(db, ("INSERT INTO wrk VALUES(1," + std::to_string(i) + ",0,'FAM')").c_str());
-    exec(db, ("INSERT INTO ank VALUES(" + std::to_string(i) + ",'IV','" + std::to_string(100000 + i) + "',1)").c_str());
-  }
-  exec(db, "COMMIT");
+// The numbers given on the base the import started from: for each record a
+// look-up of the number, of the questionnaire by its document and of its
+// employee, and the number written into him.
+double bare_numbers(const std::string& dir, std::vector<store::Record>& base_wrk, std::vector<store::Record>& base_ank,
+                    int n, int64_t docday) {
+  bench::BareTable tw{data::WRK, "wrk"}, ta{data::ANK, "ank"};
+  Bare b(dir, "numbers", {&tw, &ta}, true);
+  b.fill(tw, base_wrk);
+  b.fill(ta, base_ank);
+  sqlite3_stmt* fr = bench::prepare(b.db, "SELECT 1 FROM wrk.t WHERE \"REGNOMER\" = ? AND NOT (\"REGNOMER\" = 0)");
+  sqlite3_stmt* fa = bench::prepare(
+      b.db, "SELECT \"TAB_NUMB\" FROM ank.t WHERE \"SERIA\" = 'IV' AND \"DOCNOMER\" = ? AND \"DOCDAY\" = ?");
+  sqlite3_stmt* fw = bench::prepare(b.db, "SELECT id FROM wrk.t WHERE \"TAB_NUMB\" = ?");
+  sqlite3_stmt* up = bench::prepare(b.db, "UPDATE wrk.t SET \"REGNOMER\" = ? WHERE id = ?");
   const auto t0 = Clock::now();
-  exec(db, "BEGIN");
-  sqlite3_stmt *fr = nullptr, *fa = nullptr, *fw = nullptr, *up = nullptr;
-  sqlite3_prepare_v2(db, "SELECT 1 FROM wrk WHERE reg = ? AND reg <> 0", -1, &fr, nullptr);
-  sqlite3_prepare_v2(db, "SELECT tab FROM ank WHERE seria = 'IV' AND docnomer = ? AND docday = 1", -1, &fa, nullptr);
-  sqlite3_prepare_v2(db, "SELECT rowid FROM wrk WHERE tab = ?", -1, &fw, nullptr);
-  sqlite3_prepare_v2(db, "UPDATE wrk SET reg = ? WHERE rowid = ?", -1, &up, nullptr);
+  exec(b.db, "BEGIN");
   for (int i = 1; i <= n; ++i) {
-    const sqlite3_int64 reg = 30000000000LL + i;
+    const int64_t proper = 300000000 + i;
+    const int64_t reg = proper * 100 + personnel::check_digits(proper);
     sqlite3_bind_int64(fr, 1, reg);
-    sqlite3_step(fr);
-    sqlite3_reset(fr);
+    Bare::row(fr);
     const std::string doc = std::to_string(100000 + i);
     sqlite3_bind_text(fa, 1, doc.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(fa);
-    const int tab = sqlite3_column_int(fa, 0);
-    sqlite3_reset(fa);
-    sqlite3_bind_int(fw, 1, tab);
-    sqlite3_step(fw);
-    const sqlite3_int64 row = sqlite3_column_int64(fw, 0);
-    sqlite3_reset(fw);
+    sqlite3_bind_int64(fa, 2, docday);
+    if (!Bare::row(fa)) continue;
+    sqlite3_bind_int64(fw, 1, sqlite3_column_int64(fa, 0));
+    if (!Bare::row(fw)) continue;
     sqlite3_bind_int64(up, 1, reg);
-    sqlite3_bind_int64(up, 2, row);
-    sqlite3_step(up);
-    sqlite3_reset(up);
+    sqlite3_bind_int64(up, 2, sqlite3_column_int64(fw, 0));
+    Bare::row(up);
   }
-  exec(db, "COMMIT");
+  exec(b.db, "COMMIT");
   const double t = ms_since(t0);
   for (sqlite3_stmt* st : {fr, fa, fw, up}) sqlite3_finalize(st);
-  sqlite3_close(db);
   return t;
 }
 
@@ -288,19 +364,25 @@ int main(int argc, char** argv) {
   const int div = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
   const fs::path start = fs::temp_directory_path() / ("tq_import_bench_" + std::to_string(::getpid()));
   fs::create_directories(start / "zarplata");
-  dos::set_start_dir(start.string());
+  const std::string dir = start.string();
+  dos::set_start_dir(dir);
   screen::HeadlessConsole con;
   screen::Screen scr(con);
   G_BASEDIR = Text("\\zarplata"_cp);
   build_file_names();
   open_all();
   LOAD_CLASS();
+  auto report = [](const char* what, double ours, double bare) {
+    std::printf("%s: tq %.0f ms, bare SQLite %.0f ms: %.0f %% of bare throughput\n", what, ours, bare,
+                100.0 * bare / ours);
+  };
 
   // --- employees from a dBASE table -------------------------------------------
   const int staff = 100000 / div;
-  const std::string table = (start / "staff.dbf").string();
+  const std::string table = dir + "/staff.dbf";
   write_staff(table, staff);
   {
+    const auto t0 = Clock::now();
     store::DbfReader t;
     if (!t.open(table)) {
       std::fprintf(stderr, "%s\n", t.error().c_str());
@@ -310,33 +392,57 @@ int main(int argc, char** argv) {
     std::vector<dbf_bind::Binding> b(get_dbf::kRows);
     b[6].field = 1, b[7].field = 2, b[8].field = 3, b[1].field = 4, b[10].field = 5;
     dbf_bind::apply(list, b);
-    const auto t0 = Clock::now();
     const get_dbf::Result r = get_dbf::load(t, list, DayNumber{}, [&](uint32_t) {});
     const double ours = ms_since(t0);
-    const double bare = bare_employees((start / "bare1.db").string(), staff);
-    std::printf("GET_DBF %d records (%lld added): tq %.0f ms, bare SQLite %.0f ms: %.0f %% of bare throughput\n", staff,
-                static_cast<long long>(r.added), ours, bare, 100.0 * bare / ours);
+    std::vector<store::Record> wrk = records_of(data::WRK), ank = records_of(data::ANK);
+    const double bare = bare_employees(dir, wrk, ank);
+    const std::string what = "GET_DBF " + std::to_string(staff) + " records (" + std::to_string(r.added) + " added)";
+    report(what.c_str(), ours, bare);
   }
 
-  // --- earnings from a text file ----------------------------------------------
+  // --- earnings from a text file and from a dBASE table -----------------------
   const int employees = 20000 / div;
+  lszv::Options o;
+  o.year = 2002;
+  o.category = "НР"_cp;
+  o.into_existing = true;
   {
     std::string text;
     for (int m = 1; m <= 12; ++m)
       for (int i = 1; i <= employees; ++i)
         text += std::to_string(i) + ",2002," + std::to_string(m) + ",10000.00,0,,,\r\n";
+    const auto t0 = Clock::now();
     Text fault;
     const auto lines = lszv::read_text(text, &fault);
-    lszv::Options o;
-    o.year = 2002;
-    o.category = "НР"_cp;
-    o.into_existing = true;
-    const auto t0 = Clock::now();
     const lszv::Result r = lszv::load(*lines, o);
     const double ours = ms_since(t0);
-    const double bare = bare_earnings((start / "bare2.db").string(), employees);
-    std::printf("LOAD_SZV %zu lines (%d forms): tq %.0f ms, bare SQLite %.0f ms: %.0f %% of bare throughput\n",
-                lines->size(), r.forms_made, ours, bare, 100.0 * bare / ours);
+    const double bare = bare_earnings(dir + "/bare2.db", employees);
+    const std::string what = "LOAD_SZV text " + std::to_string(lines->size()) + " lines (" +
+                             std::to_string(r.forms_made) + " forms)";
+    report(what.c_str(), ours, bare);
+  }
+  {
+    data_file(data::SZW).empty();
+    data_file(data::SZS).empty();
+    const std::string path = dir + "/earn.dbf";
+    write_earnings(path, employees);
+    const auto t0 = Clock::now();
+    store::DbfReader t;
+    if (!t.open(path)) {
+      std::fprintf(stderr, "%s\n", t.error().c_str());
+      return 1;
+    }
+    auto list = dbf_bind::field_list(t);
+    std::vector<dbf_bind::Binding> b(lszv::bind_rows().size());
+    for (std::size_t k = 0; k < b.size(); ++k) b[k].field = static_cast<int>(k) + 1;  // the rows in field order
+    dbf_bind::apply(list, b);
+    const auto lines = lszv::read_table(t, list, "НР"_cp);
+    const lszv::Result r = lszv::load(lines, o);
+    const double ours = ms_since(t0);
+    const double bare = bare_earnings(dir + "/bare2d.db", employees);
+    const std::string what = "LOAD_SZV dBASE " + std::to_string(lines.size()) + " records (" +
+                             std::to_string(r.forms_made) + " forms)";
+    report(what.c_str(), ours, bare);
   }
 
   // --- insurance numbers found by document -------------------------------------
@@ -344,6 +450,7 @@ int main(int argc, char** argv) {
     const int n = 50000 / div;
     // The employees loaded above get documents in their questionnaires.
     store::File& af = data_file(data::ANK);
+    const DayNumber docday = *date::from_civil(2, 1, 2000);
     store::Work w;
     w.begin({&af});
     for (int i = 1; i <= staff && i <= n; ++i) {
@@ -352,7 +459,7 @@ int main(int argc, char** argv) {
       if (af.get(data::ank::KEY1) != 0) continue;
       af.rec().set(data::ank::SERIA, "IV");
       af.rec().set(data::ank::DOCNOMER, std::to_string(100000 + i));
-      af.rec().set(data::ank::DOCDAY, *date::from_civil(2, 1, 2000));
+      af.rec().set(data::ank::DOCDAY, docday);
       af.put();
     }
     w.commit();
@@ -372,18 +479,22 @@ int main(int argc, char** argv) {
       r.replace(599, 14, reg);
       bytes += r;
     }
+    std::vector<store::Record> base_wrk = records_of(data::WRK), base_ank = records_of(data::ANK);
+    const auto t0 = Clock::now();
     Text fault;
     auto file = strn::read(bytes, &fault);
     if (!file) {
       std::fprintf(stderr, "numbers: %s\n", cp866::to_utf8(fault).c_str());
       return 1;
     }
-    const auto t0 = Clock::now();
     const strn::Result r = strn::load(*file, {});
     const double ours = ms_since(t0);
-    const double bare = bare_numbers((start / "bare4.db").string(), n);
-    std::printf("LOAD_STR_NOM %d records (%d numbered, %zu refused): tq %.0f ms, bare SQLite %.0f ms: %.0f %% of bare throughput\n",
-                n, r.numbered, r.refused.size(), ours, bare, 100.0 * bare / ours);
+    store::Record probe(data::ANK);
+    probe.set(data::ank::DOCDAY, docday);
+    const double bare = bare_numbers(dir, base_wrk, base_ank, n, probe.num(data::ank::DOCDAY));
+    const std::string what = "LOAD_STR_NOM " + std::to_string(n) + " records (" + std::to_string(r.numbered) +
+                             " numbered, " + std::to_string(r.refused.size()) + " refused)";
+    report(what.c_str(), ours, bare);
   }
 
   // --- a pack of forms ------------------------------------------------------
@@ -400,18 +511,29 @@ int main(int argc, char** argv) {
                     i, reg / 100000000, reg / 100000 % 1000, reg / 100 % 1000, reg % 100);
       text += buf;
     }
+    std::vector<store::Record> base_wrk = records_of(data::WRK), base_szw = records_of(data::SZW),
+                               base_szs = records_of(data::SZS);
+    const auto t0 = Clock::now();
     Text fault;
     const auto pack = load_all::read(text, "01234500.002", &fault);
     if (!pack) {
       std::fprintf(stderr, "pack: %s\n", cp866::to_utf8(fault).c_str());
       return 1;
     }
-    const auto t0 = Clock::now();
     const load_all::Result r = load_all::load(*pack, 7, {});
     const double ours = ms_since(t0);
-    const double bare = bare_pack((start / "bare3.db").string(), docs);
-    std::printf("LOAD_ALL %d documents (%d forms, %zu refused): tq %.0f ms, bare SQLite %.0f ms: %.0f %% of bare throughput\n",
-                docs, r.forms, r.refused.size(), ours, bare, 100.0 * bare / ours);
+    // What the run added: the records after those of the base.
+    auto added = [](const store::Layout& l, std::size_t before) {
+      std::vector<store::Record> all = records_of(l);
+      return std::vector<store::Record>(all.begin() + static_cast<std::ptrdiff_t>(std::min(before, all.size())),
+                                        all.end());
+    };
+    std::vector<store::Record> wrk = added(data::WRK, base_wrk.size()), szw = added(data::SZW, base_szw.size()),
+                               szs = added(data::SZS, base_szs.size());
+    const double bare = bare_pack(dir, base_wrk, base_szw, base_szs, wrk, szw, szs);
+    const std::string what = "LOAD_ALL " + std::to_string(docs) + " documents (" + std::to_string(r.forms) +
+                             " forms, " + std::to_string(r.refused.size()) + " refused)";
+    report(what.c_str(), ours, bare);
   }
   close_all();
   fs::remove_all(start);

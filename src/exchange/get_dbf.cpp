@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "core/text.h"
+#include "exchange/blank_record.h"
 #include "data/catalogue.h"
 #include "personnel/regnomer.h"
 #include "screen/screen.h"
@@ -130,7 +131,9 @@ Result load(store::DbfReader& table, const std::vector<dbf_bind::ListedField>& l
   store::Record& w = wf.rec();
   store::Record& a = af.rec();
   store::Work work;
-  if (work.begin({&wf, &af}) != store::kOk) {
+  // The load asks nothing: the files are held from the start, so that the
+  // numbers read below are the ones its commit writes over.
+  if (work.begin({&wf, &af}) != store::kOk || work.hold_files() != store::kOk) {
     res.ok = work.error();
     res.error = work.error_text();
     return res;
@@ -147,8 +150,8 @@ Result load(store::DbfReader& table, const std::vector<dbf_bind::ListedField>& l
     while (af.next() == store::kOk) anks.insert(a.num(ank::TAB_NUMB));
   int64_t counter = kFirstCounter;
   while (table.next()) {
-    w.clear();
-    a.clear();
+    exchange::make_blank(w);
+    exchange::make_blank(a);
     if (progress) progress(table.recno());
     if (table.deleted()) continue;
     ++res.read;
@@ -257,7 +260,7 @@ Result load(store::DbfReader& table, const std::vector<dbf_bind::ListedField>& l
   if (!table.error().empty() && table.recno() < table.count()) {
     work.cancel();
     res.ok = -1;
-    res.error = table.error();
+    res.error = Text(table.fault());
     return res;
   }
   if (work.commit() != store::kOk) {
@@ -313,7 +316,8 @@ void GET_DBF(int mode) {
     return;
   }
   if (!table.open(native.path)) {
-    WARNIN(Text("Файл не загружен: "_cp) + table.error());
+    // The fault without the path: the box shows one line of 60 characters.
+    WARNIN(Text("Файл не загружен: "_cp) + Text(table.fault()));
     return;
   }
   std::vector<dbf_bind::ListedField> list = dbf_bind::field_list(table);

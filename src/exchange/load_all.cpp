@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/text.h"
+#include "exchange/blank_record.h"
 #include "data/catalogue.h"
 #include "data/pack_lines.h"
 #include "earnings/tariff.h"
@@ -59,6 +60,8 @@ inline constexpr std::string_view kAnkThere = "анкета уже есть"_cp;
 inline constexpr std::string_view kTaken = "дублирование страх.номера"_cp;
 inline constexpr std::string_view kWriteFailed = "ошибка записи: "_cp;
 inline constexpr std::string_view kTitle = "Список не загруженных документов пачки"_cp;
+inline constexpr std::string_view kStopped = "Загрузка остановлена клавишей Esc перед строкой "_cp;
+inline constexpr std::string_view kStoppedRest = ": строки с нее и дальше не загружены"_cp;
 }  // namespace txt
 
 constexpr std::size_t kMaxFields = 30, kMaxField = 80;
@@ -164,6 +167,17 @@ class Loader {
     highest_in_file_ = 0;
     // The employees held before the run, read once: numbers and insurance
     // numbers are then looked up without a query, and kept up to date.
+    // A pack of forms asks nothing: its unit holds the files from the start,
+    // so that what is read here is what its commit writes over.
+    store::Work unit;
+    if (p_.kind == txt::kInds) {
+      if (unit.begin({&wf_, &ff_, &sf_, &lf_}) != store::kOk || unit.hold_files() != store::kOk) {
+        res_.ok = unit.error() ? unit.error() : -1;
+        res_.error = unit.error_text();
+        return res_;
+      }
+      run_unit_ = &unit;
+    }
     store::Record& w = wf_.rec();
     if (wf_.set_records() == store::kOk)
       while (wf_.next() == store::kOk) {
@@ -172,17 +186,14 @@ class Loader {
         max_tab_ = std::max(max_tab_, tab);
         if (w.num(wrk::REGNOMER) != 0) by_reg_[w.num(wrk::REGNOMER)] = {tab, w.num(wrk::OTDEL)};
       }
-    store::Work unit;
-    if (p_.kind == txt::kInds) {
-      if (unit.begin({&wf_, &ff_, &sf_, &lf_}) != store::kOk) {
-        res_.ok = unit.error() ? unit.error() : -1;
-        res_.error = unit.error_text();
-        return res_;
-      }
-      run_unit_ = &unit;
-    }
     for (std::size_t i = 0; i < p_.lines.size() && res_.ok == 0;) {
       const Pack::Line& l = p_.lines[i];
+      // An older questionnaire file may be stopped between its lines; each
+      // questionnaire before is written whole in a unit of its own.
+      if (p_.old_questionnaires && i > 0 && q_.stop && q_.stop()) {
+        res_.stopped_at = l.number;
+        break;
+      }
       if (progress) progress(l.number);
       const Text tag = f(l, 1);
       if (p_.kind == txt::kAnkt && tag == txt::kAnkt) {
@@ -244,8 +255,8 @@ class Loader {
     const AnktMap& m = p_.version == 100 ? kAnkt10 : p_.version == 201 ? kAnkt201 : kAnkt2x;
     store::Record& w = wf_.rec();
     store::Record& a = af_.rec();
-    w.clear();
-    a.clear();
+    exchange::make_blank(w);
+    exchange::make_blank(a);
     int64_t tab = dept_ * 1000 + num(l, m.tab);
     const Text surname = UPPERS(ft(l, m.fio1));
     const auto say = day(l, m.say), docday = day(l, m.docday);
@@ -320,8 +331,7 @@ class Loader {
     if (!reg || *reg == 0) return list(l, field_tab, 0, surname, txt::kNoRegnomer);
 
     // Everything the document holds, read before anything is written.
-    store::Record form(data::SZW);
-    form.clear();
+    store::Record form(exchange::blank_of(data::SZW));
     const auto datedog = day(l, 11 + s);
     const auto datered = day(l, (p_.version == 201 ? 20 : 19) + k + s);
     if (!datedog || !datered) return list(l, field_tab, *reg, surname, txt::kBadDate);
@@ -373,8 +383,7 @@ class Loader {
         t1 += Kopecks{*e};
         t2 += Kopecks{*b};
       } else if (tag == txt::kStazh) {
-        store::Record r(data::SZS);
-        r.clear();
+        store::Record r(exchange::blank_of(data::SZS));
         const auto df = day(d, 3), dt = day(d, 4);
         if (!df || !dt) return list(l, field_tab, *reg, surname, txt::kBadDate);
         current_period = num(d, 2);
@@ -403,8 +412,7 @@ class Loader {
         if (p_.version >= 240) r.set(szs::KOEF, dp::parse_decimal(ft(d, 16)).value_or(0));
         periods.push_back(std::move(r));
       } else if (tag == txt::kLgot) {
-        store::Record r(data::SZL);
-        r.clear();
+        store::Record r(exchange::blank_of(data::SZL));
         r.set(szl::ORDERP, current_period);
         r.set(szl::ORDERN, num(d, 2));
         r.set(szl::UT, ft(d, 3));
@@ -433,7 +441,7 @@ class Loader {
 
     // The employee: found by number, else a new one.
     store::Record& w = wf_.rec();
-    w.clear();
+    exchange::make_blank(w);
     const auto held = by_reg_.find(*reg);
     const bool found = held != by_reg_.end();
     int64_t tab = found ? held->second.first : 0;
@@ -441,7 +449,7 @@ class Loader {
     if (!found) {
       tab = dept_ * 1000 + field_tab;
       if (tabs_.count(tab)) tab = std::max(max_tab_, highest_in_file_) + 1;
-      w.clear();
+      exchange::make_blank(w);
       w.set(wrk::TAB_NUMB, tab);
       w.set(wrk::OTDEL, dept_);
       w.set(wrk::POST, int64_t{1});
@@ -508,7 +516,7 @@ class Loader {
   int64_t highest_order(int64_t tab, int64_t year) {
     store::Record& f = ff_.rec();
     int64_t top = 0;
-    f.clear();
+    exchange::make_blank(f);
     f.set(szw::TAB_NUM, tab);
     f.set(szw::YEAR, year);
     if (ff_.set_key(szw::KEY3) != store::kOk) return 0;
@@ -540,12 +548,16 @@ Result load(const Pack& p, int64_t department, const Questions& q, const std::fu
   return Loader(p, department, q).run(progress);
 }
 
-std::vector<Text> report_lines(const std::vector<Refusal>& refused) {
+std::vector<Text> report_lines(const std::vector<Refusal>& refused, int stopped_at) {
   std::vector<Text> out = {Text(txt::kTitle), Text(70, '-')};
   for (const Refusal& r : refused) {
     const Text line = fixed(std::to_string(r.line), 7) + fixed(r.kind, 5) + fixed(std::to_string(r.tab), 9) +
                       fixed(std::to_string(r.regnomer), 12) + fixed(r.surname, 25) + r.reason;
     out.push_back(Text(rtrim(line)));
+  }
+  if (stopped_at > 0) {
+    out.push_back(Text(70, '-'));
+    out.push_back(Text(txt::kStopped) + std::to_string(stopped_at) + Text(txt::kStoppedRest));
   }
   return out;
 }
@@ -670,6 +682,12 @@ void LOAD_ALL() {
     }
     load_all::Questions q;
     q.renumber = ask_renumber;
+    q.stop = [&scr] {
+      const auto k = scr.key_waiting();
+      if (!k || *k != key::Esc) return false;
+      scr.wait_key();
+      return true;
+    };
     int64_t last_draw = -1000;
     auto progress = [&](int line) {
       const int64_t now = scr.now_ms();
@@ -684,9 +702,10 @@ void LOAD_ALL() {
       STOP(Text(ld_text::kNotLoaded) + res.error);
       return;
     }
-    if (!res.refused.empty()) {
+    if (!res.refused.empty() || res.stopped_at > 0) {
       const Text report = G_BASEDIR + Text("\\report\\ld_pack.txt"_cp);
-      if (int err = write_lines(report, load_all::report_lines(res.refused))) STOP(dos::error_text(err));
+      if (int err = write_lines(report, load_all::report_lines(res.refused, res.stopped_at)))
+        STOP(dos::error_text(err));
       else procedures().SHOWFILE(report);
     }
     return;

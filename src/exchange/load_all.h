@@ -63,6 +63,9 @@ struct Questions {
   // A questionnaire whose personnel number is taken: the new number, nullopt
   // to skip it.
   std::function<std::optional<int64_t>(const Text& surname, int64_t taken)> renumber;
+  // Between the lines of an older questionnaire file: whether the user stops
+  // the load there (what is loaded stays).
+  std::function<bool()> stop;
 };
 
 struct Refusal {
@@ -77,12 +80,14 @@ struct Result {
   Text error;
   int employees = 0, questionnaires = 0, forms = 0;
   std::vector<Refusal> refused;
+  int stopped_at = 0;  // the line the user stopped the load before, 0 when it ran to the end
 };
 
 Result load(const Pack& p, int64_t department, const Questions& q,
             const std::function<void(int line)>& progress = {});
 
-std::vector<Text> report_lines(const std::vector<Refusal>& refused);
+// The report's lines; a load stopped by the user ends with where it stopped.
+std::vector<Text> report_lines(const std::vector<Refusal>& refused, int stopped_at = 0);
 
 }  // namespace load_all
 }  // namespace tq

@@ -5,19 +5,22 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <set>
 #include <utility>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 
 #include "core/text.h"
+#include "exchange/blank_record.h"
 #include "data/catalogue.h"
 #include "data/periods.h"
 #include "earnings/tariff.h"
+#include "screen/editor.h"
 #include "screen/screen.h"
 #include "screen/window.h"
 #include "shell/dialogs.h"
 #include "shell/globals.h"
+#include "shell/inc_src.h"
 #include "shell/paths.h"
 #include "shell/procedures.h"
 #include "shell/settings.h"
@@ -174,50 +177,63 @@ class Loader {
 
   Result run(const std::vector<Line>& lines, const std::function<void(std::size_t)>& progress) {
     tariffs_.load(data_file(data::CLZ));
+    res_.stats.reserve(lines.size());
     store::Work work;
-    if (work.begin({&wf_, &sf_, &ff_}) != store::kOk) return fail(work.error(), work.error_text());
+    // The run asks nothing: its files are held from the start, so that its
+    // reads see what its commit writes over (and cost no lock each).
+    if (work.begin({&wf_, &sf_, &ff_}) != store::kOk || work.hold_files() != store::kOk)
+      return std::move(fail(work.error(), work.error_text()));
     for (std::size_t i = 0; i < lines.size(); ++i) {
       if (progress) progress(i + 1);
-      if (!one(lines[i])) return res_;
+      if (!one(lines[i])) return std::move(res_);
     }
-    for (int64_t recno : touched_)
-      if (!complete(recno)) return res_;
-    if (work.commit() != store::kOk) return fail(work.error(), work.error_text());
-    return res_;
+    // The forms held before are completed in record-number order, then the
+    // new ones in the order they were made (which numbers them as they come).
+    std::sort(loaded_.begin(), loaded_.end());
+    for (int64_t id : loaded_)
+      if (!complete(id)) return std::move(res_);
+    for (std::size_t i = 0; i < made_.size(); ++i)
+      if (!complete(-static_cast<int64_t>(i) - 1)) return std::move(res_);
+    if (work.commit() != store::kOk) return std::move(fail(work.error(), work.error_text()));
+    return std::move(res_);
   }
 
  private:
+  // A form of the run: one held before (by its record number) or one made
+  // now and written at the end (-1, -2, ... in the order made).
+  struct Form {
+    std::unique_ptr<store::Record> rec;
+  };
+
   Result& fail(int code, const Text& why) {
     res_.ok = code ? code : -1;
     res_.error = why;
     return res_;
   }
 
-  // Finds the employee into the WRK buffer.  The run writes no employee, so
-  // each is read once and kept (a file has a line per employee and month).
-  bool find_employee(const Line& l) {
+  // The employee of a line, read once and kept (the run writes no employee,
+  // and a file has a line per employee and month); nullptr when there is none.
+  store::Record* find_employee(const Line& l) {
     const int64_t reg = read_number(l[kRegnomer]);
     const int64_t tab = read_number(l[kTab]);
     const std::pair<int64_t, int64_t> key{reg, tab};
-    store::Record& w = wf_.rec();
-    if (auto it = employees_.find(key); it != employees_.end()) {
-      if (!it->second) return false;
-      w.copy_from(*it->second);
-      return true;
+    if (auto it = employees_.find(key); it != employees_.end()) return it->second.get();
+    std::unique_ptr<store::Record> found;
+    if (read_employee(reg, tab)) {
+      found = std::make_unique<store::Record>(wf_.rec());
+      by_tab_.emplace(found->num(wrk::TAB_NUMB), found.get());
     }
-    const bool found = read_employee(reg, tab);
-    employees_.emplace(key, found ? std::make_unique<store::Record>(w) : nullptr);
-    return found;
+    return employees_.emplace(key, std::move(found)).first->second.get();
   }
   bool read_employee(int64_t reg, int64_t tab) {
     store::Record& w = wf_.rec();
     if (reg != 0) {
-      w.clear();
+      exchange::make_blank(w);
       w.set(wrk::REGNOMER, reg);
       if (wf_.get(wrk::KEY3) == store::kOk) return true;
     }
     if (tab <= 0) return false;
-    w.clear();
+    exchange::make_blank(w);
     w.set(wrk::TAB_NUMB, tab);
     return wf_.get(wrk::KEY1) == store::kOk;
   }
@@ -225,7 +241,7 @@ class Loader {
   // The employee's form of the year and period with the lowest number.
   bool find_form(int64_t tab) {
     store::Record& f = ff_.rec();
-    f.clear();
+    exchange::make_blank(f);
     f.set(szw::TAB_NUM, tab);
     f.set(szw::YEAR, int64_t{o_.year});
     f.set(szw::KWART, int64_t{o_.period});
@@ -236,13 +252,17 @@ class Loader {
     return false;
   }
 
+  // The highest form number of the employee in the year: in the file, and
+  // among the forms this run has made for him.
   int64_t highest_order(int64_t tab) {
-    store::Record& f = ff_.rec();
     int64_t top = 0;
-    f.clear();
+    if (auto it = new_of_tab_.find(tab); it != new_of_tab_.end())
+      for (int64_t id : it->second) top = std::max(top, forms_.at(id).rec->num(szw::ORDER));
+    store::Record& f = ff_.rec();
+    exchange::make_blank(f);
     f.set(szw::TAB_NUM, tab);
     f.set(szw::YEAR, int64_t{o_.year});
-    if (ff_.set_key(szw::KEY3) != store::kOk) return 0;
+    if (ff_.set_key(szw::KEY3) != store::kOk) return top;
     while (ff_.next() == store::kOk && f.num(szw::TAB_NUM) == tab && f.num(szw::YEAR) == o_.year)
       top = std::max(top, f.num(szw::ORDER));
     return top;
@@ -253,14 +273,12 @@ class Loader {
     return o_.today.empty() || end < o_.today ? end : o_.today;
   }
 
-  // A new form for the employee in the WRK buffer, set up in the SZW buffer
-  // but not added.
-  void new_form(const Line& l) {
-    store::Record& w = wf_.rec();
+  // A new form for employee `w`, set up in the SZW buffer but not added.
+  void new_form(const Line& l, store::Record& w) {
     const int64_t tab = w.num(wrk::TAB_NUMB);
     const int64_t order = highest_order(tab) + 1;
     store::Record& f = ff_.rec();
-    f.clear();
+    exchange::make_blank(f);
     f.set(szw::YEAR, int64_t{o_.year});
     f.set(szw::KWART, int64_t{o_.period});
     f.set(szw::TAB_NUM, tab);
@@ -282,6 +300,17 @@ class Loader {
     f.set(szw::DATERED, o_.corrected);
   }
 
+  // The form this run made with the SZW buffer's values of the unique key of
+  // a form (year, period, category, department, employee, form type,
+  // contract date); 0 when there is none.
+  int64_t made_like_buffer(int64_t tab) {
+    const auto it = new_of_tab_.find(tab);
+    if (it == new_of_tab_.end()) return 0;
+    for (int64_t id : it->second)
+      if (ff_.compare(szw::K5, ff_.rec(), *forms_.at(id).rec) == 0) return id;
+    return 0;
+  }
+
   bool one(const Line& l) {
     const int year = complete_year(l[kYear], o_.year);
     if (year != o_.year) return true;
@@ -289,69 +318,69 @@ class Loader {
     if (!period_takes(o_.period, static_cast<int>(std::clamp<int64_t>(month, -1, 99)))) return true;
     ++res_.taken;
     StatLine st{{}, Text(rtrim(ltrim(l[kTab]))), std::to_string(year), Text(rtrim(ltrim(l[kMonth]))), {}};
-    const bool found = find_employee(l);
-    if (found) st.surname = wf_.rec().text(wrk::FIO1);
+    store::Record* w = find_employee(l);
+    if (w) st.surname = w->text(wrk::FIO1);
     auto done = [&](std::string_view status) {
       st.status = Text(status);
       res_.stats.push_back(std::move(st));
       return true;
     };
-    if (!found) return done(txt::kNoSuch);
+    if (!w) return done(txt::kNoSuch);
     if (month < 1 || month > 12) return done(txt::kBadMonth);
-    const int64_t tab = wf_.rec().num(wrk::TAB_NUMB);
+    const int64_t tab = w->num(wrk::TAB_NUMB);
     // With "Да" an employee's lines all go into one form, found once.
-    bool have = false;
-    int64_t recno = 0;
+    int64_t id = 0;
     if (o_.into_existing) {
-      if (auto it = form_of_.find(tab); it != form_of_.end()) {
-        have = true;
-        recno = it->second;
-      } else {
-        have = find_form(tab);
-        recno = ff_.recno();
-      }
+      if (auto it = form_of_.find(tab); it != form_of_.end()) id = it->second;
+      else if (find_form(tab)) id = ff_.recno();
     }
-    if (!have) {
-      new_form(l);
-      if (ff_.exists(szw::K5)) {
-        // The same form again: this run's own takes the line; one held before
-        // the run is not written over.
+    if (id == 0) {
+      new_form(l, *w);
+      if (int64_t own = made_like_buffer(tab)) {
+        id = own;  // the same form again: the one this run made takes the line
+      } else if (ff_.exists(szw::K5)) {
+        // One held before the run is not written over, unless this run loads
+        // into it already.
         if (ff_.get(szw::K5) != store::kOk) return fail(ff_.error(), ff_.error_text()), false;
-        if (!touched_.count(ff_.recno())) return done(txt::kFormThere);
-        have = true;
+        if (!forms_.count(ff_.recno())) return done(txt::kFormThere);
+        id = ff_.recno();
       } else {
-        if (ff_.add() != store::kOk) return fail(ff_.error(), ff_.error_text()), false;
+        made_.push_back(tab);
+        id = -static_cast<int64_t>(made_.size());
+        new_of_tab_[tab].push_back(id);
+        forms_.emplace(id, Form{std::make_unique<store::Record>(ff_.rec())});
         ++res_.forms_made;
-        made_.insert(ff_.recno());
       }
-      recno = ff_.recno();
     }
-    if (!made_.count(recno) && !touched_.count(recno)) ++res_.forms_loaded;
-    touched_.insert(recno);
-    if (o_.into_existing) form_of_.emplace(tab, recno);
     // The forms of the run are kept in memory and each is written once, when
     // it is completed; the key fields never change here.
-    auto& kept = pending_[recno];
-    if (!kept) kept = std::make_unique<store::Record>(ff_.rec());
-    store::Record& f = *kept;
+    auto [at, first] = forms_.try_emplace(id);
+    if (first) {
+      at->second.rec = std::make_unique<store::Record>(ff_.rec());
+      loaded_.push_back(id);
+      ++res_.forms_loaded;
+    }
+    if (o_.into_existing) form_of_.emplace(tab, id);
+    store::Record& f = *at->second.rec;
     const int m = static_cast<int>(month);
     f.field(szw::SUM, m, 1).set(Kopecks{read_number(l[kEarnings], 2)});
     f.field(szw::SUM, m, 2).set(Kopecks{read_number(l[kSick], 2)});
     f.field(szw::FL, m).set(1);
     if (o_.year >= 2001) f.set(szw::SUMMASTR, Kopecks{read_number(l[kBefore], 2)});
-    earnings::recompute(f, tariffs_, o_.regress);
     return done(txt::kLoaded);
   }
 
-  // The form's first work period and the correction date.
-  bool complete(int64_t recno) {
+  // The form's sums by the payments form's rule, its first work period and
+  // the correction date; a form held before is rewritten, a new one added.
+  bool complete(int64_t id) {
     store::Record& f = ff_.rec();
-    if (ff_.get_record(recno) != store::kOk) return fail(ff_.error(), ff_.error_text()), false;
-    if (auto it = pending_.find(recno); it != pending_.end()) f.copy_from(*it->second);
+    if (id > 0 && ff_.get_record(id) != store::kOk) return fail(ff_.error(), ff_.error_text()), false;
+    f.copy_from(*forms_.at(id).rec);
+    earnings::recompute(f, tariffs_, o_.regress);
     const int64_t tab = f.num(szw::TAB_NUM), year = f.num(szw::YEAR), order = f.num(szw::ORDER);
     const int kwart = static_cast<int>(f.num(szw::KWART));
     store::Record& s = sf_.rec();
-    s.clear();
+    exchange::make_blank(s);
     s.set(szs::TAB_NUM, tab);
     s.set(szs::YEAR, year);
     s.set(szs::ORDER, order);
@@ -360,17 +389,15 @@ class Loader {
       // An earlier period of the employee lends its other fields.
       const bool earlier = sf_.set_key(szs::KEY) == store::kOk && sf_.previous() == store::kOk &&
                            s.num(szs::TAB_NUM) == tab;
-      if (!earlier) s.clear();
+      if (!earlier) exchange::make_blank(s);
       s.set(szs::TAB_NUM, tab);
       s.set(szs::YEAR, year);
       s.set(szs::ORDER, order);
       s.set(szs::ORDERP, int64_t{1});
       DayNumber from = data::period_first_day(kwart, static_cast<int>(year));
       DayNumber to = data::period_last_day(kwart, static_cast<int>(year));
-      store::Record& w = wf_.rec();
-      w.clear();
-      w.set(wrk::TAB_NUMB, tab);
-      if (wf_.get(wrk::KEY1) == store::kOk) {
+      if (auto it = by_tab_.find(tab); it != by_tab_.end()) {
+        store::Record& w = *it->second;
         if (from < w.day(wrk::DATE_TO)) from = w.day(wrk::DATE_TO);
         const DayNumber off = w.day(wrk::DATE_OFF);
         if (!off.empty() && off < to) to = off;
@@ -381,7 +408,7 @@ class Loader {
       f.set(szw::SCOUNT, int64_t{1});
     }
     f.set(szw::DATERED, o_.corrected);
-    if (ff_.put() != store::kOk) return fail(ff_.error(), ff_.error_text()), false;
+    if ((id > 0 ? ff_.put() : ff_.add()) != store::kOk) return fail(ff_.error(), ff_.error_text()), false;
     return true;
   }
 
@@ -390,10 +417,13 @@ class Loader {
   store::File& ff_ = data_file(data::SZW);
   store::File& sf_ = data_file(data::SZS);
   earnings::TariffTable tariffs_;
-  std::set<int64_t> made_, touched_;
+  std::unordered_map<int64_t, Form> forms_;   // every form the run writes, by id
+  std::vector<int64_t> loaded_;               // the ids of forms held before
+  std::vector<int64_t> made_;                 // the employee of each new form, in the order made
+  std::unordered_map<int64_t, std::vector<int64_t>> new_of_tab_;  // employee -> ids of his new forms
   std::map<std::pair<int64_t, int64_t>, std::unique_ptr<store::Record>> employees_;
-  std::map<int64_t, int64_t> form_of_;
-  std::map<int64_t, std::unique_ptr<store::Record>> pending_;  // record number -> the form as loaded  // employee -> the form his lines go into ("Да")
+  std::unordered_map<int64_t, store::Record*> by_tab_;   // the employees found, by personnel number
+  std::unordered_map<int64_t, int64_t> form_of_;  // employee -> the form his lines go into ("Да")
   Result res_;
 };
 
@@ -441,6 +471,36 @@ inline constexpr std::string_view kDefaultCategory = "НР"_cp;
 }  // namespace szv_text
 
 constexpr int kFieldCol = 45;
+constexpr int kFileView = 40;  // the columns of the file name's field
+
+// A text edited in a field narrower than it: the field shows `view` columns
+// of it and follows the cursor.  The keys are those of every entry; Esc and
+// 279 leave the text as it was, any other key that is not an editing key
+// keeps what was typed.  Returns the key that ended the entry.
+key::Code enter_scrolled(Screen& s, int row, int col, int view, Text& value) {
+  const int width = static_cast<int>(value.size());
+  FieldEditor ed;
+  ed.start(Picture::text(width), value, width, 0);
+  int first = 0;
+  for (;;) {
+    const int pos = ed.pos() < width ? ed.pos() : width - 1;
+    if (pos < first) first = pos;
+    else if (pos >= first + view) first = pos - view + 1;
+    s.show(row, col, ed.text().substr(static_cast<std::size_t>(first), static_cast<std::size_t>(view)));
+    s.set_cursor(row, col + pos - first);
+    const key::Code k = s.wait_key();
+    const FieldEditor::Result r = ed.key(k);
+    if (r == FieldEditor::Result::Done) continue;
+    if (r == FieldEditor::Result::Refused) {
+      s.beep();
+      continue;
+    }
+    if (k != key::Esc && k != key::Interrupt) value = ed.text();
+    s.show(row, col, value.substr(0, static_cast<std::size_t>(view)));
+    s.hide_cursor();
+    return k;
+  }
+}
 
 std::optional<std::string> read_whole(const std::string& native) {
   std::ifstream in(native, std::ios::binary);
@@ -549,14 +609,14 @@ void LOAD_SZV() {
     s.show(5, 61, Picture::number(1, Picture::kBlankIfZero), Value::of_number(period));
     s.show(7, kFieldCol, cat);
     s.show(9, kFieldCol, date::format(corrected));
-    s.show(12, 10, shown);
+    s.show(12, 10, shown.substr(0, kFileView));
     key::Code k;
     switch (at) {
       case 0: k = s.enter(5, 40, Picture::number(4), bind(year)); break;
       case 1: k = s.enter(5, 61, Picture::number(1, Picture::kBlankIfZero), bind(period)); break;
       case 2: k = s.enter(7, kFieldCol, Picture::text(4), bind(cat, 4)); break;
       case 3: k = s.enter(9, kFieldCol, Picture::date(), bind_date(corrected)); break;
-      default: k = s.enter(12, 10, Picture::text(60), bind(shown, 60)); break;
+      default: k = enter_scrolled(s, 12, 10, kFileView, shown); break;
     }
     if (k == key::Esc || k == key::Interrupt) break;
     if (at == 1 && period > 9) {
@@ -569,6 +629,16 @@ void LOAD_SZV() {
       continue;
     }
     if (at == 2 && k == key::F(2)) {
+      // The list opens on the category's row valid today.
+      store::Record& c = data_file(data::CLZ).rec();
+      const Text wanted = UPPERS(rtrim(cat));
+      const earnings::Tariff* t = tariffs.find(wanted, today(), earnings::Kopecks{});
+      if (t && UPPERS(t->category) != wanted) t = nullptr;
+      c.clear();
+      c.set(data::clz::CLASS, int64_t{24});
+      c.set(data::clz::SHNAME, t ? t->category : wanted);
+      c.set(data::clz::DATE_RED, t ? t->from : today());
+      if (t) c.set(data::clz::GRAN, t->bound.value() / 100);
       G_EDITMODE = 4;
       procedures().CLASS(24, 1);
       if (G_EDITMODE == 0) cat = fixed(data_file(data::CLZ).rec().text(data::clz::SHNAME), 4);
@@ -598,7 +668,8 @@ void LOAD_SZV() {
   if (kind == "DBF") {
     store::DbfReader table;
     if (!native.ok() || !table.open(native.path)) {
-      WARNIN(Text(szv_text::kNotLoaded) + (native.ok() ? table.error() : dos::error_text(native.dos_error)));
+      // The fault without the path: the box shows one line of 60 characters.
+      WARNIN(Text(szv_text::kNotLoaded) + (native.ok() ? Text(table.fault()) : dos::error_text(native.dos_error)));
       w.close();
       return;
     }

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "core/text.h"
+#include "exchange/blank_record.h"
 #include "data/catalogue.h"
 #include "personnel/regnomer.h"
 #include "screen/screen.h"
@@ -166,13 +167,15 @@ class Loader {
     // would hold them (the run adds questionnaires but rewrites none, and an
     // added one is looked for under its personnel number only).  Equal data
     // keep the first record.
+    // Between its questions the run holds its files, so that what it reads
+    // is what its writes go over.
+    if (unit_.begin({&wf_, &af_}) != store::kOk || unit_.hold_files() != store::kOk) return stop(unit_);
     if (af_.set_records() == store::kOk)
       while (af_.next() == store::kOk) docs_.emplace(document_key(af_.rec()), af_.rec().num(ank::TAB_NUMB));
     // The insurance numbers held, read once and kept up to date.
     if (wf_.set_records() == store::kOk)
       while (wf_.next() == store::kOk)
         if (wf_.rec().num(wrk::REGNOMER) != 0) regs_.insert(wf_.rec().num(wrk::REGNOMER));
-    if (unit_.begin({&wf_, &af_}) != store::kOk) return stop(unit_);
     for (const Person& p : f_.people) {
       if (shown) shown(p);
       one(p);
@@ -220,7 +223,7 @@ class Loader {
   // The personnel number of the questionnaire held with these document data.
   bool find_questionnaire(const Person& p, const Text& number) {
     store::Record& a = probe_;
-    a.clear();
+    exchange::make_blank(a);
     a.set(ank::SERIA, p.seria);
     a.set(ank::DOCNOMER, number);
     a.set(ank::DOCDAY, p.docday);
@@ -233,7 +236,7 @@ class Loader {
   // The questionnaire just found gives its employee the number.
   void update(const Person& p) {
     store::Record& w = wf_.rec();
-    w.clear();
+    exchange::make_blank(w);
     w.set(wrk::TAB_NUMB, found_tab_);
     if (wf_.get(wrk::KEY1) != store::kOk) return list(p, txt::kLost);
     // A number another employee holds would fail the write and undo the run.
@@ -254,14 +257,14 @@ class Loader {
   int64_t next_free() {
     if (next_ == 0) {
       store::Record& w = wf_.rec();
-      w.clear();
+      exchange::make_blank(w);
       w.set(wrk::TAB_NUMB, int64_t{99999999});
       next_ = 1;
       if (wf_.set_key(wrk::KEY1) == store::kOk && wf_.previous() == store::kOk) next_ = w.num(wrk::TAB_NUMB) + 1;
     }
     for (;;) {
       store::Record& w = wf_.rec();
-      w.clear();
+      exchange::make_blank(w);
       w.set(wrk::TAB_NUMB, next_);
       if (!wf_.exists(wrk::KEY1)) return next_++;
       ++next_;
@@ -287,14 +290,22 @@ class Loader {
     }
     int64_t tab = 0, otdel = 0;
     if (mode_ == Mode::Automatic) {
+      if (unit_.hold_files() != store::kOk) {
+        stop(unit_);
+        return;
+      }
       tab = next_free();
       otdel = otdel_;
     } else {
       const auto typed = q_.number ? q_.number() : std::nullopt;
       if (!typed || *typed <= 0) return refuse(p, txt::kDeclined);
+      if (unit_.hold_files() != store::kOk) {
+        stop(unit_);
+        return;
+      }
       tab = *typed;
     }
-    w.clear();
+    exchange::make_blank(w);
     w.set(wrk::TAB_NUMB, tab);
     w.set(wrk::OTDEL, otdel);
     w.set(wrk::SAYDOC, day_of(p.filled));
@@ -305,7 +316,7 @@ class Loader {
     w.set(wrk::POL, UPPERS(p.pol));
     w.set(wrk::BDAY, p.bday);
     if (wf_.exists(wrk::KEY1) || wf_.exists(wrk::KEY2)) return refuse(p, txt::kAddEmployee);
-    a.clear();
+    exchange::make_blank(a);
     a.set(ank::TAB_NUMB, tab);
     if (af_.exists(ank::KEY1)) return refuse(p, txt::kAddAnk);
     a.set(ank::TBDAY, txt::kStandard);

@@ -260,13 +260,16 @@ TEST_F(GetDbf, BrokenCopiesAreNotLoadedAndChangeNothing) {
   add_questionnaire(5);
   const std::string before = dump();
   const std::string whole = slurp(p("staff.dbf"));
+  // The box shows the message on one line of 60 characters.
   struct Broken {
     const char* name;
     std::string bytes;
+    const char* shown;
   } cases[] = {
-      {"cut.dbf", whole.substr(0, whole.size() - 40)},
-      {"len.dbf", whole.substr(0, 10) + std::string(1, static_cast<char>(whole[10] + 1)) + whole.substr(11)},
-      {"win.dbf", slurp(p("win.dbf"))},
+      {"cut.dbf", whole.substr(0, whole.size() - 40), "Файл не загружен: обрыв записи 10 из 10"},
+      {"len.dbf", whole.substr(0, 10) + std::string(1, static_cast<char>(whole[10] + 1)) + whole.substr(11),
+       "Файл не загружен: длина записи 102 не равна 1 + длины полей (101)"},
+      {"win.dbf", slurp(p("win.dbf")), "Файл не загружен: кодовая страница 1251 без отметки 0xC9 (отметка 0x00, поле FAM записи 1)"},
   };
   for (const Broken& c : cases) {
     if (std::string(c.name) != "win.dbf") std::ofstream(p(c.name), std::ios::binary) << c.bytes;
@@ -279,7 +282,10 @@ TEST_F(GetDbf, BrokenCopiesAreNotLoadedAndChangeNothing) {
     shots.clear();
     GET_DBF(1);
     ASSERT_EQ(shots.size(), 1u) << c.name;
-    EXPECT_NE(shots[0].text(10, 10, 60).find(cp("Файл не загружен: ")), std::string::npos) << c.name;
+    const Text expected = cp(c.shown);
+    EXPECT_NE(shots[0].text(10, 1, 80).find(expected.substr(0, std::min<std::size_t>(expected.size(), 60))),
+              std::string::npos)
+        << c.name << ": " << u8(shots[0].text(10, 1, 80));
     EXPECT_EQ(dump(), before) << c.name;
   }
 }

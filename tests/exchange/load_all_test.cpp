@@ -233,6 +233,22 @@ TEST_F(LoadAll, HeaderAndSplitFaultsRefuseTheWholeFile) {
     EXPECT_EQ(not_pack, c.not_pack) << c.text;
     EXPECT_EQ(u8(fault), c.fault);
   }
+  // On the screen the warning names the fault, and nothing is written.
+  const std::string path = dir.path() + "/broken.txt";
+  procedures().DIRECT = [&](const Text&, const Text&) { return Text(path); };
+  for (const Case& c : cases) {
+    if (c.not_pack) continue;  // a file that is not a pack gets its own question
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << cp(c.text);
+    shots.clear();
+    con.push(screen::ScriptScreen{});
+    con.key(key::Enter);
+    LOAD_ALL();
+    ASSERT_EQ(shots.size(), 1u) << c.fault;
+    EXPECT_NE(cells(shots[0], 10, 1, 80).find(std::string("Файл не загружен: ") + c.fault), std::string::npos)
+        << cells(shots[0], 10, 1, 80);
+    EXPECT_EQ(records(data::WRK), 0);
+    EXPECT_EQ(records(data::SZW), 0);
+  }
   // The older questionnaire files are known by their name, case-blind.
   Text fault;
   auto old = load_all::read(cp("АНКТ,5,01/02/2003,\"Иванов\"\r\n"), "/mnt/a/012ttl.txt", &fault);
@@ -274,4 +290,54 @@ TEST_F(LoadAll, ScreenPreviewsAsksToRenumberAndShowsTheRefusals) {
   std::string all((std::istreambuf_iterator<char>(rep)), std::istreambuf_iterator<char>());
   EXPECT_EQ(all.find(cp("Список не загруженных документов пачки")), 0u);
   EXPECT_NE(all.find(cp("ПЕТРОВ")), std::string::npos);
+}
+
+// An older questionnaire file stops between its lines when the user asks:
+// what was loaded before stays, the rest is not loaded, and the report says
+// where the load stopped.
+TEST_F(LoadAll, OlderQuestionnaireFileStopsBetweenLines) {
+  const std::string lines =
+      "АНКТ,1,01/02/2003,\"Иванов\",\"Иван\",\"\",\"М\",\"05/03/1970\"\r\n"
+      "АНКТ,2,01/02/2003,\"Петров\",\"Петр\",\"\",\"М\",\"05/03/1971\"\r\n"
+      "АНКТ,3,01/02/2003,\"Сидоров\",\"Сидор\",\"\",\"М\",\"05/03/1972\"\r\n";
+  struct Case {
+    int stop_at_check;  // the check (from 1) that stops, 0 for none
+    int employees, stopped_at;
+  } cases[] = {{0, 3, 0}, {1, 1, 2}, {2, 2, 3}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(wrk().empty(), 0);  // each case starts from an empty base
+    ASSERT_EQ(data_file(data::ANK).empty(), 0);
+    const load_all::Pack p = read(cp(lines.c_str()), "/x/012ank.txt");
+    ASSERT_TRUE(p.old_questionnaires);
+    int checks = 0;
+    load_all::Questions q;
+    q.stop = [&] { return ++checks == c.stop_at_check; };
+    const load_all::Result r = load_all::load(p, p.department, q);
+    EXPECT_EQ(r.stopped_at, c.stopped_at) << c.stop_at_check;
+    EXPECT_EQ(r.employees, c.employees) << c.stop_at_check;
+    EXPECT_EQ(records(data::WRK), c.employees) << c.stop_at_check;
+    EXPECT_EQ(records(data::ANK), c.employees) << c.stop_at_check;
+    const std::vector<Text> rep = load_all::report_lines(r.refused, r.stopped_at);
+    const bool says = !rep.empty() && u8(rep.back()).find("перед строкой " + std::to_string(c.stopped_at)) !=
+                                          std::string::npos;
+    EXPECT_EQ(says, c.stopped_at > 0) << c.stop_at_check;
+  }
+  // On the screen, Esc waiting between the lines stops the load; the report
+  // is shown.
+  ASSERT_EQ(wrk().empty(), 0);
+  ASSERT_EQ(data_file(data::ANK).empty(), 0);
+  const std::string path = dir.path() + "/012ANK.TXT";
+  std::ofstream(path, std::ios::binary) << cp(lines.c_str());
+  procedures().DIRECT = [&](const Text&, const Text&) { return Text(path); };
+  std::vector<Text> shown;
+  procedures().SHOWFILE = [&](const Text& f) { shown.push_back(f); };
+  con.key(key::Enter);  // "Да" to the preview's question
+  con.key(key::Esc);
+  LOAD_ALL();
+  EXPECT_EQ(records(data::WRK), 1);
+  ASSERT_TRUE(load(12001));
+  ASSERT_EQ(shown.size(), 1u);
+  std::ifstream rep(dir.path() + "/zarplata/report/ld_pack.txt", std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(rep)), std::istreambuf_iterator<char>());
+  EXPECT_NE(all.find(cp("Загрузка остановлена клавишей Esc перед строкой 2")), std::string::npos);
 }

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -300,6 +301,80 @@ TEST_F(LoadSzv, DialogLoadsOnF10AndEscKeepsThePeriod) {
   EXPECT_NE(all.find(cp("Статистика загрузки      1")), std::string::npos);
 }
 
+// F2 in the category field opens the class-24 list on the category's row
+// valid today: its latest row of the lowest step dated on or before today.
+TEST_F(LoadSzv, F2InTheCategoryOpensTheListAtTheRowValidToday) {
+  store::File& clz = data_file(data::CLZ);
+  struct Row {
+    int64_t code;
+    DayNumber from;
+    int64_t bound;
+  } rows[] = {{901, day(1, 1, 2001), 0}, {902, day(1, 1, 2003), 0}, {903, day(1, 1, 2003), 100000},
+              {904, day(1, 1, 2004), 0}};
+  for (const Row& r : rows) {
+    clz.rec().clear();
+    clz.rec().set(data::clz::CLASS, int64_t{24});
+    clz.rec().set(data::clz::CODE, r.code);
+    clz.rec().set(data::clz::SHNAME, "ТС"_cp);
+    clz.rec().set(data::clz::DATE_RED, r.from);
+    clz.rec().set(data::clz::GRAN, r.bound);
+    ASSERT_EQ(clz.add(), 0);
+  }
+  procedures().DIRECT = [&](const Text&, const Text&) { return Text(dir.path() + "/pay.txt"); };
+  struct Case {
+    screen::WallTime today;
+    DayNumber row_date;  // the date the list is asked to open at
+  } cases[] = {{{15, 3, 2003}, day(1, 1, 2003)}, {{15, 6, 2004}, day(1, 1, 2004)},
+               {{31, 12, 2002}, day(1, 1, 2001)}, {{1, 1, 2000}, day(1, 1, 2000)}};
+  for (const Case& c : cases) {
+    con.set_wall_time(c.today);
+    std::vector<std::pair<Text, DayNumber>> asked;
+    int64_t bound = -1;
+    procedures().CLASS = [&](int16_t cls, int) {
+      EXPECT_EQ(cls, 24);
+      EXPECT_EQ(G_EDITMODE, 4);
+      asked.emplace_back(clz.rec().text(data::clz::SHNAME), clz.rec().day(data::clz::DATE_RED));
+      bound = clz.rec().num(data::clz::GRAN);
+    };
+    con.key(key::Enter);  // year
+    con.key(key::Enter);  // period
+    con.type("тс");
+    con.key(key::F(2));
+    con.key(key::Esc);
+    LOAD_SZV();
+    ASSERT_EQ(asked.size(), 1u) << c.today.year;
+    EXPECT_EQ(u8(asked[0].first), "ТС");
+    EXPECT_EQ(asked[0].second, c.row_date) << c.today.day << "." << c.today.month << "." << c.today.year;
+    EXPECT_EQ(bound, 0);
+  }
+}
+
+// The file name is 60 characters edited in a field of 40 columns that
+// follows the cursor.
+TEST_F(LoadSzv, TheFileNameScrollsInItsFortyColumns) {
+  std::string name = dir.path() + "/";
+  for (char c = 'a'; name.size() < 60; c = c == 'z' ? 'a' : static_cast<char>(c + 1)) name += c;
+  ASSERT_EQ(name.size(), 60u);
+  procedures().DIRECT = [&](const Text&, const Text&) { return Text(name); };
+  for (int i = 0; i < 4; ++i) con.key(key::Enter);  // year, period, category, date
+  con.push(screen::ScriptScreen{});
+  con.key(key::End);
+  con.push(screen::ScriptScreen{});
+  con.key(key::Home);
+  con.push(screen::ScriptScreen{});
+  con.key(key::Esc);
+  con.key(key::Esc);
+  LOAD_SZV();
+  ASSERT_EQ(shots.size(), 3u);
+  std::string shown = name;  // the name is shown in small letters
+  for (char& c : shown) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_EQ(cells(shots[0], 12, 10, 40), shown.substr(0, 40));
+  EXPECT_EQ(cells(shots[0], 12, 50, 20), "");
+  EXPECT_EQ(cells(shots[1], 12, 10, 40), shown.substr(20, 40));
+  EXPECT_EQ(cells(shots[1], 12, 50, 20), "");
+  EXPECT_EQ(cells(shots[2], 12, 10, 40), shown.substr(0, 40));
+}
+
 TEST_F(LoadSzv, BrokenInputIsNotLoadedAndChangesNothing) {
   add_form(10, 1, 2002, 0, 1, 0);
   const std::string text = dir.path() + "/pay.txt", table = dir.path() + "/pay.dbf", other = dir.path() + "/pay.doc";
@@ -312,7 +387,7 @@ TEST_F(LoadSzv, BrokenInputIsNotLoadedAndChangesNothing) {
     int row;
     const char* shown;
   } cases[] = {{text, 10, "Файл не загружен: незакрытая кавычка в строке 2"},
-               {table, 10, "Файл не загружен: "},
+               {table, 10, "Файл не загружен: длина заголовка 771 больше длины файла"},
                {other, 24, "Файл должен иметь расширение TXT или DBF"}};
   for (const Case& c : cases) {
     procedures().DIRECT = [&](const Text&, const Text&) { return Text(c.file); };

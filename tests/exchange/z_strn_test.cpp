@@ -141,10 +141,22 @@ TEST_F(Strn, BrokenFilesAreRefusedWhole) {
   } cases[] = {{two.substr(0, two.size() - 7), "обрыв записи 2 из 2"},
                {two.substr(0, 100), "короче заголовка"},
                {two + "xx", "обрыв записи 3 из 3"}};
+  const std::string path = dir.path() + "/broken.txt";
+  procedures().DIRECT = [&](const Text&, const Text&) { return Text(path); };
   for (const Case& c : cases) {
     Text fault;
     EXPECT_FALSE(strn::read(c.bytes, &fault).has_value());
     EXPECT_EQ(u8(fault), c.fault);
+    // On the screen: the warning names the fault, and nothing is written.
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+    shots.clear();
+    con.push(screen::ScriptScreen{});
+    con.key(key::Enter);
+    LOAD_STR_NOM();
+    ASSERT_EQ(shots.size(), 1u) << c.fault;
+    EXPECT_NE(cells(shots[0], 10, 1, 80).find(std::string("Файл не загружен: ") + c.fault), std::string::npos)
+        << cells(shots[0], 10, 1, 80);
+    EXPECT_EQ(records_of(data::WRK), 0);
   }
   Text fault;
   EXPECT_TRUE(strn::read(two + "\x1A", &fault).has_value());  // a final end-of-file mark
