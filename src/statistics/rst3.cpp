@@ -71,7 +71,9 @@ class FormList {
         stopped = true;
         break;
       }
-      if (r.field(data::szw::YEAR).num() != G_YEAR || r.field(data::szw::KWART).num() != G_PERIOD) continue;
+      // The key starts with the year and the period: past them no form of
+      // the period follows.
+      if (r.field(data::szw::YEAR).num() != G_YEAR || r.field(data::szw::KWART).num() != G_PERIOD) break;
       progress_.tick();
       if (!form(r, high)) break;
     }
@@ -120,7 +122,8 @@ class FormList {
   bool form(store::Record& r, int high) {
     store::File& wf = data_file(data::WRK);
     store::Record& w = wf.rec();
-    w.clear();
+    // The lookups below need only their keys in the buffers: a record found
+    // replaces the whole buffer.
     w.field(data::wrk::TAB_NUMB).set(r.field(data::szw::TAB_NUM).num());
     Text name;
     if (wf.get(data::wrk::KEY1) != 0) {
@@ -137,7 +140,6 @@ class FormList {
     Text doc;
     if (mode_ == 0) {
       store::File& af = data_file(data::ANK);
-      af.rec().clear();
       af.rec().field(data::ank::TAB_NUMB).set(r.field(data::szw::TAB_NUM).num());
       if (af.get(data::ank::KEY1) == 0) doc = document_text(af.rec());
     }
@@ -208,7 +210,6 @@ class FormList {
     const int64_t tab = form.field(data::szw::TAB_NUM).num(), year = form.field(data::szw::YEAR).num(),
                   order = form.field(data::szw::ORDER).num();
     auto key_values = [&](int64_t orderp) {
-      s.clear();
       s.field(data::szs::TAB_NUM).set(tab);
       s.field(data::szs::YEAR).set(year);
       s.field(data::szs::ORDER).set(order);
@@ -265,7 +266,6 @@ class FormList {
     store::Record& l = lf.rec();
     const int64_t tab = p.field(data::szs::TAB_NUM).num(), year = p.field(data::szs::YEAR).num(),
                   order = p.field(data::szs::ORDER).num(), orderp = p.field(data::szs::ORDERP).num();
-    l.clear();
     l.field(data::szl::TAB_NUM).set(tab);
     l.field(data::szl::YEAR).set(year);
     l.field(data::szl::ORDER).set(order);
