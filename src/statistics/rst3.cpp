@@ -44,6 +44,9 @@ Text document_text(store::Record& a) {
          a.field(data::ank::PUTDOC).trimmed();
 }
 
+// The highest number a work period of a form can have (the number is a byte).
+constexpr int64_t kLastPeriod = 255;
+
 class FormList {
  public:
   FormList(report::Stream& out, int mode, int month) : out_(out), mode_(mode), month_(month) {}
@@ -215,23 +218,17 @@ class FormList {
       s.field(data::szs::ORDER).set(order);
       s.field(data::szs::ORDERP).set(orderp);
     };
-    // The first period is looked up by its number, the rest scanned after
-    // it (a form whose numbers do not start at 1 is scanned from the start):
-    // a form without further periods then costs one short read.
-    key_values(1);
-    int rc = sf.get(data::szs::KEY);
-    bool first = rc == 0;
-    if (!first) {
-      key_values(1);
-      sf.set_key(data::szs::KEY);
-      rc = sf.next();
-    }
+    // The form's last period is read first, backwards from the highest
+    // number: a form whose one period is number 1 (the usual case) then
+    // costs a single read.  Otherwise the periods are read forwards from
+    // number 1 (so a form whose numbers do not start at 1 lists them all).
     std::vector<Text> rows;
     int n = 0;
-    auto same = [&](store::Record& x, data::FieldId t, data::FieldId y, data::FieldId o) {
-      return x.field(t).num() == tab && x.field(y).num() == year && x.field(o).num() == order;
+    auto same = [&] {
+      return s.field(data::szs::TAB_NUM).num() == tab && s.field(data::szs::YEAR).num() == year &&
+             s.field(data::szs::ORDER).num() == order;
     };
-    while (rc == 0 && same(s, data::szs::TAB_NUM, data::szs::YEAR, data::szs::ORDER)) {
+    auto period_rows = [&] {
       const forms::ServiceTexts t = forms::service_texts(s, forms::ServiceRules::Lists);
       rows.push_back(Line()
                          .at(6, "|").at(7, Z(++n, 2)).at(9, "|")
@@ -247,12 +244,17 @@ class FormList {
       if (!is_blank(s.field(data::szs::VO3).text()))
         rows.push_back(Line().at(6, "|").at(39, T(s.field(data::szs::VO3).text(), 20)).str());
       entries(s, rows);
-      if (first) {
-        first = false;
-        key_values(2);
+    };
+    key_values(kLastPeriod);
+    sf.set_key(data::szs::KEY);
+    if (sf.previous() == 0 && same()) {
+      if (s.field(data::szs::ORDERP).num() == 1) {
+        period_rows();
+      } else {
+        key_values(1);
         sf.set_key(data::szs::KEY);
+        while (sf.next() == 0 && same()) period_rows();
       }
-      rc = sf.next();
     }
     if (rows.empty()) return;
     count(4);
