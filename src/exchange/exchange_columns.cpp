@@ -1,7 +1,6 @@
 #include "exchange/exchange_columns.h"
 
 #include <array>
-#include <charconv>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -156,11 +155,12 @@ constexpr Column kSzw1l[] = {
 // The declarations hold together: the columns follow each other without gap
 // or overlap from column 1 to the last, every column names a field of the
 // table's layout of a type its kind can carry, and no text column is
-// narrower than its field (a text is never cut).
+// narrower than its field (a text is never cut); no column has more than two
+// decimals.
 consteval bool well_formed(std::span<const Column> cols, const store::Layout& layout, int width) {
   int next = 1;
   for (const Column& c : cols) {
-    if (c.col != next || c.width < 1) return false;
+    if (c.col != next || c.width < 1 || c.decimals < 0 || c.decimals > 2) return false;
     next = c.col + c.width;
     if (c.kind == Kind::Blank) {
       if (c.col != 1 || c.width != 1) return false;
@@ -216,11 +216,15 @@ const Table* const kTables[] = {&kWorkerTable, &kAnketTable, &kSzw1Table, &kSzw1
 
 // --- number texts ---------------------------------------------------------------
 
+// The longest number text: a minus, 20 digits, a point and the decimals of
+// the columns (at most 2; checked while compiling).
+constexpr std::size_t kNumberChars = 32;
+
 // v scaled by 10^decimals as "-123.45" (no point when decimals is 0) into
-// buf (24 characters hold any value); the count of characters written.
+// buf of kNumberChars; the count of characters written.
 std::size_t decimal_chars(int64_t v, int decimals, char* buf) {
   uint64_t a = v < 0 ? uint64_t{0} - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-  char digits[24];
+  char digits[kNumberChars];
   char* const stop = digits + sizeof digits;
   char* d = stop;
   for (int k = 0; k < decimals; ++k) *--d = static_cast<char>('0' + a % 10), a /= 10;
@@ -397,7 +401,7 @@ WriteResult write_line(const Table& t, store::Record& rec, std::string& out) {
         break;
       }
       case Kind::Number: {
-        char buf[24];
+        char buf[kNumberChars];
         const std::size_t n = decimal_chars(field(c).num(), 0, buf);
         if (n > w) return refuse(c);
         std::memcpy(at(c), buf, n);
@@ -408,7 +412,7 @@ WriteResult write_line(const Table& t, store::Record& rec, std::string& out) {
       case Kind::Fixed: {
         int64_t v = field(c).num();
         if (c.kind == Kind::RightBZ && v == 0) break;
-        char buf[24];
+        char buf[kNumberChars];
         const std::size_t n = decimal_chars(v, c.decimals, buf);
         if (n > w) {
           if (!(c.flags & kHashWhenWide)) return refuse(c);
@@ -421,7 +425,7 @@ WriteResult write_line(const Table& t, store::Record& rec, std::string& out) {
       case Kind::Signed: {
         int64_t v = field(c).num();
         if (integer_digits(v, c.decimals) > 10) return refuse(c);
-        char buf[24];
+        char buf[kNumberChars];
         const std::size_t n = decimal_chars(v, c.decimals, buf);
         std::memcpy(at(c) + (w - n), buf, n);
         break;

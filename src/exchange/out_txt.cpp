@@ -48,7 +48,7 @@ struct OutFile {
     if (f && !buf.empty() && std::fwrite(buf.data(), 1, buf.size(), f) != buf.size()) failed = true;
     buf.clear();
   }
-  // After a line was appended to buf.
+  // Called once a line has been appended to buf: a full buffer goes to the file.
   void added() {
     if (buf.size() > (1 << 20)) flush();
   }
