@@ -44,8 +44,9 @@ Text document_text(store::Record& a) {
          a.field(data::ank::PUTDOC).trimmed();
 }
 
-// The highest number a work period of a form can have (the number is a byte).
-constexpr int64_t kLastPeriod = 255;
+// The highest number a work period of a form, or an entry of a period, can
+// have (the numbers are bytes).
+constexpr int64_t kLastNumber = 255;
 
 class FormList {
  public:
@@ -245,7 +246,7 @@ class FormList {
         rows.push_back(Line().at(6, "|").at(39, T(s.field(data::szs::VO3).text(), 20)).str());
       entries(s, rows);
     };
-    key_values(kLastPeriod);
+    key_values(kLastNumber);
     sf.set_key(data::szs::KEY);
     if (sf.previous() == 0 && same()) {
       if (s.field(data::szs::ORDERP).num() == 1) {
@@ -263,23 +264,40 @@ class FormList {
     count(static_cast<int>(rows.size()));
   }
 
+  // The additional entries of the period in p, read as the periods are: the
+  // last first, backwards, so that a period with the one entry 1 costs a
+  // single read.
   void entries(store::Record& p, std::vector<Text>& rows) {
     store::File& lf = data_file(data::SZL);
     store::Record& l = lf.rec();
     const int64_t tab = p.field(data::szs::TAB_NUM).num(), year = p.field(data::szs::YEAR).num(),
                   order = p.field(data::szs::ORDER).num(), orderp = p.field(data::szs::ORDERP).num();
-    l.field(data::szl::TAB_NUM).set(tab);
-    l.field(data::szl::YEAR).set(year);
-    l.field(data::szl::ORDER).set(order);
-    l.field(data::szl::ORDERP).set(orderp);
-    l.field(data::szl::ORDERN).set(1);
-    lf.set_key(data::szl::KEY);
-    while (lf.next() == 0 && l.field(data::szl::TAB_NUM).num() == tab && l.field(data::szl::YEAR).num() == year &&
-           l.field(data::szl::ORDER).num() == order && l.field(data::szl::ORDERP).num() == orderp) {
+    auto key_values = [&](int64_t ordern) {
+      l.field(data::szl::TAB_NUM).set(tab);
+      l.field(data::szl::YEAR).set(year);
+      l.field(data::szl::ORDER).set(order);
+      l.field(data::szl::ORDERP).set(orderp);
+      l.field(data::szl::ORDERN).set(ordern);
+    };
+    auto same = [&] {
+      return l.field(data::szl::TAB_NUM).num() == tab && l.field(data::szl::YEAR).num() == year &&
+             l.field(data::szl::ORDER).num() == order && l.field(data::szl::ORDERP).num() == orderp;
+    };
+    auto entry_rows = [&] {
       rows.push_back(Line().at(6, "|").at(36, T(l.field(data::szl::UT).text(), 6)).at(51, T(forms::entry_w(l), 9)).str());
       if (!is_blank(l.field(data::szl::VO3).text()))
         rows.push_back(Line().at(6, "|").at(39, T(l.field(data::szl::VO3).text(), 20)).str());
+    };
+    key_values(kLastNumber);
+    lf.set_key(data::szl::KEY);
+    if (lf.previous() != 0 || !same()) return;
+    if (l.field(data::szl::ORDERN).num() == 1) {
+      entry_rows();
+      return;
     }
+    key_values(1);
+    lf.set_key(data::szl::KEY);
+    while (lf.next() == 0 && same()) entry_rows();
   }
 
   report::Stream& out_;
