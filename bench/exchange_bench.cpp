@@ -10,9 +10,11 @@
 // The base: employees with questionnaires, four forms each (one per
 // quarter), a period per form, an entry per tenth period.
 //
-//   exchange_bench [employees]
+//   exchange_bench [employees] [out]   ("out": the export and its baseline only)
 #include <sqlite3.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <chrono>
 #include <cstdio>
@@ -23,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bare_table.h"
 #include "core/cp866.h"
 #include "core/date.h"
 #include "data/catalogue.h"
@@ -46,6 +49,9 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 const store::Layout* const kFiles[] = {&data::WRK, &data::ANK, &data::SZW, &data::SZS, &data::SZL};
+// The key each file is walked in by the export.
+const store::KeyId* const kOrders[] = {&data::wrk::KEY1, &data::ank::KEY1, &data::szw::KEY3, &data::szs::KEY,
+                                       &data::szl::KEY};
 
 void check(int rc, const store::File& f, const char* what) {
   if (rc == 0) return;
@@ -123,67 +129,94 @@ void fill(int employees) {
   for (const store::Layout* lay : kFiles) check(data_file(*lay).build(), data_file(*lay), "build");
 }
 
-// The bare side: a table per file with the record's bytes and a column per
-// key of the layout (the key's field bytes), an index on each.
+// The bare side: the rows of each file in a plain SQLite table of its own
+// database (attached to one connection), a column per element of every field
+// and one for the memo, an index per key of the layout (bench/bare_table.h).
+struct BareFile {
+  bench::BareTable t;
+  const store::KeyId* order;  // the key the export walks the file in
+  std::string create_sql() const {
+    // The memo column after the field columns.
+    std::string sql = t.create_sql();
+    sql.insert(sql.find(");"), ", memo TEXT");
+    return sql;
+  }
+  std::string insert_sql() const {
+    std::string sql = t.insert_sql();
+    sql.insert(sql.find(") VALUES("), ", memo");
+    sql.insert(sql.size() - 1, ",?");
+    return sql;
+  }
+  std::string select_sql() const {
+    std::string sql = "SELECT ";
+    for (const bench::BareTable::Col& c : t.cols) sql += c.name + ", ";
+    sql += "memo FROM " + t.table() + " ORDER BY ";
+    const store::Key& key = order->decl();
+    for (int p = 0; p < key.part_count(); ++p)
+      sql += (p ? ", \"" : "\"") + std::string(key.parts[static_cast<std::size_t>(p)]) + "\"";
+    return sql;
+  }
+};
+
 struct Bare {
   sqlite3* db = nullptr;
-  explicit Bare(const std::string& path) {
-    sqlite3_open(path.c_str(), &db);
-    exec("PRAGMA journal_mode=WAL");
-    exec("PRAGMA synchronous=NORMAL");
+  std::vector<BareFile> files;
+  Bare(const std::string& dir, bool create) {
+    for (std::size_t k = 0; k < 5; ++k)
+      files.push_back({bench::BareTable(*kFiles[k], "f" + std::to_string(k)), kOrders[k]});
+    sqlite3_open((dir + "/bare_main.db").c_str(), &db);
+    for (std::size_t k = 0; k < 5; ++k) {
+      bench::exec(db, "ATTACH DATABASE '" + dir + "/bare_" + std::to_string(k) + ".db' AS f" + std::to_string(k));
+      bench::exec(db, "PRAGMA f" + std::to_string(k) + ".journal_mode=WAL");
+      bench::exec(db, "PRAGMA f" + std::to_string(k) + ".synchronous=NORMAL");
+      if (create) bench::exec(db, files[k].create_sql());
+    }
   }
   ~Bare() { sqlite3_close(db); }
-  void exec(const std::string& sql) {
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
-      std::fprintf(stderr, "bare: %s (%s)\n", err, sql.c_str());
-      std::exit(1);
-    }
-  }
-  static std::string table(const store::Layout& l) { return std::string("t_") + std::string(l.prefix); }
-  void create(const store::Layout& l) {
-    std::string sql = "CREATE TABLE " + table(l) + "(rec BLOB, memo TEXT";
-    for (std::size_t k = 0; k < l.keys.size(); ++k) sql += ", k" + std::to_string(k) + " BLOB";
-    exec(sql + ")");
-    for (std::size_t k = 0; k < l.keys.size(); ++k)
-      exec("CREATE INDEX " + table(l) + "_k" + std::to_string(k) +
-           " ON " + table(l) + "(k" + std::to_string(k) + ")");
-  }
-  static std::string key_bytes(const store::Layout& l, std::size_t k, const store::Record& r) {
-    std::string out;
-    const store::Key& key = l.keys[k];
-    for (int p = 0; p < key.part_count(); ++p) {
-      int fi = l.field_index(key.parts[static_cast<std::size_t>(p)]);
-      out.append(reinterpret_cast<const char*>(r.bytes().data()) + l.offset(fi),
-                 static_cast<std::size_t>(l.fields[static_cast<std::size_t>(fi)].width()));
-    }
-    return out;
-  }
-  void insert_all(const store::Layout& l, const std::vector<store::Record>& rows) {
-    std::string sql = "INSERT INTO " + table(l) + " VALUES(?, ?";
-    for (std::size_t k = 0; k < l.keys.size(); ++k) sql += ", ?";
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, (sql + ")").c_str(), -1, &st, nullptr);
-    for (const store::Record& r : rows) {
-      sqlite3_bind_blob(st, 1, r.bytes().data(), static_cast<int>(r.bytes().size()), SQLITE_TRANSIENT);
-      sqlite3_bind_text(st, 2, r.memo().data(), static_cast<int>(r.memo().size()), SQLITE_TRANSIENT);
-      for (std::size_t k = 0; k < l.keys.size(); ++k) {
-        std::string kb = key_bytes(l, k, r);
-        sqlite3_bind_blob(st, static_cast<int>(k) + 3, kb.data(), static_cast<int>(kb.size()), SQLITE_TRANSIENT);
+  void insert_all(std::size_t k, std::vector<store::Record>& rows) {
+    sqlite3_stmt* st = bench::prepare(db, files[k].insert_sql());
+    const int memo = static_cast<int>(files[k].t.cols.size()) + 1;
+    std::vector<std::string> scratch;
+    for (store::Record& r : rows) {
+      files[k].t.bind(st, r, scratch);
+      const std::string m = cp866::to_utf8(r.memo());
+      sqlite3_bind_text(st, memo, m.data(), static_cast<int>(m.size()), SQLITE_TRANSIENT);
+      if (sqlite3_step(st) != SQLITE_DONE) {
+        std::fprintf(stderr, "bare insert: %s\n", sqlite3_errmsg(db));
+        std::exit(1);
       }
-      sqlite3_step(st);
       sqlite3_reset(st);
     }
     sqlite3_finalize(st);
   }
-  // Reads every row in the order of the first key, every column.
-  int64_t read_all(const store::Layout& l) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, ("SELECT rec, memo FROM " + table(l) + " ORDER BY k0").c_str(), -1, &st, nullptr);
-    int64_t bytes = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) bytes += sqlite3_column_bytes(st, 0) + sqlite3_column_bytes(st, 1);
+  // Every row of file k in the export's order, every column's value taken
+  // as SQLite holds it (numbers as numbers, texts and decimals as their
+  // text); what is taken is summed so that none of it can be skipped.
+  int64_t read_all(std::size_t k, int64_t& sum) {
+    sqlite3_stmt* st = bench::prepare(db, files[k].select_sql());
+    const bench::BareTable& t = files[k].t;
+    std::vector<bool> text(t.cols.size());
+    for (std::size_t c = 0; c < t.cols.size(); ++c) {
+      const store::Field& f = t.layout->fields[static_cast<std::size_t>(t.cols[c].field)];
+      text[c] = f.is_text() || (f.type == store::Type::Decimal && f.scale > 0);
+    }
+    const int memo = static_cast<int>(t.cols.size());
+    int64_t rows = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      for (int c = 0; c < memo; ++c) {
+        if (text[static_cast<std::size_t>(c)]) {
+          const unsigned char* v = sqlite3_column_text(st, c);
+          sum += (v ? v[0] : 0) + sqlite3_column_bytes(st, c);
+        } else {
+          sum += sqlite3_column_int64(st, c);
+        }
+      }
+      const unsigned char* m = sqlite3_column_text(st, memo);
+      sum += (m ? m[0] : 0) + sqlite3_column_bytes(st, memo);
+      ++rows;
+    }
     sqlite3_finalize(st);
-    return bytes;
+    return rows;
   }
 };
 
@@ -199,6 +232,7 @@ std::vector<store::Record> rows_of(const store::Layout& l) {
 
 int main(int argc, char** argv) {
   const int employees = argc > 1 ? std::atoi(argv[1]) : 100000;
+  const bool only_export = argc > 2 && std::string(argv[2]) == "out";
   auto dir = std::filesystem::temp_directory_path() / ("tq-bench-exchange-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   dos::set_start_dir(dir.string());
@@ -230,18 +264,23 @@ int main(int argc, char** argv) {
           exchange::native(o.dir + "\\" + Text(exchange::tables()[k]->file))));
     }
 
+    // The exported files' bytes, which the bare side writes.
+    std::vector<std::string> exported;
+    for (std::size_t k = 0; k < 5; ++k) {
+      std::ifstream in(exchange::native(o.dir + "\\" + Text(exchange::tables()[k]->file)), std::ios::binary);
+      exported.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
     // The bare rows, and the bare database holding them.
     std::vector<std::vector<store::Record>> rows;
     for (const store::Layout* l : kFiles) rows.push_back(rows_of(*l));
-    const std::string bare_path = (dir / "bare.db").string();
     double bare_in_s;
     {
-      Bare b(bare_path);
-      for (const store::Layout* l : kFiles) b.create(*l);
+      Bare b(dir.string(), true);
       t0 = Clock::now();
-      b.exec("BEGIN");
-      for (std::size_t k = 0; k < 5; ++k) b.insert_all(*kFiles[k], rows[k]);
-      b.exec("COMMIT");
+      bench::exec(b.db, "BEGIN");
+      for (std::size_t k = 0; k < 5; ++k) b.insert_all(k, rows[k]);
+      bench::exec(b.db, "COMMIT");
       bare_in_s = since(t0);
     }
     // Raw reads of the exported bytes (the import's input).
@@ -253,20 +292,34 @@ int main(int argc, char** argv) {
       read_bytes += static_cast<int64_t>(all.size());
     }
     const double raw_read_s = since(t0);
-    // Bare reads of the rows plus raw writes of the same bytes.
+    // Bare reads of the same rows in the export's order plus raw writes of
+    // the same bytes into five files, 1 MiB at a time as the export flushes.
     double bare_out_s;
     {
-      Bare b(bare_path);
+      Bare b(dir.string(), false);
       t0 = Clock::now();
-      int64_t got = 0;
-      for (const store::Layout* l : kFiles) got += b.read_all(*l);
-      std::string chunk(1 << 20, 'x');
-      std::FILE* f = std::fopen((dir / "raw.txt").string().c_str(), "wb");
-      for (int64_t left = out_bytes; left > 0; left -= static_cast<int64_t>(chunk.size()))
-        std::fwrite(chunk.data(), 1, static_cast<std::size_t>(std::min<int64_t>(left, static_cast<int64_t>(chunk.size()))), f);
-      std::fclose(f);
+      int64_t got = 0, sum = 0;
+      for (std::size_t k = 0; k < 5; ++k) got += b.read_all(k, sum);
+      for (std::size_t k = 0; k < 5; ++k) {
+        std::FILE* f = std::fopen((dir / ("raw" + std::to_string(k) + ".txt")).string().c_str(), "wb");
+        for (std::size_t at = 0; at < exported[k].size(); at += 1 << 20)
+          std::fwrite(exported[k].data() + at, 1, std::min<std::size_t>(1 << 20, exported[k].size() - at), f);
+        std::fclose(f);
+      }
       bare_out_s = since(t0);
-      if (got == 0) std::fprintf(stderr, "bare read nothing\n");
+      if (got != lines || sum == 0)
+        std::fprintf(stderr, "bare read %lld rows for %lld lines\n", static_cast<long long>(got),
+                     static_cast<long long>(lines));
+    }
+    if (only_export) {
+      std::printf("exchange files over %d employees, %lld lines, %.1f MB:\n", employees,
+                  static_cast<long long>(lines), static_cast<double>(out_bytes) / 1e6);
+      std::printf("  OUT_TXT                              %8.2f s\n", out_s);
+      std::printf("  bare SQLite reads + raw writes       %8.2f s  -> OUT_TXT at %.2fx\n", bare_out_s,
+                  out_s / bare_out_s);
+      G_CLOSEFILES();
+      std::filesystem::remove_all(dir);
+      return 0;
     }
 
     // Import into empty files.

@@ -182,8 +182,9 @@ struct Bare {
     return n;
   }
 
-  // RST3's reads: the forms by their key, each one's employee,
-  // questionnaire, work periods and additional entries.
+  // RST3's reads: the forms of the period by their key, each one's
+  // employee, work periods and additional entries (the list with insurance
+  // numbers reads no questionnaire).
   int64_t rst3(const std::string& out, const std::string& bytes) {
     sqlite3_stmt* forms = prepare(db,
                                   "SELECT * FROM main.t WHERE \"YEAR\" = 2002 AND \"KWART\" = 5 ORDER BY \"YEAR\", "

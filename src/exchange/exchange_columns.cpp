@@ -1,9 +1,10 @@
 #include "exchange/exchange_columns.h"
 
 #include <array>
-#include <charconv>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
+#include <string>
 
 #include "core/date.h"
 #include "core/text.h"
@@ -154,11 +155,12 @@ constexpr Column kSzw1l[] = {
 // The declarations hold together: the columns follow each other without gap
 // or overlap from column 1 to the last, every column names a field of the
 // table's layout of a type its kind can carry, and no text column is
-// narrower than its field (a text is never cut).
+// narrower than its field (a text is never cut); no column has more than two
+// decimals.
 consteval bool well_formed(std::span<const Column> cols, const store::Layout& layout, int width) {
   int next = 1;
   for (const Column& c : cols) {
-    if (c.col != next || c.width < 1) return false;
+    if (c.col != next || c.width < 1 || c.decimals < 0 || c.decimals > 2) return false;
     next = c.col + c.width;
     if (c.kind == Kind::Blank) {
       if (c.col != 1 || c.width != 1) return false;
@@ -214,25 +216,46 @@ const Table* const kTables[] = {&kWorkerTable, &kAnketTable, &kSzw1Table, &kSzw1
 
 // --- number texts ---------------------------------------------------------------
 
-std::string digits(uint64_t v) {
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
+// The longest number text: a minus, 20 digits, a point and the decimals of
+// the columns (at most 2; checked while compiling).
+constexpr std::size_t kNumberChars = 32;
+
+// v scaled by 10^decimals as "-123.45" (no point when decimals is 0) into
+// buf of kNumberChars; the count of characters written.
+std::size_t decimal_chars(int64_t v, int decimals, char* buf) {
+  uint64_t a = v < 0 ? uint64_t{0} - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+  char digits[kNumberChars];
+  char* const stop = digits + sizeof digits;
+  char* d = stop;
+  for (int k = 0; k < decimals; ++k) *--d = static_cast<char>('0' + a % 10), a /= 10;
+  const char* frac = d;
+  do *--d = static_cast<char>('0' + a % 10), a /= 10;
+  while (a != 0);
+  std::size_t n = 0;
+  if (v < 0) buf[n++] = '-';
+  const auto whole = static_cast<std::size_t>(frac - d);
+  std::memcpy(buf + n, d, whole);
+  n += whole;
+  if (decimals > 0) {
+    buf[n++] = '.';
+    std::memcpy(buf + n, frac, static_cast<std::size_t>(stop - frac));
+    n += static_cast<std::size_t>(stop - frac);
+  }
+  return n;
 }
 
-// v scaled by 10^decimals as "-123.45" (no point when decimals is 0).
-std::string decimal_text(int64_t v, int decimals) {
-  uint64_t a = v < 0 ? uint64_t{0} - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-  std::string s;
-  if (decimals == 0) {
-    s = digits(a);
-  } else {
-    uint64_t scale = 1;
-    for (int k = 0; k < decimals; ++k) scale *= 10;
-    std::string frac = digits(a % scale);
-    s = digits(a / scale) + "." + std::string(static_cast<std::size_t>(decimals) - frac.size(), '0') + frac;
-  }
-  return v < 0 ? "-" + s : s;
+// dd/mm/yyyy of a day between the years 1 and 9999 into 10 characters.
+void put_date(char* p, const CivilDate& c) {
+  auto two = [](char* q, int v) {
+    q[0] = static_cast<char>('0' + v / 10);
+    q[1] = static_cast<char>('0' + v % 10);
+  };
+  two(p, c.day);
+  p[2] = '/';
+  two(p + 3, c.month);
+  p[5] = '/';
+  two(p + 6, c.year / 100);
+  two(p + 8, c.year % 100);
 }
 
 int integer_digits(int64_t v, int decimals) {
@@ -310,19 +333,12 @@ bool parse_date(std::string_view s, DayNumber& out) {
   return true;
 }
 
-// A text with every CR, LF and end-of-file mark as a blank.
-bool clean(std::string& s) {
+// Every CR, LF and end-of-file mark of a text as a blank.
+bool clean(char* p, std::size_t n) {
   bool changed = false;
-  for (char& ch : s)
-    if (ch == '\r' || ch == '\n' || ch == '\x1a') ch = ' ', changed = true;
+  for (std::size_t k = 0; k < n; ++k)
+    if (p[k] == '\r' || p[k] == '\n' || p[k] == '\x1a') p[k] = ' ', changed = true;
   return changed;
-}
-
-void place_left(std::string& line, const Column& c, std::string_view v) {
-  line.replace(static_cast<std::size_t>(c.col - 1), v.size(), v);
-}
-void place_right(std::string& line, const Column& c, std::string_view v) {
-  line.replace(static_cast<std::size_t>(c.col - 1 + c.width) - v.size(), v.size(), v);
 }
 
 }  // namespace
@@ -335,9 +351,23 @@ const Table& szw1l_table() { return kSzw1lTable; }
 std::span<const Table* const> tables() { return kTables; }
 
 WriteResult write_line(const Table& t, store::Record& rec, std::string& out) {
-  std::string line(static_cast<std::size_t>(t.width), ' ');
+  // The line is laid out in place at the end of `out`: no text per field.
+  const std::size_t start = out.size();
+  out.resize(start + static_cast<std::size_t>(t.width), ' ');
+  const auto at = [&](const Column& c) { return out.data() + start + static_cast<std::size_t>(c.col - 1); };
   WriteResult result;
-  auto refuse = [&](const Column& c) { return WriteResult{WriteStatus::Refused, c.col}; };
+  auto refuse = [&](const Column& c) {
+    out.resize(start);
+    return WriteResult{WriteStatus::Refused, c.col};
+  };
+  if (&rec.layout() != t.layout) throw std::logic_error(std::string(t.file) + " written from another file's record");
+  const uint8_t* bytes = rec.bytes().data();
+  // The columns were checked against the layout while compiling: each
+  // element is addressed straight by its place in the buffer.
+  auto field = [&](const Column& c) {
+    const store::Field& f = c.field.decl();
+    return store::FieldRef(rec, c.field.index, c.field.offset + ((c.i - 1) * f.dim2 + (c.j - 1)) * f.element_width());
+  };
   for (const Column& c : t.columns) {
     const auto w = static_cast<std::size_t>(c.width);
     switch (c.kind) {
@@ -345,50 +375,66 @@ WriteResult write_line(const Table& t, store::Record& rec, std::string& out) {
       case Kind::Text:
       case Kind::AsStored:
       case Kind::Memo: {
-        std::string v = c.kind == Kind::Memo ? std::string(rtrim(rec.memo())) : rec.field(c.field, c.i, c.j).trimmed();
-        if (clean(v) && result.status == WriteStatus::Ok) result = {WriteStatus::Cleaned, c.col};
+        std::string_view v;
+        if (c.kind == Kind::Memo) {
+          v = rtrim(rec.memo());
+        } else {
+          const store::FieldRef f = field(c);
+          v = rtrim(std::string_view(reinterpret_cast<const char*>(bytes) + f.offset(),
+                                     static_cast<std::size_t>(f.decl().len)));
+        }
         if (v.size() > w) return refuse(c);
-        place_left(line, c, v);
+        if (v.empty()) break;
+        char* p = at(c);
+        std::memcpy(p, v.data(), v.size());
+        if (clean(p, v.size()) && result.status == WriteStatus::Ok) result = {WriteStatus::Cleaned, c.col};
         break;
       }
       case Kind::Date: {
-        DayNumber d = rec.field(c.field, c.i, c.j).day();
+        DayNumber d = field(c).day();
         if (!d.empty()) {
           if (d.value() < 0) return refuse(c);
           CivilDate cd = date::to_civil(d);
           if (cd.year < 1 || cd.year > 9999) return refuse(c);
-          place_left(line, c, date::format(d));
+          put_date(at(c), cd);
         }
         break;
       }
       case Kind::Number: {
-        std::string v = decimal_text(rec.field(c.field, c.i, c.j).num(), 0);
-        if (v.size() > w) return refuse(c);
-        place_left(line, c, v);
+        char buf[kNumberChars];
+        const std::size_t n = decimal_chars(field(c).num(), 0, buf);
+        if (n > w) return refuse(c);
+        std::memcpy(at(c), buf, n);
         break;
       }
       case Kind::Right:
       case Kind::RightBZ:
       case Kind::Fixed: {
-        int64_t n = rec.field(c.field, c.i, c.j).num();
-        if (c.kind == Kind::RightBZ && n == 0) break;
-        std::string v = decimal_text(n, c.decimals);
-        if (v.size() > w) {
+        int64_t v = field(c).num();
+        if (c.kind == Kind::RightBZ && v == 0) break;
+        char buf[kNumberChars];
+        const std::size_t n = decimal_chars(v, c.decimals, buf);
+        if (n > w) {
           if (!(c.flags & kHashWhenWide)) return refuse(c);
-          v.assign(w, '#');
+          std::memset(at(c), '#', w);
+        } else {
+          std::memcpy(at(c) + (w - n), buf, n);
         }
-        place_right(line, c, v);
         break;
       }
       case Kind::Signed: {
-        int64_t n = rec.field(c.field, c.i, c.j).num();
-        if (integer_digits(n, c.decimals) > 10) return refuse(c);
-        place_right(line, c, decimal_text(n, c.decimals));
+        int64_t v = field(c).num();
+        if (integer_digits(v, c.decimals) > 10) return refuse(c);
+        char buf[kNumberChars];
+        const std::size_t n = decimal_chars(v, c.decimals, buf);
+        std::memcpy(at(c) + (w - n), buf, n);
         break;
       }
     }
   }
-  out += rtrim(line);
+  std::size_t end = out.size();
+  while (end > start && out[end - 1] == ' ') --end;
+  out.resize(end);
   out += "\r\n";
   return result;
 }

@@ -1,5 +1,6 @@
 #include "exchange/out_txt.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <set>
@@ -47,8 +48,8 @@ struct OutFile {
     if (f && !buf.empty() && std::fwrite(buf.data(), 1, buf.size(), f) != buf.size()) failed = true;
     buf.clear();
   }
-  void add(const std::string& line) {
-    buf += line;
+  // Called once a line has been appended to buf: a full buffer goes to the file.
+  void added() {
     if (buf.size() > (1 << 20)) flush();
   }
   bool close() {
@@ -59,22 +60,47 @@ struct OutFile {
   }
 };
 
+// The stored bytes of a text field, trailing blanks cut.
+std::string_view stored_text(store::Record& r, store::FieldId id) {
+  const store::FieldRef f = r.field(id);
+  return rtrim(std::string_view(reinterpret_cast<const char*>(r.bytes().data()) + f.offset(),
+                                static_cast<std::size_t>(f.decl().len)));
+}
+
 bool anket_is_empty(store::Record& r) {
   for (const Column& c : anket_table().columns) {
     if (c.kind == Kind::Blank || c.field == ank::TAB_NUMB) continue;
     if (c.field == ank::DMORT) {
-      Text d = r.text(ank::DMORT);
+      const std::string_view d = stored_text(r, ank::DMORT);
       if (!d.empty() && d != "00/00/0000") return false;
     } else if (c.kind == Kind::Memo) {
       if (!is_blank(r.memo())) return false;
     } else if (c.kind == Kind::Text || c.kind == Kind::AsStored) {
-      if (!r.text(c.field).empty()) return false;
+      if (!stored_text(r, c.field).empty()) return false;
     } else if (r.num(c.field) != 0) {
       return false;
     }
   }
   return true;
 }
+
+// The keys of one employee's forms or periods: a vector sorted when first
+// searched after an insert, reused from employee to employee without
+// allocating.
+template <class T>
+class FewKeys {
+ public:
+  void clear() { v_.clear(), sorted_ = true; }
+  void insert(const T& x) { v_.push_back(x), sorted_ = false; }
+  bool count(const T& x) {
+    if (!sorted_) std::sort(v_.begin(), v_.end()), sorted_ = true;
+    return std::binary_search(v_.begin(), v_.end(), x);
+  }
+
+ private:
+  std::vector<T> v_;
+  bool sorted_ = true;
+};
 
 class Exporter {
  public:
@@ -112,8 +138,8 @@ class Exporter {
   // Writes the record of file k; false when it was refused.
   bool put(int k, store::File& file, int64_t tab) {
     const Table& t = *tables()[static_cast<std::size_t>(k)];
-    line_.clear();
-    WriteResult r = write_line(t, file.rec(), line_);
+    // Written straight into the file's buffer: a refused line leaves it as it was.
+    WriteResult r = write_line(t, file.rec(), out_[k].buf);
     if (r.status == WriteStatus::Refused) {
       list_.add(t.file, 0, tab, Text(out_text::kTooWide) + std::to_string(r.column));
       ++refused_;
@@ -122,7 +148,7 @@ class Exporter {
     if (r.status == WriteStatus::Cleaned)
       list_.add(t.file, res_.lines[static_cast<std::size_t>(k)] + 1, tab,
                 Text(out_text::kCleaned) + std::to_string(r.column));
-    out_[k].add(line_);
+    out_[k].added();
     ++res_.lines[static_cast<std::size_t>(k)];
     res_.recnos[static_cast<std::size_t>(k)].push_back(file.recno());
     if (w_) w_->total[static_cast<std::size_t>(k)] = res_.lines[static_cast<std::size_t>(k)];
@@ -211,8 +237,8 @@ class Exporter {
     f.start(szw::KEY3);
     s.start(szs::KEY);
     l.start(szl::KEY);
-    std::set<std::pair<int64_t, int64_t>> forms_ok, forms_bad;  // (year, form number)
-    std::set<std::tuple<int64_t, int64_t, int64_t>> periods_ok, periods_bad;
+    FewKeys<std::pair<int64_t, int64_t>> forms_ok, forms_bad;  // (year, form number)
+    FewKeys<std::tuple<int64_t, int64_t, int64_t>> periods_ok, periods_bad;
     w.set_order(wrk::KEY1);
     while (w.next() == store::kOk) {
       const auto tab = static_cast<int32_t>(w.rec().num(wrk::TAB_NUMB));
@@ -319,7 +345,6 @@ class Exporter {
   OutFile out_[5];
   RecordList list_;
   int64_t refused_ = 0;
-  std::string line_;
   std::set<std::tuple<int32_t, int16_t, int>> periods_done_;
 };
 

@@ -36,6 +36,10 @@ void Progress::clear() const {
 bool Progress::interrupted() {
   if (!screen::Screen::exists()) return false;
   screen::Screen& s = screen::Screen::current();
+  const int64_t now = s.now_ms();
+  ++calls_;
+  if (last_ms_ >= 0 && now - last_ms_ < 100 && !(now == last_ms_ && calls_ % 256 == 0)) return false;
+  last_ms_ = now;
   const std::optional<key::Code> k = s.key_waiting();
   if (!k || (*k != key::Esc && *k != key::Interrupt)) return false;
   s.wait_key();

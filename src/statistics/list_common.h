@@ -23,7 +23,10 @@ class Line {
 };
 
 // The count of records gone through, shown at row 19, column 50 every 100
-// records and at the end; interrupted() takes a waiting Esc or key 279.
+// records and at the end; interrupted() takes a waiting Esc or key 279.  It
+// looks at the keyboard (and brings the screen up to date) on its first call
+// and then when 100 ms have passed, or every 256 calls on a clock that
+// stands still: a list of many records spends no screen work per record.
 class Progress {
  public:
   void tick();
@@ -34,6 +37,8 @@ class Progress {
 
  private:
   int64_t n_ = 0;
+  int64_t last_ms_ = -1;
+  int64_t calls_ = 0;
 };
 
 // Surname, first name and patronymic of a WRK record joined by blanks.

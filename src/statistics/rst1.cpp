@@ -22,10 +22,11 @@ using report::fmt::N;
 using report::fmt::SN;
 using report::fmt::T;
 
-// The questionnaire of the employee in WRK into ANK; cleared when none.
+// The questionnaire of the employee in WRK into ANK; cleared when none.  The
+// lookup needs only the key in the buffer, and a record found replaces the
+// whole buffer, so it is cleared only when none is found.
 void read_questionnaire(int64_t tab) {
   store::File& ank = data_file(data::ANK);
-  ank.rec().clear();
   ank.rec().field(data::ank::TAB_NUMB).set(tab);
   if (ank.get(data::ank::KEY1) != 0) ank.rec().clear();
 }

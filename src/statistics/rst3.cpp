@@ -44,6 +44,10 @@ Text document_text(store::Record& a) {
          a.field(data::ank::PUTDOC).trimmed();
 }
 
+// The highest number a work period of a form, or an entry of a period, can
+// have (the numbers are bytes).
+constexpr int64_t kLastNumber = 255;
+
 class FormList {
  public:
   FormList(report::Stream& out, int mode, int month) : out_(out), mode_(mode), month_(month) {}
@@ -71,7 +75,9 @@ class FormList {
         stopped = true;
         break;
       }
-      if (r.field(data::szw::YEAR).num() != G_YEAR || r.field(data::szw::KWART).num() != G_PERIOD) continue;
+      // The key starts with the year and the period: past them no form of
+      // the period follows.
+      if (r.field(data::szw::YEAR).num() != G_YEAR || r.field(data::szw::KWART).num() != G_PERIOD) break;
       progress_.tick();
       if (!form(r, high)) break;
     }
@@ -120,7 +126,8 @@ class FormList {
   bool form(store::Record& r, int high) {
     store::File& wf = data_file(data::WRK);
     store::Record& w = wf.rec();
-    w.clear();
+    // The lookups below need only their keys in the buffers: a record found
+    // replaces the whole buffer.
     w.field(data::wrk::TAB_NUMB).set(r.field(data::szw::TAB_NUM).num());
     Text name;
     if (wf.get(data::wrk::KEY1) != 0) {
@@ -137,7 +144,6 @@ class FormList {
     Text doc;
     if (mode_ == 0) {
       store::File& af = data_file(data::ANK);
-      af.rec().clear();
       af.rec().field(data::ank::TAB_NUMB).set(r.field(data::szw::TAB_NUM).num());
       if (af.get(data::ank::KEY1) == 0) doc = document_text(af.rec());
     }
@@ -208,29 +214,22 @@ class FormList {
     const int64_t tab = form.field(data::szw::TAB_NUM).num(), year = form.field(data::szw::YEAR).num(),
                   order = form.field(data::szw::ORDER).num();
     auto key_values = [&](int64_t orderp) {
-      s.clear();
       s.field(data::szs::TAB_NUM).set(tab);
       s.field(data::szs::YEAR).set(year);
       s.field(data::szs::ORDER).set(order);
       s.field(data::szs::ORDERP).set(orderp);
     };
-    // The first period is looked up by its number, the rest scanned after
-    // it (a form whose numbers do not start at 1 is scanned from the start):
-    // a form without further periods then costs one short read.
-    key_values(1);
-    int rc = sf.get(data::szs::KEY);
-    bool first = rc == 0;
-    if (!first) {
-      key_values(1);
-      sf.set_key(data::szs::KEY);
-      rc = sf.next();
-    }
+    // The form's last period is read first, backwards from the highest
+    // number: a form whose one period is number 1 (the usual case) then
+    // costs a single read.  Otherwise the periods are read forwards from
+    // number 1 (so a form whose numbers do not start at 1 lists them all).
     std::vector<Text> rows;
     int n = 0;
-    auto same = [&](store::Record& x, data::FieldId t, data::FieldId y, data::FieldId o) {
-      return x.field(t).num() == tab && x.field(y).num() == year && x.field(o).num() == order;
+    auto same = [&] {
+      return s.field(data::szs::TAB_NUM).num() == tab && s.field(data::szs::YEAR).num() == year &&
+             s.field(data::szs::ORDER).num() == order;
     };
-    while (rc == 0 && same(s, data::szs::TAB_NUM, data::szs::YEAR, data::szs::ORDER)) {
+    auto period_rows = [&] {
       const forms::ServiceTexts t = forms::service_texts(s, forms::ServiceRules::Lists);
       rows.push_back(Line()
                          .at(6, "|").at(7, Z(++n, 2)).at(9, "|")
@@ -246,12 +245,17 @@ class FormList {
       if (!is_blank(s.field(data::szs::VO3).text()))
         rows.push_back(Line().at(6, "|").at(39, T(s.field(data::szs::VO3).text(), 20)).str());
       entries(s, rows);
-      if (first) {
-        first = false;
-        key_values(2);
+    };
+    key_values(kLastNumber);
+    sf.set_key(data::szs::KEY);
+    if (sf.previous() == 0 && same()) {
+      if (s.field(data::szs::ORDERP).num() == 1) {
+        period_rows();
+      } else {
+        key_values(1);
         sf.set_key(data::szs::KEY);
+        while (sf.next() == 0 && same()) period_rows();
       }
-      rc = sf.next();
     }
     if (rows.empty()) return;
     count(4);
@@ -260,24 +264,40 @@ class FormList {
     count(static_cast<int>(rows.size()));
   }
 
+  // The additional entries of the period in p, read as the periods are: the
+  // last first, backwards, so that a period with the one entry 1 costs a
+  // single read.
   void entries(store::Record& p, std::vector<Text>& rows) {
     store::File& lf = data_file(data::SZL);
     store::Record& l = lf.rec();
     const int64_t tab = p.field(data::szs::TAB_NUM).num(), year = p.field(data::szs::YEAR).num(),
                   order = p.field(data::szs::ORDER).num(), orderp = p.field(data::szs::ORDERP).num();
-    l.clear();
-    l.field(data::szl::TAB_NUM).set(tab);
-    l.field(data::szl::YEAR).set(year);
-    l.field(data::szl::ORDER).set(order);
-    l.field(data::szl::ORDERP).set(orderp);
-    l.field(data::szl::ORDERN).set(1);
-    lf.set_key(data::szl::KEY);
-    while (lf.next() == 0 && l.field(data::szl::TAB_NUM).num() == tab && l.field(data::szl::YEAR).num() == year &&
-           l.field(data::szl::ORDER).num() == order && l.field(data::szl::ORDERP).num() == orderp) {
+    auto key_values = [&](int64_t ordern) {
+      l.field(data::szl::TAB_NUM).set(tab);
+      l.field(data::szl::YEAR).set(year);
+      l.field(data::szl::ORDER).set(order);
+      l.field(data::szl::ORDERP).set(orderp);
+      l.field(data::szl::ORDERN).set(ordern);
+    };
+    auto same = [&] {
+      return l.field(data::szl::TAB_NUM).num() == tab && l.field(data::szl::YEAR).num() == year &&
+             l.field(data::szl::ORDER).num() == order && l.field(data::szl::ORDERP).num() == orderp;
+    };
+    auto entry_rows = [&] {
       rows.push_back(Line().at(6, "|").at(36, T(l.field(data::szl::UT).text(), 6)).at(51, T(forms::entry_w(l), 9)).str());
       if (!is_blank(l.field(data::szl::VO3).text()))
         rows.push_back(Line().at(6, "|").at(39, T(l.field(data::szl::VO3).text(), 20)).str());
+    };
+    key_values(kLastNumber);
+    lf.set_key(data::szl::KEY);
+    if (lf.previous() != 0 || !same()) return;
+    if (l.field(data::szl::ORDERN).num() == 1) {
+      entry_rows();
+      return;
     }
+    key_values(1);
+    lf.set_key(data::szl::KEY);
+    while (lf.next() == 0 && same()) entry_rows();
   }
 
   report::Stream& out_;

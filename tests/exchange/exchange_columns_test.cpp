@@ -9,6 +9,7 @@
 #include <set>
 #include <utility>
 
+#include "core/date.h"
 #include "exchange/exchange_fixture.h"
 
 using namespace tq;
@@ -179,6 +180,42 @@ TEST(ExchangeColumns, WriterRefusesValuesThatDoNotFit) {
   store::Record back(data::SZW);
   ASSERT_EQ(read_line(szw1_table(), strip_end(out), back).status, ReadStatus::Ok);
   EXPECT_TRUE(back.same_as(r));
+}
+
+// Number and date texts in their columns: amounts below one and negative
+// ones keep their leading zero and decimals, Iw writes 0, I2B blanks it,
+// a day and a month below ten keep their zero.
+TEST(ExchangeColumns, NumbersAndDatesAreWrittenDigitByDigit) {
+  struct Case {
+    std::function<void(store::Record&)> set;
+    int col, width;
+    std::string want;
+  };
+  const Case cases[] = {
+      {[](store::Record& r) { r.set(data::szw::SUMMAPRD, 5); }, 96, 14, "          0.05"},
+      {[](store::Record& r) { r.set(data::szw::SUMMAPRD, -5); }, 96, 14, "         -0.05"},
+      {[](store::Record& r) { r.set(data::szw::SUMMAPRD, -100); }, 96, 14, "         -1.00"},
+      {[](store::Record& r) { r.set(data::szw::SUMMAPRD, int64_t{0}); }, 96, 14, "          0.00"},
+      {[](store::Record& r) { r.set(data::szw::TPAYPRD, 7); }, 77, 6, "  0.07"},
+      {[](store::Record& r) { r.set(data::szw::TPAYPRD, -9999); }, 77, 6, "-99.99"},
+      {[](store::Record& r) { r.set(data::szw::TAB_NUM, -1234567); }, 2, 8, "-1234567"},
+      {[](store::Record& r) { r.set(data::szw::TAB_NUM, int64_t{0}); }, 2, 8, "0       "},
+      {[](store::Record& r) { r.set(data::szw::NPACH, int64_t{0}); }, 485, 6, "     0"},
+      {[](store::Record& r) { r.set(data::szw::SCOUNT, int64_t{0}); }, 472, 2, "  "},
+      {[](store::Record& r) { r.set(data::szw::SCOUNT, 7); }, 472, 2, " 7"},
+      {[](store::Record& r) { r.set(data::szw::DATEDOG, *date::from_civil(5, 7, 2002)); }, 49, 11, "05/07/2002 "},
+      {[](store::Record& r) { r.set(data::szw::DATEDOG, DayNumber{}); }, 49, 11, "           "},
+  };
+  for (const Case& c : cases) {
+    store::Record r(data::SZW);
+    tq::testing::fixture_szw1(r);
+    c.set(r);
+    std::string out;
+    ASSERT_EQ(write_line(szw1_table(), r, out).status, WriteStatus::Ok) << c.want;
+    std::string line = strip_end(out);
+    line.resize(525, ' ');
+    EXPECT_EQ(line.substr(static_cast<std::size_t>(c.col - 1), static_cast<std::size_t>(c.width)), c.want) << c.col;
+  }
 }
 
 TEST(ExchangeColumns, LineEndsInTextsAreWrittenAsBlanks) {

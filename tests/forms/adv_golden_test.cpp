@@ -134,3 +134,37 @@ TEST_F(AdvGolden, DuplicateApplicationAfterTheChangedDataScreen) {
   EXPECT_EQ(G_EDITMODE, 8);
   tq::testing::expect_golden(report_bytes("adb3.txt"), "adv3_changed.txt");
 }
+
+namespace {
+
+// The changed-data screen with the identity as above and new addresses and
+// telephone typed: a registration address of 97 characters (its first part
+// ends inside a word, the rest past 80 is not printed), an actual address
+// of 46 (a second part of 6), a telephone filling its 40 columns.
+void type_new_data_with_addresses(screen::HeadlessConsole& con) {
+  for (const char* typed : {"СИДОРОВ", "ПЕТР", "ПЕТРОВИЧ", "Ж", "07031971", "МОСКВА", "ТВЕРСКОЙ", "МОСКОВСКАЯ", "РФ",
+                            "ТВЕРСКАЯ ОБЛ, ТВЕРЬ Г, ЧАЙКОВСКОГО ПР-КТ, Д.105, КОРП.2, КВ.47, ВХОД СО ДВОРА, ЭТАЖ 9, ДОМОФОН 47",
+                            "МОСКВА Г, ТВЕРСКАЯ-ЯМСКАЯ 1-Я УЛ, Д.18, КВ.204", "8(4822)12-34-56, 8(4822)65-43-21 ДОМ/РАБ"}) {
+    con.type(typed);
+    con.key(key::Enter);
+  }
+  con.keys({key::F(10), key::Enter});  // "Запомнить изменения ?" - "Да"
+}
+
+}  // namespace
+
+TEST_F(AdvGolden, ExchangeApplicationWithNewAddressesAndTelephone) {
+  type_new_data_with_addresses(con);
+  G_EDITMODE = 0;
+  PRN_ADB2();
+  EXPECT_TRUE(con.script_done());
+  tq::testing::expect_golden(report_bytes("adv2.txt"), "adv2_addresses.txt");
+}
+
+TEST_F(AdvGolden, DuplicateApplicationWithNewAddressesAndTelephone) {
+  type_new_data_with_addresses(con);
+  G_EDITMODE = 0;
+  PRN_ADB3();
+  EXPECT_TRUE(con.script_done());
+  tq::testing::expect_golden(report_bytes("adb3.txt"), "adv3_addresses.txt");
+}

@@ -251,6 +251,39 @@ TEST_F(Statistics, FormsListPeriodsWhoseNumbersDoNotStartAtOne) {
   EXPECT_FALSE(has(l, "     |03|"));
 }
 
+// The additional entries under each work period, in their order, however
+// they are numbered: from 2 (the first deleted), the one entry 1, several
+// from 1; an entry numbered 0 is not an entry of the list.
+TEST_F(Statistics, FormsListEveryEntryUnderItsPeriod) {
+  add_employee(1, 7, cp("ИВАНОВ"), 1234567801);
+  form(7, 1, 100000, 0, 3);  // each period with its entry 1
+  store::File& l = data_file(data::SZL);
+  entry(7, G_YEAR, 1, 1, 1);
+  ASSERT_EQ(l.get(data::szl::KEY), 0);
+  ASSERT_EQ(l.remove(), 0);
+  struct Entry {
+    uint8_t orderp, ordern;
+    const char* ut;
+  };
+  for (const Entry& e : {Entry{1, 2, "А2"}, Entry{1, 3, "А3"}, Entry{2, 1, "Б1"}, Entry{3, 0, "В0"}, Entry{3, 1, "В1"},
+                         Entry{3, 2, "В2"}}) {
+    entry(7, G_YEAR, 1, e.orderp, e.ordern);
+    const bool there = l.get(data::szl::KEY) == 0;
+    data::put(l.rec(), data::szl::UT, cp(e.ut));
+    ASSERT_EQ(there ? l.put() : l.add(), 0) << e.ut;
+  }
+  G_EDITMODE = 2;
+  RST3(1);
+  std::vector<std::string> got;  // the period numbers and the entries' conditions, in the list's order
+  for (const std::string& l : lines_of(report_bytes("rst3_1.txt"))) {
+    if (cols(l, 1, 7) == "     |0") got.push_back("P" + cols(l, 7, 2));
+    else if (cols(l, 1, 6) == "     |" && cols(l, 7, 29) == std::string(29, ' ') && cols(l, 36, 6) != "      ")
+      got.push_back(cols(l, 36, 2));
+  }
+  const std::vector<std::string> want = {"P01", "А2", "А3", "P02", "Б1", "P03", "В1", "В2"};
+  EXPECT_EQ(got, want);
+}
+
 TEST_F(Statistics, FormsWithNumbersAgainstTheirGolden) {
   add_employee(1, 7, cp("ИВАНОВ"), 1234567801);
   add_employee(1, 8, cp("ПЕТРОВ"), 0);
