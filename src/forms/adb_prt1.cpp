@@ -146,8 +146,8 @@ Run make_run(int item) {
   run.item = item;
   run.hooks.next_diskette = [] { return ask(prt1_text::kNextDiskette); };
   run.hooks.failed = [](const Text& why) { STOP(why); };
+  run.hooks.key_pressed = [] { return Screen::current().key_waiting().has_value(); };
   run.hooks.abort_requested = [] {
-    if (!Screen::current().key_waiting()) return false;
     Screen::current().wait_key();
     return ask(prt1_text::kAbort);
   };

@@ -58,6 +58,7 @@ class Export : public ::testing::Test {
     unsetenv("TQ_DRIVE_B");
   }
   void TearDown() override {
+    forms::release_line_maps();
     for (const store::Layout* l : kFiles) data_file(*l).close();
     unsetenv("TQ_DRIVE_A");
     G_REGNUM = 0;
@@ -345,7 +346,12 @@ TEST_F(Export, AbortLeavesNoPackAndTheFormsAsTheyWere) {
   s.drive = ' ';
   int asked = 0;
   forms::ExportHooks h;
-  h.abort_requested = [&] { return ++asked == 2; };
+  h.key_pressed = [] { return true; };
+  // The question never waits with the data files held.
+  h.abort_requested = [&] {
+    EXPECT_EQ(store::Work::running(), nullptr);
+    return ++asked == 2;
+  };
   auto r = forms::export_forms(s, 2002, 5, false, false, false, h);
   EXPECT_TRUE(r.aborted);
   EXPECT_TRUE(r.packs.empty());
