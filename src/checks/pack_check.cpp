@@ -76,6 +76,7 @@ class Checker {
   Result run(std::string_view bytes) {
     if (bytes.empty()) return fail(kEmptyFile);
     std::vector<std::pair<std::string_view, bool>> lines;  // text, ended by CR LF
+    lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
     std::size_t pos = 0;
     while (pos < bytes.size()) {
       std::size_t lf = bytes.find('\n', pos);
@@ -118,7 +119,10 @@ class Checker {
   void line(int64_t no, std::string_view text, bool crlf) {
     no_ = no;
     if (!crlf) note(no, true, std::string("строка не завершена парой символов CR LF"_cp));
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    // A pass without a branch per byte finds whether there is one at all.
+    bool control = false;
+    for (char ch : text) control |= static_cast<unsigned char>(ch) < 32;
+    for (std::size_t i = 0; control && i < text.size(); ++i) {
       auto c = static_cast<unsigned char>(text[i]);
       if (c < 32) {
         note(no, true, std::string("недопустимый символ с кодом "_cp) + num(c) + std::string(" в позиции "_cp) + num(int64_t(i) + 1));
