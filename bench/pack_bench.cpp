@@ -329,10 +329,10 @@ int main(int argc, char** argv) {
                 employees, packs.size(), ours, base, ours / base);
   }
 
-  // The check and its baseline: the best of three rounds each.
+  // The check and its baseline, in turns: the best of ten rounds each.
   double check_s = 1e9, split = 1e9;
   int errors = 0;
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < 10; ++round) {
     auto t0 = std::chrono::steady_clock::now();
     errors = 0;
     for (std::size_t i = 0; i < packs.size(); ++i) errors += checks::check_pack(packs[i], names[i], day(1, 6, 2002)).errors();

@@ -420,8 +420,10 @@ bool privileged(store::Record& form, bool coef_not_privileged) {
 }
 
 // The forms of the working year and period the settings choose, in the
-// order of the selection file.
-std::vector<Chosen> choose_forms(const ExportSettings& s, int year, int period, FormSelection& sel) {
+// order of the selection file.  Without `privileged` no form is looked at
+// for privileged service (nothing is separated by it).
+std::vector<Chosen> choose_forms(const ExportSettings& s, int year, int period, FormSelection& sel,
+                                 bool privileged_too = true) {
   Reads reads{&data::SZW, &data::WRK, &data::SZS};
   std::vector<Chosen> out;
   store::File& f = data_file(data::SZW);
@@ -451,7 +453,7 @@ std::vector<Chosen> choose_forms(const ExportSettings& s, int year, int period, 
       ++sel.skipped;
       continue;
     }
-    const bool priv = privileged(form, s.coef_not_privileged);
+    const bool priv = privileged_too && privileged(form, s.coef_not_privileged);
     ++sel.chosen;
     if (priv) ++sel.privileged;
     out.push_back({recno, priv, form.text(szw::TPRD), form.num(szw::NPACH)});
@@ -765,7 +767,7 @@ ExportResult export_forms(const ExportSettings& s, int year, int period, bool ch
       }
     }
   } else {
-    chosen = choose_forms(run, year, period, sel);
+    chosen = choose_forms(run, year, period, sel, separate_privileged);
     // Not separated: every form of the selection is an ordinary one.
     const bool separate = separate_privileged && sel.privileged > 0 && sel.privileged < sel.chosen;
     for (const Chosen& c : chosen) rows.push_back({c.ptr, separate && c.privileged ? 1 : 0, c.category});
