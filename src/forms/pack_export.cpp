@@ -463,9 +463,37 @@ std::vector<Chosen> choose_forms(const ExportSettings& s, int year, int period, 
 
 // Writes form `ptr` as document `n` into the assembly; false when it cannot
 // be read.  What the user must be told goes into *notice.
-bool form_document(Assembly& a, int64_t ptr, int64_t n, int year, Text* notice) {
+// When a pack's forms come in the order of the selection's scan (no
+// separation, no old numbering), they are read by going on with that scan
+// from the pack's first form rather than one by one: the scan reads many at a
+// time.  A form not met where it was expected (deleted since) is read by its
+// number, and the rest of the export reads them so.
+struct FormScan {
+  bool on = false;
+  store::KeyId key{};
+  int year = 0, period = 0;
+  bool placed = false;  // the scan stands before the next form
+};
+
+// Form `ptr` into the buffer; false when it cannot be read.
+bool read_form(int64_t ptr, FormScan* scan) {
   store::File& f = data_file(data::SZW);
-  if (f.get_record(ptr) != store::kOk) {
+  if (scan && scan->on) {
+    if (!scan->placed) {
+      if (f.get_record(ptr) != store::kOk) return false;
+      f.set_key(scan->key, ptr);
+      scan->placed = true;
+    }
+    while (f.next() == store::kOk && f.rec().num(szw::YEAR) == scan->year && f.rec().num(szw::KWART) == scan->period)
+      if (f.recno() == ptr) return true;
+    scan->on = false;
+  }
+  return f.get_record(ptr) == store::kOk;
+}
+
+bool form_document(Assembly& a, int64_t ptr, int64_t n, int year, Text* notice, FormScan* scan) {
+  store::File& f = data_file(data::SZW);
+  if (!read_form(ptr, scan)) {
     *notice = f.error_text();
     return false;
   }
@@ -803,6 +831,13 @@ ExportResult export_forms(const ExportSettings& s, int year, int period, bool ch
     ex.result().nothing = true;
     return ex.result();
   }
+  FormScan scan;
+  scan.on = !old_numbering && !std::any_of(groups.begin(), groups.end(), [](const Group& g) {
+    return !g.privileged.empty();
+  });
+  scan.key = year < 2001 ? szw::KEY2 : szw::K5;
+  scan.year = year;
+  scan.period = period;
   int64_t wanted = run.first_pack;
   bool first = true;
   for (const Group& g : groups) {
@@ -816,6 +851,7 @@ ExportResult export_forms(const ExportSettings& s, int year, int period, bool ch
         int64_t number = run.first_number;
         const std::size_t room = old_numbering ? part->size() : static_cast<std::size_t>(run.per_pack);
         Reads reads{&data::SZW, &data::WRK, &data::SZS, &data::SZL};
+        scan.placed = false;
         for (std::size_t i = 0; i < room && next < part->size(); ++i, ++next) {
           if (h.key_pressed()) {
             reads.end();
@@ -826,7 +862,7 @@ ExportResult export_forms(const ExportSettings& s, int year, int period, bool ch
             reads.start();
           }
           Text notice;
-          const bool written = form_document(a, (*part)[next], number, year, &notice);
+          const bool written = form_document(a, (*part)[next], number, year, &notice, &scan);
           if (!notice.empty()) {
             reads.end();
             h.failed(notice);
