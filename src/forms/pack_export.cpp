@@ -420,7 +420,7 @@ bool privileged(store::Record& form, bool coef_not_privileged) {
 }
 
 // The forms of the working year and period the settings choose, in the
-// order of the selection file.  Without `privileged` no form is looked at
+// order of the selection file.  Without `privileged_too` no form is looked at
 // for privileged service (nothing is separated by it).
 std::vector<Chosen> choose_forms(const ExportSettings& s, int year, int period, FormSelection& sel,
                                  bool privileged_too = true) {
@@ -461,8 +461,6 @@ std::vector<Chosen> choose_forms(const ExportSettings& s, int year, int period, 
   return out;
 }
 
-// Writes form `ptr` as document `n` into the assembly; false when it cannot
-// be read.  What the user must be told goes into *notice.
 // When a pack's forms come in the order of the selection's scan (no
 // separation, no old numbering), they are read by going on with that scan
 // from the pack's first form rather than one by one: the scan reads many at a
@@ -491,6 +489,8 @@ bool read_form(int64_t ptr, FormScan* scan) {
   return f.get_record(ptr) == store::kOk;
 }
 
+// Writes form `ptr` as document `n` into the assembly; false when it cannot
+// be read.  What the user must be told goes into *notice.
 bool form_document(Assembly& a, int64_t ptr, int64_t n, int year, Text* notice, FormScan* scan) {
   store::File& f = data_file(data::SZW);
   if (!read_form(ptr, scan)) {
