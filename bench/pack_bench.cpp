@@ -96,6 +96,7 @@ Data make_data(int employees) {
     f.set(data::szw::OTDEL, 1 + t % 20);
     f.set(data::szw::TPF, "ИСХД"_cp);
     f.set(data::szw::TPRD, "НР"_cp);
+    f.set(data::szw::DATERED, day(15, 4, 2002));
     for (int m = 1; m <= 3; ++m) {
       f.field(data::szw::SUM, m, 1).set(Kopecks{1000000 + t});
       f.field(data::szw::FL, m).set(1);
@@ -308,6 +309,7 @@ int main(int argc, char** argv) {
   forms::ExportSettings s;
   s.drive = ' ';
   s.per_pack = kPerPack;
+  s.today = day(20, 4, 2002);
   std::vector<std::string> packs, names;
   for (const bool item4 : {false, true}) {
     auto t0 = std::chrono::steady_clock::now();
@@ -331,16 +333,20 @@ int main(int argc, char** argv) {
 
   // The check and its baseline, in turns: the best of ten rounds each.
   double check_s = 1e9, split = 1e9;
-  int errors = 0;
+  int errors = 0, warnings = 0;
   for (int round = 0; round < 10; ++round) {
     auto t0 = std::chrono::steady_clock::now();
-    errors = 0;
-    for (std::size_t i = 0; i < packs.size(); ++i) errors += checks::check_pack(packs[i], names[i], day(1, 6, 2002)).errors();
+    errors = warnings = 0;
+    for (std::size_t i = 0; i < packs.size(); ++i) {
+      const checks::Result res = checks::check_pack(packs[i], names[i], s.today);
+      errors += res.errors();
+      warnings += res.warnings();
+    }
     check_s = std::min(check_s, seconds_since(t0));
     split = std::min(split, bare_split(packs));
   }
-  std::printf("check of %zu packs: %.3f s (%d errors), bare split into fields %.3f s (%.2fx)\n", packs.size(), check_s,
-              errors, split, check_s / split);
+  std::printf("check of %zu packs: %.3f s (%d errors, %d warnings), bare split into fields %.3f s (%.2fx)\n",
+              packs.size(), check_s, errors, warnings, split, check_s / split);
   for (const Layout* l : {&data::WRK, &data::ANK, &data::SZW, &data::SZS, &data::SZL}) data_file(*l).close();
   fs::remove_all(dir);
   return 0;
