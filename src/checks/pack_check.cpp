@@ -77,7 +77,6 @@ class Checker {
   Result run(std::string_view bytes) {
     if (bytes.empty()) return fail(kEmptyFile);
     std::vector<std::pair<std::string_view, bool>> lines;  // text, ended by CR LF
-    lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
     std::size_t pos = 0;
     while (pos < bytes.size()) {
       std::size_t lf = bytes.find('\n', pos);
