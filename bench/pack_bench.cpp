@@ -2,15 +2,21 @@
 // a bare baseline in the same run.
 //
 // The data: employees with one form each for the first quarter of 2002 (three
-// months, one period of work with an additional entry).
-//   - export: item 3's engine (selection, grouping, 200 forms a pack, the
-//     lines and the line maps, no printing) beside bare SQLite reading the
-//     same number of rows of a table of the same width and writing the same
-//     pack bytes with raw writes;
+// months, one period of work with an additional entry), in 20 departments.
+//   - export, items 3 and 4: the engine (selection, grouping, 200 forms a
+//     pack, the lines, the line maps; item 4 also the forms' pack numbers; no
+//     printing) beside bare SQLite over the same records in tables with a
+//     column per field and an index per key: the forms of the period in
+//     their key order, each with its employee, work periods and their entries
+//     read once; the selection rows written into a new database in one
+//     transaction; per pack a new database with the line map's rows in one
+//     transaction, the pack's bytes written raw and flushed, and for item 4
+//     the pack's forms updated with their numbers in one transaction;
 //   - checker: the check of every pack written beside a bare read that
-//     splits the same files into fields at their commas.
+//     splits the same bytes into fields at their commas.
 //
 //   pack_bench [employees]
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -24,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "bare_table.h"
 #include "checks/pack_check.h"
 #include "core/cp866.h"
 #include "data/catalogue.h"
@@ -33,16 +40,28 @@
 #include "shell/paths.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
-#include "store/work.h"
+#include "store/file.h"
 
 namespace fs = std::filesystem;
 using namespace tq;
+using namespace tq::bench;
 using money::Kopecks;
+using store::Layout;
+using store::Record;
 
 namespace {
 
+constexpr int kPerPack = 200;
+
 double seconds_since(std::chrono::steady_clock::time_point t) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+void check(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "pack_bench: %s\n", what);
+    std::exit(1);
+  }
 }
 
 std::string slurp(const std::string& path) {
@@ -52,115 +71,188 @@ std::string slurp(const std::string& path) {
   return s.str();
 }
 
-void fill(int employees) {
-  store::File& w = data_file(data::WRK);
-  store::File& f = data_file(data::SZW);
-  store::File& p = data_file(data::SZS);
-  store::File& l = data_file(data::SZL);
-  store::Work unit;
-  unit.begin({&w, &f, &p, &l});
+DayNumber day(int d, int m, int y) { return *date::from_civil(d, m, y); }
+
+struct Data {
+  std::vector<Record> wrk, szw, szs, szl;
+};
+
+Data make_data(int employees) {
+  Data d;
   for (int t = 1; t <= employees; ++t) {
-    w.rec().clear();
-    w.rec().set(data::wrk::TAB_NUMB, t);
-    w.rec().set(data::wrk::OTDEL, 1 + t % 20);
-    w.rec().set(data::wrk::FIO1, "ИВАНОВ"_cp);
-    w.rec().set(data::wrk::FIO2, "ПЕТР"_cp);
-    w.rec().set(data::wrk::POL, "М"_cp);
+    Record w(data::WRK);
+    w.set(data::wrk::TAB_NUMB, t);
+    w.set(data::wrk::OTDEL, 1 + t % 20);
+    w.set(data::wrk::FIO1, "ИВАНОВ"_cp);
+    w.set(data::wrk::FIO2, "ПЕТР"_cp);
+    w.set(data::wrk::POL, "М"_cp);
     const int64_t proper = int64_t{200000000} + t;
-    w.rec().field(data::wrk::REGNOMER).set(proper * 100 + personnel::check_digits(proper));
-    w.add();
-    f.rec().clear();
-    f.rec().set(data::szw::TAB_NUM, t);
-    f.rec().set(data::szw::YEAR, 2002);
-    f.rec().set(data::szw::KWART, 5);
-    f.rec().set(data::szw::OTDEL, 1 + t % 20);
-    f.rec().set(data::szw::TPF, "ИСХД"_cp);
-    f.rec().set(data::szw::TPRD, "НР"_cp);
+    w.field(data::wrk::REGNOMER).set(proper * 100 + personnel::check_digits(proper));
+    d.wrk.push_back(w);
+    Record f(data::SZW);
+    f.set(data::szw::TAB_NUM, t);
+    f.set(data::szw::YEAR, 2002);
+    f.set(data::szw::KWART, 5);
+    f.set(data::szw::OTDEL, 1 + t % 20);
+    f.set(data::szw::TPF, "ИСХД"_cp);
+    f.set(data::szw::TPRD, "НР"_cp);
+    f.set(data::szw::DATERED, day(15, 4, 2002));
     for (int m = 1; m <= 3; ++m) {
-      f.rec().field(data::szw::SUM, m, 1).set(Kopecks{1000000 + t});
-      f.rec().field(data::szw::FL, m).set(1);
+      f.field(data::szw::SUM, m, 1).set(Kopecks{1000000 + t});
+      f.field(data::szw::FL, m).set(1);
     }
-    f.add();
-    p.rec().clear();
-    p.rec().set(data::szs::TAB_NUM, t);
-    p.rec().set(data::szs::YEAR, 2002);
-    p.rec().set(data::szs::ORDERP, 1);
-    p.rec().set(data::szs::DATE_FROM, *date::from_civil(1, 1, 2002));
-    p.rec().set(data::szs::DATE_TO, *date::from_civil(31, 3, 2002));
-    p.add();
-    l.rec().clear();
-    l.rec().set(data::szl::TAB_NUM, t);
-    l.rec().set(data::szl::YEAR, 2002);
-    l.rec().set(data::szl::ORDERP, 1);
-    l.rec().set(data::szl::ORDERN, 1);
-    l.add();
-    if (t % 5000 == 0) unit.checkpoint();
+    d.szw.push_back(f);
+    Record p(data::SZS);
+    p.set(data::szs::TAB_NUM, t);
+    p.set(data::szs::YEAR, 2002);
+    p.set(data::szs::ORDERP, 1);
+    p.set(data::szs::DATE_FROM, day(1, 1, 2002));
+    p.set(data::szs::DATE_TO, day(31, 3, 2002));
+    d.szs.push_back(p);
+    Record l(data::SZL);
+    l.set(data::szl::TAB_NUM, t);
+    l.set(data::szl::YEAR, 2002);
+    l.set(data::szl::ORDERP, 1);
+    l.set(data::szl::ORDERN, 1);
+    d.szl.push_back(l);
   }
-  unit.commit();
+  return d;
 }
 
-// Bare SQLite: the same rows in tables of the same widths with an index per
-// key used, read form by form with the form's employee, periods and entries
-// (as the export reads them), and the same pack bytes written raw.
-double bare_export(const std::string& dir, int rows, const std::vector<std::string>& packs) {
-  const std::string db_path = dir + "/bare.db";
-  sqlite3* db = nullptr;
-  sqlite3_open(db_path.c_str(), &db);
-  sqlite3_exec(db,
-               "CREATE TABLE w(t INTEGER PRIMARY KEY, b BLOB);"
-               "CREATE TABLE f(k INTEGER PRIMARY KEY, y INT, q INT, t INT, b BLOB);"
-               "CREATE INDEX fk ON f(y, q, t);"
-               "CREATE TABLE s(t INT, y INT, o INT, p INT, b BLOB);"
-               "CREATE INDEX sk ON s(t, y, o, p);"
-               "CREATE TABLE l(t INT, y INT, o INT, p INT, n INT, b BLOB);"
-               "CREATE INDEX lk ON l(t, y, o, p, n);",
-               nullptr, nullptr, nullptr);
-  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  for (int i = 1; i <= rows; ++i) {
-    char sql[512];
-    std::snprintf(sql, sizeof sql,
-                  "INSERT INTO w VALUES(%d, zeroblob(161)); INSERT INTO f(y, q, t, b) VALUES(2002, 5, %d, zeroblob(303));"
-                  "INSERT INTO s VALUES(%d, 2002, 0, 1, zeroblob(85)); INSERT INTO l VALUES(%d, 2002, 0, 1, 1, zeroblob(77));",
-                  i, i, i, i);
-    sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+void load(const Layout& l, std::vector<Record>& recs) {
+  store::File& f = data_file(l);
+  for (Record& r : recs) {
+    f.rec().copy_from(r);
+    check(f.append() == 0, "append");
   }
-  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-  auto t0 = std::chrono::steady_clock::now();
-  sqlite3_stmt *sel = nullptr, *emp = nullptr, *per = nullptr, *ent = nullptr;
-  sqlite3_prepare_v2(db, "SELECT k, t, b FROM f WHERE y = 2002 AND q = 5 ORDER BY y, q, t", -1, &sel, nullptr);
-  sqlite3_prepare_v2(db, "SELECT b FROM w WHERE t = ?", -1, &emp, nullptr);
-  sqlite3_prepare_v2(db, "SELECT p, b FROM s WHERE t = ? AND y = 2002 AND o = 0 ORDER BY p", -1, &per, nullptr);
-  sqlite3_prepare_v2(db, "SELECT b FROM l WHERE t = ? AND y = 2002 AND o = 0 AND p = ? ORDER BY n", -1, &ent, nullptr);
-  int64_t sum = 0;
-  while (sqlite3_step(sel) == SQLITE_ROW) {
-    const int t = sqlite3_column_int(sel, 1);
-    sum += sqlite3_column_bytes(sel, 2);
-    sqlite3_bind_int(emp, 1, t);
-    while (sqlite3_step(emp) == SQLITE_ROW) sum += sqlite3_column_bytes(emp, 0);
-    sqlite3_reset(emp);
-    sqlite3_bind_int(per, 1, t);
-    while (sqlite3_step(per) == SQLITE_ROW) {
-      sqlite3_bind_int(ent, 1, t);
-      sqlite3_bind_int(ent, 2, sqlite3_column_int(per, 0));
-      while (sqlite3_step(ent) == SQLITE_ROW) sum += sqlite3_column_bytes(ent, 0);
-      sqlite3_reset(ent);
-    }
-    sqlite3_reset(per);
-  }
-  for (sqlite3_stmt* st : {sel, emp, per, ent}) sqlite3_finalize(st);
-  for (std::size_t i = 0; i < packs.size(); ++i) {
-    const std::string out = dir + "/bare" + std::to_string(i);
-    std::FILE* f = std::fopen(out.c_str(), "wb");
-    std::fwrite(packs[i].data(), 1, packs[i].size(), f);
-    std::fflush(f);
-    fsync(fileno(f));
-    std::fclose(f);
-  }
-  double s = seconds_since(t0);
-  sqlite3_close(db);
-  if (sum == 0) std::printf("(no rows)\n");
-  return s;
+  check(f.build() == 0, "build");
 }
+
+// Raw writes of a pack's bytes, flushed.
+void write_raw(const std::string& path, const std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  check(fd >= 0, "open the bare pack");
+  check(::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()), "write the bare pack");
+  check(::fsync(fd) == 0 && ::close(fd) == 0, "flush the bare pack");
+}
+
+struct Bare {
+  std::string dir;
+  sqlite3* db = nullptr;
+  BareTable wrk{data::WRK, "wrk"}, szw{data::SZW, "main"}, szs{data::SZS, "szs"}, szl{data::SZL, "szl"};
+  ~Bare() { sqlite3_close(db); }
+
+  void create() {
+    check(sqlite3_open((dir + "/bare_szw1.db").c_str(), &db) == SQLITE_OK, "open bare");
+    for (const char* n : {"wrk", "szs", "szl"}) exec(db, "ATTACH DATABASE '" + dir + "/bare_" + n + ".db' AS " + n);
+    for (BareTable* t : {&wrk, &szw, &szs, &szl}) exec(db, t->create_sql());
+  }
+  void load(BareTable& t, std::vector<Record>& recs) {
+    exec(db, "BEGIN");
+    sqlite3_stmt* st = prepare(db, t.insert_sql());
+    std::vector<std::string> scratch;
+    for (Record& r : recs) {
+      t.bind(st, r, scratch);
+      check(sqlite3_step(st) == SQLITE_DONE, "bare insert");
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    exec(db, "COMMIT");
+  }
+
+  // A new database of one table, its rows inserted in one transaction.
+  void new_table(const std::string& path, const Layout& layout, std::vector<Record>& rows) {
+    fs::remove(path);
+    sqlite3* t = nullptr;
+    check(sqlite3_open(path.c_str(), &t) == SQLITE_OK, "open a bare table");
+    BareTable table(layout, "main");
+    exec(t, table.create_sql());
+    exec(t, "BEGIN");
+    sqlite3_stmt* st = prepare(t, table.insert_sql());
+    std::vector<std::string> scratch;
+    for (Record& r : rows) {
+      table.bind(st, r, scratch);
+      check(sqlite3_step(st) == SQLITE_DONE, "bare row");
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    exec(t, "COMMIT");
+    sqlite3_close(t);
+  }
+
+  // The export's reads and writes; `numbers`: item 4's pack numbers too.
+  void run(const std::vector<std::string>& packs, bool numbers) {
+    sqlite3_stmt* forms = prepare(db,
+                                  "SELECT * FROM main.t WHERE \"YEAR\" = 2002 AND \"KWART\" = 5 ORDER BY \"YEAR\", "
+                                  "\"KWART\", \"TPRD\", \"OTDEL\", \"TAB_NUM\", \"TPF\", \"DATEDOG\"");
+    sqlite3_stmt* emp = prepare(db, "SELECT * FROM wrk.t WHERE \"TAB_NUMB\" = ?");
+    sqlite3_stmt* per = prepare(db,
+                                "SELECT * FROM szs.t WHERE \"TAB_NUM\" = ? AND \"YEAR\" = ? AND \"ORDER\" = ? "
+                                "ORDER BY \"ORDERP\"");
+    // The key of the entries leaves out blank records: its index serves a
+    // query that says so.
+    sqlite3_stmt* ent = prepare(db,
+                                "SELECT * FROM szl.t WHERE \"TAB_NUM\" = ? AND \"YEAR\" = ? AND \"ORDER\" = ? "
+                                "AND \"ORDERP\" = ? AND NOT (\"TAB_NUM\" = 0 AND \"YEAR\" = 0 AND \"ORDER\" = 0 AND "
+                                "\"ORDERP\" = 0 AND \"ORDERN\" = 0) ORDER BY \"ORDERN\"");
+    sqlite3_stmt* number = prepare(db, "UPDATE main.t SET \"NPACH\" = ?, \"NOM\" = ? WHERE id = ?");
+    Record f(data::SZW), w(data::WRK), s(data::SZS), l(data::SZL);
+    std::vector<Record> selection;
+    std::vector<int64_t> ids;
+    while (sqlite3_step(forms) == SQLITE_ROW) {
+      const int64_t id = sqlite3_column_int64(forms, 0);
+      szw.read(forms, 1, f);
+      const int64_t tab = f.num(data::szw::TAB_NUM);
+      sqlite3_bind_int64(emp, 1, tab);
+      if (sqlite3_step(emp) == SQLITE_ROW) wrk.read(emp, 1, w);
+      sqlite3_reset(emp);
+      sqlite3_bind_int64(per, 1, tab);
+      sqlite3_bind_int64(per, 2, 2002);
+      sqlite3_bind_int64(per, 3, f.num(data::szw::ORDER));
+      while (sqlite3_step(per) == SQLITE_ROW) {
+        szs.read(per, 1, s);
+        sqlite3_bind_int64(ent, 1, tab);
+        sqlite3_bind_int64(ent, 2, 2002);
+        sqlite3_bind_int64(ent, 3, s.num(data::szs::ORDER));
+        sqlite3_bind_int64(ent, 4, s.num(data::szs::ORDERP));
+        while (sqlite3_step(ent) == SQLITE_ROW) szl.read(ent, 1, l);
+        sqlite3_reset(ent);
+      }
+      sqlite3_reset(per);
+      Record r(data::PIC);
+      r.set(data::pic::NUM, static_cast<int64_t>(selection.size() + 1));
+      r.set(data::pic::PTR, id);
+      r.set(data::pic::TPRD, f.text(data::szw::TPRD));
+      selection.push_back(r);
+      ids.push_back(id);
+    }
+    new_table(dir + "/bare_sp.db", data::PIC, selection);
+    for (std::size_t p = 0; p < packs.size(); ++p) {
+      std::vector<Record> map;
+      for (std::size_t i = p * kPerPack; i < std::min(ids.size(), (p + 1) * kPerPack); ++i) {
+        Record m(data::OUT);
+        m.set(data::out::TYPE, 2);
+        m.set(data::out::PTR, ids[i]);
+        m.set(data::out::STR, static_cast<int64_t>(5 + (i - p * kPerPack) * 4));
+        map.push_back(m);
+      }
+      new_table(dir + "/bare_map.db", data::OUT, map);
+      write_raw(dir + "/bare_pack", packs[p]);
+      if (numbers) {
+        exec(db, "BEGIN");
+        for (std::size_t i = 0; i < map.size(); ++i) {
+          sqlite3_bind_int64(number, 1, static_cast<int64_t>(p + 1));
+          sqlite3_bind_int64(number, 2, static_cast<int64_t>(i + 1));
+          sqlite3_bind_int64(number, 3, map[i].num(data::out::PTR));
+          check(sqlite3_step(number) == SQLITE_DONE, "bare number");
+          sqlite3_reset(number);
+        }
+        exec(db, "COMMIT");
+      }
+    }
+    for (sqlite3_stmt* x : {forms, emp, per, ent, number}) sqlite3_finalize(x);
+  }
+};
 
 double bare_split(const std::vector<std::string>& packs) {
   auto t0 = std::chrono::steady_clock::now();
@@ -188,50 +280,74 @@ double bare_split(const std::vector<std::string>& packs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int employees = argc > 1 ? std::atoi(argv[1]) : 20000;
+  const int employees = argc > 1 ? std::atoi(argv[1]) : 100000;
   char tmpl[] = "/tmp/tq_pack_bench.XXXXXX";
   const std::string dir = mkdtemp(tmpl);
   dos::set_start_dir(dir);
   G_BASEDIR = Text("\\zarplata"_cp);
   build_file_names();
-  for (const store::Layout* l : {&data::WRK, &data::ANK, &data::SZW, &data::SZS, &data::SZL}) G_OPENFILES2(*l);
+  for (const Layout* l : {&data::WRK, &data::ANK, &data::SZW, &data::SZS, &data::SZL}) G_OPENFILES2(*l);
   G_REGION = 77;
   G_DISTRICT = 5;
   G_REGNUM = 12345;
   G_INN = 7701234567;
   G_KPP = 770101001;
   G_FIRMNAME = Text("ООО РОМАШКА"_cp);
-  fill(employees);
+  Data d = make_data(employees);
+  load(data::WRK, d.wrk);
+  load(data::SZW, d.szw);
+  load(data::SZS, d.szs);
+  load(data::SZL, d.szl);
+  Bare bare;
+  bare.dir = dir;
+  bare.create();
+  bare.load(bare.wrk, d.wrk);
+  bare.load(bare.szw, d.szw);
+  bare.load(bare.szs, d.szs);
+  bare.load(bare.szl, d.szl);
 
   forms::ExportSettings s;
   s.drive = ' ';
-  s.first_pack = 2;
-  auto t0 = std::chrono::steady_clock::now();
-  forms::ExportResult r = forms::export_forms(s, 2002, 5, true, false, false, {});
-  const double ours = seconds_since(t0);
-  std::vector<std::string> packs;
-  for (const auto& p : r.packs) packs.push_back(slurp(p.path));
-  const double bare = bare_export(dir, employees, packs);
-  std::printf("export of %d forms into %zu packs: %.3f s, bare SQLite reads and raw writes %.3f s (%.2fx)\n",
-              employees, packs.size(), ours, bare, ours / bare);
-
-  // The check and its baseline: the best of five rounds each.
-  double check = 1e9, split = 1e9;
-  int errors = 0;
-  for (int round = 0; round < 5; ++round) {
-    t0 = std::chrono::steady_clock::now();
-    errors = 0;
-    for (std::size_t i = 0; i < packs.size(); ++i) {
-      auto res =
-          checks::check_pack(packs[i], fs::path(r.packs[i].path).filename().string(), *date::from_civil(1, 6, 2002));
-      errors += res.errors();
+  s.per_pack = kPerPack;
+  s.today = day(20, 4, 2002);
+  std::vector<std::string> packs, names;
+  for (const bool item4 : {false, true}) {
+    auto t0 = std::chrono::steady_clock::now();
+    forms::ExportResult r = forms::export_forms(s, 2002, 5, !item4, false, false, {});
+    const double ours = seconds_since(t0);
+    check(!r.failed && r.packs.size() == static_cast<std::size_t>((employees + kPerPack - 1) / kPerPack),
+          "the export wrote every pack");
+    packs.clear();
+    names.clear();
+    for (const auto& p : r.packs) {
+      packs.push_back(slurp(p.path));
+      names.push_back(fs::path(p.path).filename().string());
+      forms::release_line_map(p.line_map);
     }
-    check = std::min(check, seconds_since(t0));
+    t0 = std::chrono::steady_clock::now();
+    bare.run(packs, item4);
+    const double base = seconds_since(t0);
+    std::printf("item %d, %d forms into %zu packs: %.3f s, bare SQLite and raw writes %.3f s (%.2fx)\n", item4 ? 4 : 3,
+                employees, packs.size(), ours, base, ours / base);
+  }
+
+  // The check and its baseline, in turns: the best of ten rounds each.
+  double check_s = 1e9, split = 1e9;
+  int errors = 0, warnings = 0;
+  for (int round = 0; round < 10; ++round) {
+    auto t0 = std::chrono::steady_clock::now();
+    errors = warnings = 0;
+    for (std::size_t i = 0; i < packs.size(); ++i) {
+      const checks::Result res = checks::check_pack(packs[i], names[i], s.today);
+      errors += res.errors();
+      warnings += res.warnings();
+    }
+    check_s = std::min(check_s, seconds_since(t0));
     split = std::min(split, bare_split(packs));
   }
-  std::printf("check of %zu packs: %.3f s (%d errors), bare split into fields %.3f s (%.2fx)\n", packs.size(), check,
-              errors, split, check / split);
-  for (const store::Layout* l : {&data::WRK, &data::ANK, &data::SZW, &data::SZS, &data::SZL}) data_file(*l).close();
+  std::printf("check of %zu packs: %.3f s (%d errors, %d warnings), bare split into fields %.3f s (%.2fx)\n",
+              packs.size(), check_s, errors, warnings, split, check_s / split);
+  for (const Layout* l : {&data::WRK, &data::ANK, &data::SZW, &data::SZS, &data::SZL}) data_file(*l).close();
   fs::remove_all(dir);
   return 0;
 }

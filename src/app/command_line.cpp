@@ -193,6 +193,31 @@ void say(std::string_view utf8) {
 }
 void say_cp(std::string_view cp866_text) { say(cp866::to_utf8(rtrim(ltrim(cp866_text)))); }
 
+// The console of --export: no keys at all, except that while a pack's
+// reports are printed and its packs checked, a wait for a key is answered
+// with Esc: a question there ("numbering in the pack from 2?") is answered
+// no, as every answer not given on the command line is, and a notice is
+// passed.  Looks for a key without waiting see none.  A run of answers that
+// never ends (a window that does not take Esc) stops the run as a question
+// would that needs the screen.
+class ExportConsole : public screen::HeadlessConsole {
+ public:
+  void answer(bool on) {
+    answering_ = on;
+    answers_ = 0;
+  }
+  std::optional<key::Code> poll_key(int timeout_ms, bool take) override {
+    if (!answering_ || timeout_ms == 0) return HeadlessConsole::poll_key(timeout_ms, take);
+    if (++answers_ > kMaxAnswers) throw screen::ScriptExhausted();
+    return key::Esc;
+  }
+
+ private:
+  static constexpr int kMaxAnswers = 1000;
+  bool answering_ = false;
+  int answers_ = 0;
+};
+
 int refuse(std::string_view utf8) {
   say(utf8);
   return kExportRefused;
@@ -242,7 +267,7 @@ std::string settle(const ExportOptions& o, forms::ExportSettings& s, int& year, 
 }  // namespace
 
 int run_export(const ExportOptions& o, const std::optional<CivilDate>& today) {
-  screen::HeadlessConsole console;
+  ExportConsole console;
   if (today) console.set_wall_time({today->day, today->month, today->year, 9, 0, 0, 0});
   screen::Screen screen(console);
   wire_procedures();
@@ -287,7 +312,9 @@ int run_export(const ExportOptions& o, const std::optional<CivilDate>& today) {
   h.failed = [](const Text& why) { say_cp(why); };
   h.pack_end = [&](const forms::WrittenPack& p) {
     say("pack " + std::to_string(p.number) + ": " + p.path + ", " + std::to_string(p.documents) + " documents");
+    console.answer(true);
     forms::pack_end_reports(item, p, queue);
+    console.answer(false);
   };
   forms::ExportResult r;
   try {
@@ -305,6 +332,7 @@ int run_export(const ExportOptions& o, const std::optional<CivilDate>& today) {
   std::vector<checks::QueuedPack> q;
   for (const PackToCheck& e : queue) q.push_back({e.pack, e.pack_path, e.line_map});
   checks::CheckOutcome c;
+  console.answer(true);
   try {
     c = checks::CHECK_PACKS(q, item == 5 ? checks::ListKind::Statements : checks::ListKind::Employees,
                             s.drive == ' ', true);

@@ -185,6 +185,87 @@ Protocol read_protocol(std::string_view bytes) {
   return p;
 }
 
+bool rebuild_lists(ListKind kind, const std::vector<DocMessage>& found, int& errors, int& warnings) {
+  const bool employees = kind == ListKind::Employees;
+  store::File& marks = data_file(employees ? data::WRK : data::RSV);
+  store::File& list = data_file(employees ? data::ERR : data::ERS);
+  store::File& forms = data_file(data::SZW);
+  const store::FieldId mark = employees ? data::wrk::ERROR : data::rsv::ERROR;
+  store::Work work;
+  auto failed = [&](store::File& f) {
+    Text why = f.error_text();
+    work.cancel();
+    STOP(why);
+    return false;
+  };
+  if (work.begin({&marks, &list}) != store::kOk) {
+    STOP(work.error_text());
+    return false;
+  }
+  marks.set_records();
+  while (marks.next() == store::kOk) {
+    if (is_blank(marks.rec().text(mark))) continue;
+    marks.rec().set(mark, " ");
+    if (marks.put() != store::kOk) return failed(marks);
+  }
+  if (list.empty() != store::kOk) return failed(list);
+  for (const DocMessage& f : found) {
+    const bool is_error = f.text.find("***") != Text::npos;
+    const bool is_warning = !is_error && f.text.find("!!!") != Text::npos;
+    std::size_t from = is_error ? f.text.find("***") : is_warning ? f.text.find("!!!") : 0;
+    int64_t owner = 0, form = 0;
+    int64_t tab = 0;
+    if (employees) {
+      if (f.type == kTypeEmployee) {
+        if (marks.get_record(f.ptr) != store::kOk) continue;
+        owner = f.ptr;
+      } else if (f.type == kTypeForm) {
+        if (!forms.is_open() || forms.get_record(f.ptr) != store::kOk) continue;
+        marks.rec().clear();
+        marks.rec().set(data::wrk::TAB_NUMB, forms.rec().num(data::szw::TAB_NUM));
+        if (marks.get(data::wrk::KEY1) != store::kOk) continue;
+        owner = marks.recno();
+        form = f.ptr;
+      } else {
+        continue;
+      }
+      tab = marks.rec().num(data::wrk::TAB_NUMB);
+    } else {
+      if (f.type != kTypeStatement || marks.get_record(f.ptr) != store::kOk) continue;
+      owner = f.ptr;
+    }
+    // The mark: "*" for an error, "!" for a warning unless already "*".
+    Text current = marks.rec().text(mark);
+    if (is_warning) {
+      if (current != "*") marks.rec().set(mark, "!");
+    } else {
+      marks.rec().set(mark, "*");
+    }
+    if (marks.put() != store::kOk) return failed(marks);
+    if (is_warning) ++warnings;
+    else ++errors;
+    list.rec().clear();
+    if (employees) {
+      list.rec().set(data::err::TAB_NUM, tab);
+      list.rec().set(data::err::PTR, owner);
+      list.rec().set(data::err::PTR2, form);
+    } else {
+      list.rec().set(data::ers::YEAR, marks.rec().num(data::rsv::YEAR));
+      list.rec().set(data::ers::KWART, marks.rec().num(data::rsv::KWART));
+      list.rec().set(data::ers::NV, marks.rec().num(data::rsv::NV));
+      list.rec().set(data::ers::PTR, owner);
+    }
+    list.rec().set_memo(std::string_view(f.text).substr(from));
+    if (list.add() != store::kOk) return failed(list);
+  }
+  if (work.commit() != store::kOk) {
+    Text why = work.error_text();
+    STOP(why);
+    return false;
+  }
+  return true;
+}
+
 CheckOutcome CHECK_PACKS(const std::vector<QueuedPack>& queue, ListKind kind, bool in_start_dir, bool to_stdout) {
   g_stdout = to_stdout;
   CheckOutcome out;
@@ -230,11 +311,7 @@ CheckOutcome CHECK_PACKS(const std::vector<QueuedPack>& queue, ListKind kind, bo
   if (!all_checked) return out;
 
   // 2. Every protocol and line map read before anything is cleared.
-  struct Found {
-    MapDoc doc;
-    Text text;
-  };
-  std::vector<Found> found;
+  std::vector<DocMessage> found;
   screen::Screen& scr = screen::Screen::current();
   for (const QueuedPack& q : queue) {
     const std::string log_name = five(q.pack) + ".log";
@@ -278,7 +355,7 @@ CheckOutcome CHECK_PACKS(const std::vector<QueuedPack>& queue, ListKind kind, bo
       }
       scr.show(20, 1, std::to_string(m.line));
       scr.show(20, 20, std::to_string(doc->start));
-      found.push_back({*doc, m.text});
+      found.push_back({doc->type, doc->ptr, m.text});
     }
     w.close();
   }
@@ -289,80 +366,9 @@ CheckOutcome CHECK_PACKS(const std::vector<QueuedPack>& queue, ListKind kind, bo
   const bool employees = kind == ListKind::Employees;
   const bool list_was_open = data_file(employees ? data::ERR : data::ERS).is_open();
   if (!list_was_open) G_OPENFILES2(employees ? data::ERR : data::ERS);
-  store::File& marks = data_file(employees ? data::WRK : data::RSV);
   store::File& list = data_file(employees ? data::ERR : data::ERS);
-  store::File& forms = data_file(data::SZW);
-  const store::FieldId mark = employees ? data::wrk::ERROR : data::rsv::ERROR;
   int errors = out.errors, warnings = out.warnings;
-  store::Work work;
-  auto failed = [&](store::File& f) {
-    Text why = f.error_text();
-    work.cancel();
-    STOP(why);
-    return out;
-  };
-  if (work.begin({&marks, &list}) != store::kOk) return failed(marks);
-  marks.set_records();
-  while (marks.next() == store::kOk) {
-    if (is_blank(marks.rec().text(mark))) continue;
-    marks.rec().set(mark, " ");
-    if (marks.put() != store::kOk) return failed(marks);
-  }
-  if (list.empty() != store::kOk) return failed(list);
-  for (const Found& f : found) {
-    const bool is_error = f.text.find("***") != Text::npos;
-    const bool is_warning = !is_error && f.text.find("!!!") != Text::npos;
-    std::size_t from = is_error ? f.text.find("***") : is_warning ? f.text.find("!!!") : 0;
-    int64_t owner = 0, form = 0;
-    int64_t tab = 0;
-    if (employees) {
-      if (f.doc.type == kTypeEmployee) {
-        if (marks.get_record(f.doc.ptr) != store::kOk) continue;
-        owner = f.doc.ptr;
-      } else if (f.doc.type == kTypeForm) {
-        if (!forms.is_open() || forms.get_record(f.doc.ptr) != store::kOk) continue;
-        marks.rec().clear();
-        marks.rec().set(data::wrk::TAB_NUMB, forms.rec().num(data::szw::TAB_NUM));
-        if (marks.get(data::wrk::KEY1) != store::kOk) continue;
-        owner = marks.recno();
-        form = f.doc.ptr;
-      } else {
-        continue;
-      }
-      tab = marks.rec().num(data::wrk::TAB_NUMB);
-    } else {
-      if (f.doc.type != kTypeStatement || marks.get_record(f.doc.ptr) != store::kOk) continue;
-      owner = f.doc.ptr;
-    }
-    // The mark: "*" for an error, "!" for a warning unless already "*".
-    Text current = marks.rec().text(mark);
-    if (is_warning) {
-      if (current != "*") marks.rec().set(mark, "!");
-    } else {
-      marks.rec().set(mark, "*");
-    }
-    if (marks.put() != store::kOk) return failed(marks);
-    if (is_warning) ++warnings;
-    else ++errors;
-    list.rec().clear();
-    if (employees) {
-      list.rec().set(data::err::TAB_NUM, tab);
-      list.rec().set(data::err::PTR, owner);
-      list.rec().set(data::err::PTR2, form);
-    } else {
-      list.rec().set(data::ers::YEAR, marks.rec().num(data::rsv::YEAR));
-      list.rec().set(data::ers::KWART, marks.rec().num(data::rsv::KWART));
-      list.rec().set(data::ers::NV, marks.rec().num(data::rsv::NV));
-      list.rec().set(data::ers::PTR, owner);
-    }
-    list.rec().set_memo(std::string_view(f.text).substr(from));
-    if (list.add() != store::kOk) return failed(list);
-  }
-  if (work.commit() != store::kOk) {
-    Text why = work.error_text();
-    STOP(why);
-    return out;
-  }
+  if (!rebuild_lists(kind, found, errors, warnings)) return out;
   for (const QueuedPack& q : queue) {
     forms::release_line_map(q.line_map);
     remove_data_file(q.line_map);

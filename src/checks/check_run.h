@@ -45,6 +45,20 @@ struct CheckOutcome {
 CheckOutcome CHECK_PACKS(const std::vector<QueuedPack>& queue, ListKind kind, bool in_start_dir,
                          bool to_stdout = false);
 
+// A protocol's message about a document of a line map: its kind (1
+// questionnaire, 2 form, 3 statement), its record and the message's text.
+struct DocMessage {
+  int type = 0;
+  int64_t ptr = 0;
+  Text text;
+};
+// The rebuild after a clean run, as one unit of work: every mark cleared, the
+// list (open) emptied and filled from the messages, the marks of their
+// employees or statements set; a message whose record is gone is passed
+// over.  `errors` and `warnings` count the messages stored.  False after the
+// stop box when a write failed (everything as it was).
+bool rebuild_lists(ListKind kind, const std::vector<DocMessage>& messages, int& errors, int& warnings);
+
 // The joint check of the packs in "pfr" of the start directory: the window
 // that tells where to put them, the checker without arguments, and its
 // protocol sovm.log shown in the viewer.

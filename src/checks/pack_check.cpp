@@ -1,6 +1,7 @@
 #include "checks/pack_check.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -112,13 +113,39 @@ class Checker {
     return i >= 1 && static_cast<std::size_t>(i) <= split_.cells.size() ? std::string_view(split_.cells[i - 1].value)
                                                                         : std::string_view{};
   }
-  std::optional<int64_t> number(int i) const { return dp::parse_number(f(i)); }
-  std::optional<int64_t> amount(int i, int year) const { return dp::parse_amount(f(i), year <= dp::kLastWholeYear); }
+  // A number or amount field of the line; the values shape() has read are
+  // not read again.
+  std::optional<int64_t> number(int i) const {
+    if (const int64_t* v = shaped(i, kShapedNumber)) return *v;
+    return dp::parse_number(f(i));
+  }
+  std::optional<int64_t> amount(int i, int year) const {
+    const bool whole = year <= dp::kLastWholeYear;
+    if (const int64_t* v = shaped(i, whole ? kShapedWhole : kShapedDecimal)) return *v;
+    return dp::parse_amount(f(i), whole);
+  }
+  enum : uint8_t { kNotShaped, kShapedNumber, kShapedWhole, kShapedDecimal };
+  const int64_t* shaped(int i, uint8_t how) const {
+    if (shaped_line_ != no_ || i < 1 || i > static_cast<int>(kShapedFields) || shaped_how_[i - 1] != how) return nullptr;
+    return &shaped_value_[i - 1];
+  }
+  void keep_shaped(std::size_t i, uint8_t how, int64_t v) {
+    if (i >= kShapedFields) return;
+    shaped_how_[i] = how;
+    shaped_value_[i] = v;
+  }
+  static constexpr std::size_t kShapedFields = 32;
+  int64_t shaped_line_ = 0;
+  std::array<uint8_t, kShapedFields> shaped_how_{};
+  std::array<int64_t, kShapedFields> shaped_value_{};
 
   void line(int64_t no, std::string_view text, bool crlf) {
     no_ = no;
     if (!crlf) note(no, true, std::string("строка не завершена парой символов CR LF"_cp));
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    // A pass without a branch per byte finds whether there is one at all.
+    bool control = false;
+    for (char ch : text) control |= static_cast<unsigned char>(ch) < 32;
+    for (std::size_t i = 0; control && i < text.size(); ++i) {
       auto c = static_cast<unsigned char>(text[i]);
       if (c < 32) {
         note(no, true, std::string("недопустимый символ с кодом "_cp) + num(c) + std::string(" в позиции "_cp) + num(int64_t(i) + 1));
@@ -146,6 +173,8 @@ class Checker {
       return false;
     }
     bool ok = true;
+    shaped_line_ = no_;
+    shaped_how_.fill(kNotShaped);
     for (std::size_t i = 0; i < k.fields(); ++i) {
       const csv::Cell& c = split_.cells[i];
       const int field = static_cast<int>(i + 1);
@@ -168,13 +197,17 @@ class Checker {
           }
           break;
         case Form::Number:
-          if (!dp::parse_number(c.value)) {
+          if (auto v = dp::parse_number(c.value)) {
+            keep_shaped(i, kShapedNumber, *v);
+          } else {
             at(k, field, true, "должно быть целое число"_cp);
             ok = false;
           }
           break;
         case Form::Amount:
-          if (!dp::parse_amount(c.value, year <= dp::kLastWholeYear)) {
+          if (auto v = dp::parse_amount(c.value, year <= dp::kLastWholeYear)) {
+            keep_shaped(i, year <= dp::kLastWholeYear ? kShapedWhole : kShapedDecimal, *v);
+          } else {
             at(k, field, true, year <= dp::kLastWholeYear ? "сумма до 1998 года должна быть целой"_cp
                                                           : "сумма должна быть 0 или с двумя знаками после точки"_cp);
             ok = false;

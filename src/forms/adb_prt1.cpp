@@ -146,8 +146,8 @@ Run make_run(int item) {
   run.item = item;
   run.hooks.next_diskette = [] { return ask(prt1_text::kNextDiskette); };
   run.hooks.failed = [](const Text& why) { STOP(why); };
+  run.hooks.key_pressed = [] { return Screen::current().key_waiting().has_value(); };
   run.hooks.abort_requested = [] {
-    if (!Screen::current().key_waiting()) return false;
     Screen::current().wait_key();
     return ask(prt1_text::kAbort);
   };
@@ -255,12 +255,15 @@ void questionnaires(int item) {
   if (item == 2) {
     Text drive(1, s.drive);
     int32_t first = static_cast<int32_t>(s.first_pack), per = static_cast<int32_t>(s.per_pack);
+    int16_t low = G_OTDEL_FILTER.low, high = G_OTDEL_FILTER.high;
     Window w({.rows = 15, .cols = 46, .row = 8, .col = 35, .attr = kMenuAttr, .shadow = true,
               .elements = {
                   text(2, 2, "Дисковод для выгрузки : "_cp), entry(2, 33, Picture::text(1), bind(drive, 1), opt::kUpper).named("drive"),
                   text(3, 2, "Номер   первой  пачки : "_cp), entry(3, 33, Picture::number(5), bind(first)).named("first"),
                   text(4, 2, "Количество документов в пачке: "_cp), entry(4, 33, Picture::number(5), bind(per)).named("per"),
                   text(5, 2, "F3(F4)Диапазон отделов для выгрузки данных"_cp),
+                  text(6, 14, "c"), display(6, 16, Picture::number(4), bind(low)),
+                  text(6, 22, "по"_cp), display(6, 25, Picture::number(4), bind(high)),
                   text(8, 2, "F9 Выгрузка отмеченных сотрудников "_cp),
                   centred(13, 1, 45, "Для начала выгрузки вставьте дискету"_cp),
                   centred(14, 1, 45, "и нажмите  F10"_cp),
@@ -275,7 +278,12 @@ void questionnaires(int item) {
       w.set_completion_keys({key::F(3), key::F(4), key::F(9), key::F(10), key::Esc});
       Input in = w.input();
       if (in.event == Event::Cancel || in.key == key::Esc) return w.close();
-      if (in.key == key::F(3)) procedures().SET_OTDEL();
+      if (in.key == key::F(3)) {
+        procedures().SET_OTDEL();
+        low = G_OTDEL_FILTER.low;
+        high = G_OTDEL_FILTER.high;
+        w.display();
+      }
       if (in.key == key::F(4)) department_list();
       if (in.key == key::F(9)) s.marked_only = !s.marked_only;
       if (in.event == Event::Field && in.field == w.number("drive") && !drive_ok(w, drive, 11)) w.select("drive");
@@ -316,6 +324,7 @@ void individual(int item) {
   int32_t first = static_cast<int32_t>(s.first_pack), last = static_cast<int32_t>(s.last_pack);
   int32_t per = static_cast<int32_t>(s.per_pack);
   uint8_t number = static_cast<uint8_t>(s.first_number);
+  int16_t low = G_OTDEL_FILTER.low, high = G_OTDEL_FILTER.high;
   Window w({.rows = 18, .cols = 46, .row = 8, .col = 35, .attr = kMenuAttr, .shadow = true,
             .elements = {
                 text(2, 2, "Отчетный период:    год: "_cp), entry(2, 33, Picture::number(4), bind(year)).named("year"),
@@ -326,6 +335,9 @@ void individual(int item) {
                 text(6, 2, "Количество документов в пачке: "_cp), entry(6, 35, Picture::number(5), bind(per)).named("per"),
                 text(7, 2, "Начинать нумерацию в пачке с: "_cp),
                 entry(7, 39, Picture::number(1, Picture::kBlankIfZero), bind(number)).named("number"),
+                text(8, 2, "F3(F4)Диапазон отделов для выгрузки данных"_cp),
+                text(9, 14, "c"), display(9, 16, Picture::number(4), bind(low)),
+                text(9, 22, "по"_cp), display(9, 25, Picture::number(4), bind(high)),
                 text(10, 2, "F2 Тип выгружаемых сведений "_cp),
                 text(11, 2, "F7 Категория плательщиков "_cp),
                 text(12, 2, "F9 Выгрузка отмеченных сотрудников "_cp),
@@ -369,8 +381,9 @@ void individual(int item) {
     }
     if (in.key == key::F(3)) {
       procedures().SET_OTDEL();
-      s.dept_from = G_OTDEL_FILTER.low;
-      s.dept_to = G_OTDEL_FILTER.high;
+      s.dept_from = low = G_OTDEL_FILTER.low;
+      s.dept_to = high = G_OTDEL_FILTER.high;
+      w.display();
       reselect();
     }
     if (in.key == key::F(6)) s.coef_not_privileged = !s.coef_not_privileged;

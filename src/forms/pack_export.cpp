@@ -105,19 +105,66 @@ store::File* new_selection(const std::function<void(const Text&)>& failed) {
   return nullptr;
 }
 
-// One record of the selection file; false (after `failed`) when it cannot
-// be written.
-bool add_selected(store::File& pic, int64_t num, int64_t ptr, int64_t type, const Text& tprd,
-                  const std::function<void(const Text&)>& failed) {
-  pic.rec().clear();
-  pic.rec().set(data::pic::NUM, num);
-  pic.rec().set(data::pic::PTR, ptr);
-  pic.rec().set(data::pic::TYPE, type);
-  pic.rec().set(data::pic::TPRD, std::string_view(tprd));
-  if (pic.add() == store::kOk) return true;
-  failed(pic.error_text());
+// A record of the selection file.
+struct Selected {
+  int64_t ptr;
+  int64_t type;  // 0 ordinary, 1 privileged; or the old pack number
+  Text category;
+};
+
+// Writes the selection into the freshly made file as one unit of work, so
+// that it is there whole or not at all; false (after `failed`) when it
+// cannot be written.
+bool write_selection(store::File& pic, const std::vector<Selected>& rows,
+                     const std::function<void(const Text&)>& failed) {
+  store::Work unit;
+  bool ok = unit.begin({&pic}) == store::kOk;
+  int64_t num = 0;
+  for (const Selected& r : rows) {
+    if (!ok) break;
+    pic.rec().clear();
+    pic.rec().set(data::pic::NUM, ++num);
+    pic.rec().set(data::pic::PTR, r.ptr);
+    pic.rec().set(data::pic::TYPE, r.type);
+    pic.rec().set(data::pic::TPRD, std::string_view(r.category));
+    ok = pic.add() == store::kOk;
+  }
+  if (ok) ok = unit.commit() == store::kOk;
+  if (ok) return true;
+  Text why = pic.error_text().empty() ? unit.error_text() : pic.error_text();
+  unit.cancel();
+  failed(why);
   return false;
 }
+
+// The reads of one stretch of the export (a selection, one pack's documents)
+// in one transaction of the data files read: other workstations' writes to
+// them wait until it ends, so it ends before every question and every stop
+// box.  When it cannot be started the reads go on one by one.
+class Reads {
+ public:
+  explicit Reads(std::initializer_list<const store::Layout*> layouts) {
+    for (const store::Layout* l : layouts)
+      if (data_file(*l).is_open()) files_.push_back(&data_file(*l));
+    start();
+  }
+  ~Reads() { end(); }
+  Reads(const Reads&) = delete;
+  Reads& operator=(const Reads&) = delete;
+  void start() {
+    if (unit_ || files_.empty()) return;
+    unit_ = std::make_unique<store::Work>();
+    if (unit_->begin(files_) != store::kOk || unit_->hold_files() != store::kOk) end();
+  }
+  void end() {
+    if (unit_) unit_->cancel();
+    unit_.reset();
+  }
+
+ private:
+  std::vector<store::File*> files_;
+  std::unique_ptr<store::Work> unit_;
+};
 
 // The documents of one pack as they are assembled.
 struct Assembly {
@@ -321,6 +368,7 @@ bool department_ok(const ExportSettings& s, int64_t dept) {
 }
 
 std::vector<int64_t> chosen_questionnaires(const ExportSettings& s) {
+  Reads reads{&data::WRK};
   std::vector<int64_t> out;
   store::File& w = data_file(data::WRK);
   w.set_order(wrk::KEY2);
@@ -370,12 +418,12 @@ bool privileged(store::Record& form, bool coef_not_privileged) {
   return false;
 }
 
-// The forms of the working year and period the settings choose, each also a
-// record of the selection file `pic` (when given: type 1 privileged, else
-// 0); *ok false when the file could not be written.
+// The forms of the working year and period the settings choose, in the
+// order of the selection file.  Without `privileged_too` no form is looked at
+// for privileged service (nothing is separated by it).
 std::vector<Chosen> choose_forms(const ExportSettings& s, int year, int period, FormSelection& sel,
-                                 store::File* pic = nullptr, bool* ok = nullptr,
-                                 const std::function<void(const Text&)>& failed = [](const Text&) {}) {
+                                 bool privileged_too = true) {
+  Reads reads{&data::SZW, &data::WRK, &data::SZS};
   std::vector<Chosen> out;
   store::File& f = data_file(data::SZW);
   f.rec().clear();
@@ -385,19 +433,16 @@ std::vector<Chosen> choose_forms(const ExportSettings& s, int year, int period, 
   f.set_key(key);
   const Text type = type_of(s), category = category_of(s);
   const bool all = category == "ВСЕ"_cp;
-  std::vector<int64_t> recnos;
+  // The other files' reads leave the scan's position alone.
+  store::Record form(data::SZW);
   while (f.next() == store::kOk) {
     store::Record& r = f.rec();
     if (r.num(szw::YEAR) != year || r.num(szw::KWART) != period) break;
     if (!department_ok(s, r.num(szw::OTDEL))) continue;
     if (r.text(szw::TPF) != type) continue;
     if (!all && r.text(szw::TPRD) != category) continue;
-    recnos.push_back(f.recno());
-  }
-  for (int64_t recno : recnos) {
-    if (f.get_record(recno) != store::kOk) continue;
-    store::Record form(data::SZW);
-    form.copy_from(f.rec());
+    const int64_t recno = f.recno();
+    form.copy_from(r);
     const bool has = employee_of(form.num(szw::TAB_NUM));
     store::Record& e = data_file(data::WRK).rec();
     if (s.marked_only && (!has || e.num(wrk::OTM) == 0)) continue;
@@ -407,24 +452,48 @@ std::vector<Chosen> choose_forms(const ExportSettings& s, int year, int period, 
       ++sel.skipped;
       continue;
     }
-    const bool priv = privileged(form, s.coef_not_privileged);
+    const bool priv = privileged_too && privileged(form, s.coef_not_privileged);
     ++sel.chosen;
     if (priv) ++sel.privileged;
     out.push_back({recno, priv, form.text(szw::TPRD), form.num(szw::NPACH)});
-    if (pic && !add_selected(*pic, static_cast<int64_t>(out.size()), recno, priv ? 1 : 0, out.back().category,
-                             failed)) {
-      if (ok) *ok = false;
-      break;
-    }
   }
   return out;
 }
 
-// Writes form `ptr` as document `n` into the assembly.
-bool form_document(Assembly& a, int64_t ptr, int64_t n, int year, const ExportHooks& h) {
+// When a pack's forms come in the order of the selection's scan (no
+// separation, no old numbering), they are read by going on with that scan
+// from the pack's first form rather than one by one: the scan reads many at a
+// time.  A form not met where it was expected (deleted since) is read by its
+// number, and the rest of the export reads them so.
+struct FormScan {
+  bool on = false;
+  store::KeyId key{};
+  int year = 0, period = 0;
+  bool placed = false;  // the scan stands before the next form
+};
+
+// Form `ptr` into the buffer; false when it cannot be read.
+bool read_form(int64_t ptr, FormScan* scan) {
   store::File& f = data_file(data::SZW);
-  if (f.get_record(ptr) != store::kOk) {
-    h.failed(f.error_text());
+  if (scan && scan->on) {
+    if (!scan->placed) {
+      if (f.get_record(ptr) != store::kOk) return false;
+      f.set_key(scan->key, ptr);
+      scan->placed = true;
+    }
+    while (f.next() == store::kOk && f.rec().num(szw::YEAR) == scan->year && f.rec().num(szw::KWART) == scan->period)
+      if (f.recno() == ptr) return true;
+    scan->on = false;
+  }
+  return f.get_record(ptr) == store::kOk;
+}
+
+// Writes form `ptr` as document `n` into the assembly; false when it cannot
+// be read.  What the user must be told goes into *notice.
+bool form_document(Assembly& a, int64_t ptr, int64_t n, int year, Text* notice, FormScan* scan) {
+  store::File& f = data_file(data::SZW);
+  if (!read_form(ptr, scan)) {
+    *notice = f.error_text();
     return false;
   }
   store::Record form(data::SZW);
@@ -435,7 +504,7 @@ bool form_document(Assembly& a, int64_t ptr, int64_t n, int year, const ExportHo
     a.sick_leave += form.num(szw::SUM, m, 2);
   }
   if (!employee_of(form.num(szw::TAB_NUM)))
-    h.failed(Text(export_text::kNoEmployee) + std::to_string(form.num(szw::TAB_NUM)));
+    *notice = Text(export_text::kNoEmployee) + std::to_string(form.num(szw::TAB_NUM));
   store::Record person(data::WRK);
   person.copy_from(data_file(data::WRK).rec());
   // The periods of service of the form and the entries of each.
@@ -492,6 +561,11 @@ void release_line_map(const std::string& path) {
   it->second->close();
   held_maps().erase(it);
   if (held_maps().empty()) release_selection();
+}
+
+void release_line_maps() {
+  while (!held_maps().empty()) release_line_map(held_maps().begin()->first);
+  release_selection();
 }
 
 ExportSettings& export_settings() {
@@ -559,6 +633,7 @@ ExportResult export_questionnaires(const ExportSettings& s, bool check_only, con
     const int64_t n = ex.number(wanted);
     if (n == 0) break;
     Assembly a;
+    Reads reads{&data::WRK, &data::ANK};
     for (int64_t i = 1; i <= run.per_pack && next < chosen.size(); ++i, ++next) {
       // Every document from cleared buffers.
       w.rec().clear();
@@ -571,6 +646,7 @@ ExportResult export_questionnaires(const ExportSettings& s, bool check_only, con
       a.document(kQuestionnaire, chosen[next]);
       a.line(pack::questionnaire_line(a.documents, w.rec(), q.rec()));
     }
+    reads.end();
     if (!ex.write(n, G_YEAR, a, false)) break;
     wanted = n + 1;
     if (next < chosen.size() && !ex.another()) break;
@@ -616,6 +692,7 @@ ExportResult export_statements(const ExportSettings& s, int year, int period, co
   const int64_t n = ex.number(1);
   if (n == 0) return ex.result();
   Assembly a;
+  Reads reads{&data::RSV};
   for (int64_t recno : recnos) {
     if (f.get_record(recno) != store::kOk) continue;
     a.document(kStatement, recno);
@@ -625,6 +702,7 @@ ExportResult export_statements(const ExportSettings& s, int year, int period, co
     }
     for (const Text& l : pack::summary_lines(a.documents, f.rec())) a.line(l);
   }
+  reads.end();
   ex.write(n, year, a, false);
   return ex.result();
 }
@@ -633,7 +711,12 @@ FormSelection select_forms(const ExportSettings& s, int year, int period) {
   FormSelection sel;
   // The window's selection is a selection of its own: the file made again.
   store::File* pic = new_selection([](const Text&) {});
-  choose_forms(s, year, period, sel, pic);
+  const std::vector<Chosen> chosen = choose_forms(s, year, period, sel);
+  if (pic) {
+    std::vector<Selected> rows;
+    for (const Chosen& c : chosen) rows.push_back({c.ptr, c.privileged ? 1 : 0, c.category});
+    write_selection(*pic, rows, [](const Text&) {});
+  }
   release_selection();
   return sel;
 }
@@ -686,15 +769,15 @@ ExportResult export_forms(const ExportSettings& s, int year, int period, bool ch
   } release_at_end;
   store::File* pic = new_selection(failed);
   if (!pic) return ex.result();
-  bool ok = true;
+  std::vector<Selected> rows;
   if (old_numbering) {
     // The forms of the period that were in packs first..last, whatever their
     // type, category, department and mark; new numbering starts again every
     // period, so the period is what tells the packs apart.  The selection
     // record's type is the old pack number.
     store::File& f = data_file(data::SZW);
-    int64_t num = 0;
-    for (int64_t p = run.first_pack; ok && p <= run.last_pack && p <= kMaxPackNumber; ++p) {
+    Reads reads{&data::SZW, &data::WRK};
+    for (int64_t p = run.first_pack; p <= run.last_pack && p <= kMaxPackNumber; ++p) {
       std::vector<int64_t> recnos;
       f.rec().clear();
       f.rec().set(szw::YEAR, year);
@@ -707,35 +790,16 @@ ExportResult export_forms(const ExportSettings& s, int year, int period, bool ch
         if (f.get_record(r) != store::kOk) continue;
         const Text tprd(f.rec().text(szw::TPRD));
         if (!employee_of(f.rec().num(szw::TAB_NUM)) || data_file(data::WRK).rec().num(wrk::REGNOMER) == 0) continue;
-        if (!(ok = add_selected(*pic, ++num, r, p, tprd, failed))) break;
+        rows.push_back({r, p, tprd});
       }
     }
   } else {
-    chosen = choose_forms(run, year, period, sel, pic, &ok, failed);
+    chosen = choose_forms(run, year, period, sel, separate_privileged);
+    // Not separated: every form of the selection is an ordinary one.
     const bool separate = separate_privileged && sel.privileged > 0 && sel.privileged < sel.chosen;
-    if (ok && !separate && sel.privileged > 0) {
-      // Not separated: every form of the selection is an ordinary one.
-      store::Work w;
-      ok = w.begin({pic}) == store::kOk;
-      pic->set_order(data::pic::KEY);
-      std::vector<int64_t> recnos;
-      while (ok && pic->next() == store::kOk)
-        if (pic->rec().num(data::pic::TYPE) != 0) recnos.push_back(pic->recno());
-      for (int64_t r : recnos) {
-        if (!ok) break;
-        ok = pic->get_record(r) == store::kOk;
-        pic->rec().set(data::pic::TYPE, int64_t{0});
-        if (ok) ok = pic->put() == store::kOk;
-      }
-      if (ok) ok = w.commit() == store::kOk;
-      if (!ok) {
-        Text why = pic->error_text().empty() ? w.error_text() : pic->error_text();
-        w.cancel();
-        ex.fail(why);
-      }
-    }
+    for (const Chosen& c : chosen) rows.push_back({c.ptr, separate && c.privileged ? 1 : 0, c.category});
   }
-  if (!ok) {
+  if (!write_selection(*pic, rows, failed)) {
     release_selection();
     return ex.result();
   }
@@ -766,6 +830,13 @@ ExportResult export_forms(const ExportSettings& s, int year, int period, bool ch
     ex.result().nothing = true;
     return ex.result();
   }
+  FormScan scan;
+  scan.on = !old_numbering && !std::any_of(groups.begin(), groups.end(), [](const Group& g) {
+    return !g.privileged.empty();
+  });
+  scan.key = year < 2001 ? szw::KEY2 : szw::K5;
+  scan.year = year;
+  scan.period = period;
   int64_t wanted = run.first_pack;
   bool first = true;
   for (const Group& g : groups) {
@@ -778,14 +849,27 @@ ExportResult export_forms(const ExportSettings& s, int year, int period, bool ch
         Assembly a;
         int64_t number = run.first_number;
         const std::size_t room = old_numbering ? part->size() : static_cast<std::size_t>(run.per_pack);
+        Reads reads{&data::SZW, &data::WRK, &data::SZS, &data::SZL};
+        scan.placed = false;
         for (std::size_t i = 0; i < room && next < part->size(); ++i, ++next) {
-          if (h.abort_requested()) {
-            ex.result().aborted = true;
-            return ex.result();
+          if (h.key_pressed()) {
+            reads.end();
+            if (h.abort_requested()) {
+              ex.result().aborted = true;
+              return ex.result();
+            }
+            reads.start();
           }
-          if (!form_document(a, (*part)[next], number, year, h)) continue;
-          ++number;
+          Text notice;
+          const bool written = form_document(a, (*part)[next], number, year, &notice, &scan);
+          if (!notice.empty()) {
+            reads.end();
+            h.failed(notice);
+            reads.start();
+          }
+          if (written) ++number;
         }
+        reads.end();
         if (!ex.write(n, year, a, !check_only)) return ex.result();
         wanted = n + 1;
       }

@@ -55,7 +55,10 @@ struct WrittenPack {
 struct ExportHooks {
   // Between two packs written onto a drive: true goes on.
   std::function<bool()> next_diskette = [] { return true; };
-  // Asked before each form: true ends the export at once.
+  // Asked before each form, without waiting: true when the user has pressed
+  // a key, and abort_requested then asks (with no reads held).
+  std::function<bool()> key_pressed = [] { return false; };
+  // After a key: true ends the export at once.
   std::function<bool()> abort_requested = [] { return false; };
   // A failure that ends the export (the stop box's text).
   std::function<void(const Text&)> failed = [](const Text&) {};
@@ -74,6 +77,8 @@ struct ExportResult {
 // workstation sees it in use, until the check run has read it: then the
 // check run lets it go here (before deleting it).
 void release_line_map(const std::string& path);
+// Lets every line map of this run go (a base closed), leaving the files.
+void release_line_maps();
 
 // The directory of the packs for a drive letter: X: through TQ_DRIVE_X, a
 // blank drive "pfr" of the start directory (created when missing).  The

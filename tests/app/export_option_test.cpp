@@ -135,6 +135,31 @@ TEST_F(ExportRunHeadless, CheckItemsRefusalsAndOldNumbers) {
   EXPECT_TRUE(fs::exists(pfr / "01234500.003")) << r.out;
 }
 
+// Onto a drive the packs go one after another without the question between
+// them; a drive that is not set up stops the export before it writes.
+TEST_F(ExportRunHeadless, PacksOntoADriveWithoutTheDisketteQuestion) {
+  const fs::path drive = fs::path(dir.path()) / "diskette";
+  fs::create_directories(drive);
+  setenv("TQ_DRIVE_A", drive.c_str(), 1);
+  unsetenv("TQ_DRIVE_B");
+  auto r = tq({"--export", "ankt", "--drive", "a", "--per-pack", "1", "--today", "09/04/2002"});
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_NE(r.out.find("pack 2: "), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("дискет"), std::string::npos) << r.out;
+  for (const char* name : {"01234500.001", "01234500.002"}) EXPECT_TRUE(fs::exists(drive / name)) << name;
+  EXPECT_FALSE(fs::exists(fs::path(dir.path()) / "pfr" / "01234500.001"));
+  // The individual information prints its reports the same way.
+  r = tq({"--export", "szv", "--year", "2002", "--period", "5", "--first-pack", "2", "--numbering", "new", "--drive",
+          "A", "--today", "09/04/2002"});
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_TRUE(fs::exists(drive / "01234500.002")) << r.out;
+
+  r = tq({"--export", "ankt", "--drive", "B", "--per-pack", "1", "--today", "09/04/2002"});
+  EXPECT_EQ(r.exit_code, 5) << r.out;
+  EXPECT_NE(r.out.find("15 INVALID DRIVE"), std::string::npos) << r.out;
+  unsetenv("TQ_DRIVE_A");
+}
+
 }  // namespace
 
 namespace {

@@ -14,6 +14,7 @@
 #include "forms/adb_prt1.h"
 #include "screen/headless.h"
 #include "screen/screen.h"
+#include "shell/department_filter.h"
 #include "shell/globals.h"
 #include "shell/paths.h"
 #include "shell/procedures.h"
@@ -168,6 +169,41 @@ TEST_F(ExportRun, FormCheckFromTheSzvWindowLeavesTheFormsAsTheyWere) {
   EXPECT_TRUE(told);
   ASSERT_EQ(f.get_record(1), 0);
   EXPECT_EQ(f.rec().bytes(), before);  // the check item numbers no form
+}
+
+}  // namespace
+
+namespace {
+
+// The department bounds that F3 sets show under their heading in the
+// questionnaire window (row 6) and the SZV window (row 9).
+TEST_F(ExportRun, WindowsShowTheDepartmentBounds) {
+  procedures().SET_OTDEL = [] {
+    G_OTDEL_FILTER.on = 1;
+    G_OTDEL_FILTER.low = 3;
+    G_OTDEL_FILTER.high = 12;
+  };
+  struct Case { std::vector<key::Code> to_item; int row; };
+  const Case cases[] = {
+      {{key::Down, key::Enter}, 8 + 6 - 1},                        // item 2
+      {{key::Down, key::Down, key::Down, key::Enter}, 8 + 9 - 1},  // item 4
+  };
+  for (const Case& c : cases) {
+    std::vector<Frame> screens;
+    con.on_screen([&](const Frame& f) { screens.push_back(f); });
+    for (key::Code k : c.to_item) con.key(k);
+    con.push(ScriptScreen{});
+    con.key(key::F(3));
+    con.push(ScriptScreen{});
+    con.key(key::Esc);
+    forms::ADB_PRT1();
+    con.on_screen({});
+    ASSERT_EQ(screens.size(), 2u) << c.row;
+    // Window columns 14 to 28 are screen columns 48 to 62.
+    EXPECT_EQ(cp866::to_utf8(screens[0].text(c.row - 1, 36, 42)), "F3(F4)Диапазон отделов для выгрузки данных");
+    EXPECT_EQ(cp866::to_utf8(screens[0].text(c.row, 48, 15)), "c    0  по    0") << c.row;
+    EXPECT_EQ(cp866::to_utf8(screens[1].text(c.row, 48, 15)), "c    3  по   12") << c.row;
+  }
 }
 
 }  // namespace

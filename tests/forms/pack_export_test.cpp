@@ -58,6 +58,7 @@ class Export : public ::testing::Test {
     unsetenv("TQ_DRIVE_B");
   }
   void TearDown() override {
+    forms::release_line_maps();
     for (const store::Layout* l : kFiles) data_file(*l).close();
     unsetenv("TQ_DRIVE_A");
     G_REGNUM = 0;
@@ -336,6 +337,51 @@ TEST_F(Export, RefusedAndFailedExportsLeaveNothing) {
   EXPECT_EQ(cp866::to_utf8(why), " Проверьте реквизиты предприятия: регистрационный номер в ПФР");
 }
 
+// The documents go in the order of the forms' key (category, department,
+// personnel number); a form deleted after the selection is told about and
+// left out, the others follow in their order.
+TEST_F(Export, FormsInKeyOrderAndOneDeletedMeanwhile) {
+  const int dept[] = {2, 1, 2, 1, 1};
+  std::vector<int64_t> recnos;
+  for (int t = 1; t <= 5; ++t) {
+    employee(t, 11223344595 + t * 1000, dept[t - 1]);
+    store::File& f = data_file(data::SZW);
+    EXPECT_EQ(f.get_record(form(t, 2002, 5, "НР", false)), 0);
+    f.rec().set(szw::OTDEL, dept[t - 1]);
+    EXPECT_EQ(f.put(), 0);
+    recnos.push_back(f.recno());
+  }
+  forms::ExportSettings s;
+  s.drive = ' ';
+  s.first_pack = 2;
+  forms::ExportHooks h;
+  int told = 0;
+  h.failed = [&](const Text&) { ++told; };
+  // A key before the first form; while the question is asked (nothing held),
+  // the form of employee 4 goes, and the answer is to go on.
+  bool deleted = false;
+  h.key_pressed = [&] { return !deleted; };
+  h.abort_requested = [&] {
+    deleted = true;
+    store::File other(data::SZW);
+    EXPECT_EQ(other.open_shared(data_file(data::SZW).path()), 0);
+    EXPECT_EQ(other.get_record(recnos[3]), 0);
+    EXPECT_EQ(other.remove(), 0);
+    return false;
+  };
+  auto r = forms::export_forms(s, 2002, 5, true, false, false, h);
+  ASSERT_EQ(r.packs.size(), 1u);
+  EXPECT_EQ(told, 1);
+  store::File map(data::OUT);
+  ASSERT_EQ(map.open_shared(r.packs[0].line_map), 0);
+  map.set_records();
+  std::vector<int64_t> order;
+  while (map.next() == store::kOk) order.push_back(map.rec().num(data::out::PTR));
+  const std::vector<int64_t> want{recnos[1], recnos[4], recnos[0], recnos[2]};
+  EXPECT_EQ(order, want);
+  EXPECT_EQ(counts(r.packs[0].path), (std::pair<int64_t, int64_t>{4, 4}));
+}
+
 TEST_F(Export, AbortLeavesNoPackAndTheFormsAsTheyWere) {
   for (int t = 1; t <= 3; ++t) {
     employee(t, 11223344595 + t * 1000);
@@ -345,7 +391,12 @@ TEST_F(Export, AbortLeavesNoPackAndTheFormsAsTheyWere) {
   s.drive = ' ';
   int asked = 0;
   forms::ExportHooks h;
-  h.abort_requested = [&] { return ++asked == 2; };
+  h.key_pressed = [] { return true; };
+  // The question never waits with the data files held.
+  h.abort_requested = [&] {
+    EXPECT_EQ(store::Work::running(), nullptr);
+    return ++asked == 2;
+  };
   auto r = forms::export_forms(s, 2002, 5, false, false, false, h);
   EXPECT_TRUE(r.aborted);
   EXPECT_TRUE(r.packs.empty());
