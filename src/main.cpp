@@ -22,6 +22,7 @@
 #include "app/load_kladr.h"
 #include "app/wiring.h"
 #include "data/catalogue.h"
+#include "data/renumbering.h"
 #include "store/copy_base.h"
 
 namespace {
@@ -78,7 +79,8 @@ int main(int argc, char** argv) {
   if (opt.load_kladr) return tq::app::load_kladr(*opt.load_kladr, std::cerr);
   if (opt.copy_base)
     return tq::store::copy_base(tq::data::data_files(), tq::store::base_spec(opt.copy_base->first),
-                                tq::store::base_spec(opt.copy_base->second), std::cerr) == 0
+                                tq::store::base_spec(opt.copy_base->second), std::cerr,
+                                tq::data::follow_renumbering) == 0
                ? 0
                : 1;
   tq::app::complete_kladr_switch_of_start_dir();

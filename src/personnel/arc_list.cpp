@@ -11,6 +11,7 @@
 
 #include "core/text.h"
 #include "data/catalogue.h"
+#include "data/renumbering.h"
 #include "screen/element.h"
 #include "screen/screen.h"
 #include "screen/window.h"
@@ -360,28 +361,10 @@ struct ServerFiles {
   }
 };
 
-// The error lists point at employees, forms and statements by their record
-// numbers, which a copy gives afresh: the pointers follow their records.  A
-// pointer into a copied file at a record the copy has not got points at
-// nothing (0) rather than at another record.
+// The error lists' pointers follow their records into the copy.
 std::function<void(std::size_t, store::Record&)> repoint(const std::vector<const store::Layout*>& layouts,
                                                          const std::vector<store::Renumbering>& nums) {
-  return [&layouts, &nums](std::size_t i, store::Record& r) {
-    auto moved = [&](const store::Layout& target, int64_t n) {
-      for (std::size_t j = 0; j < i; ++j)
-        if (layouts[j] == &target) {
-          auto it = nums[j].find(n);
-          return it == nums[j].end() ? int64_t{0} : it->second;
-        }
-      return n;
-    };
-    if (layouts[i] == &data::ERR) {
-      r.set(data::err::PTR, moved(data::WRK, r.num(data::err::PTR)));
-      if (r.num(data::err::PTR2) != 0) r.set(data::err::PTR2, moved(data::SZW, r.num(data::err::PTR2)));
-    } else if (layouts[i] == &data::ERS) {
-      r.set(data::ers::PTR, moved(data::RSV, r.num(data::ers::PTR)));
-    }
-  };
+  return [&layouts, &nums](std::size_t i, store::Record& r) { data::follow_renumbering(layouts, nums, i, r); };
 }
 
 // The base on the server as the SQLite files its archive takes: its tables

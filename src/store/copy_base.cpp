@@ -40,8 +40,6 @@ void use(const BaseSpec& side) {
 // own only to name its tables, the files' paths below it.
 std::string base_path(const BaseSpec& side) { return side.database ? "/" + side.schema : side.where; }
 
-bool same_record(File& a, File& b) { return a.rec().same_as(b.rec()); }
-
 // The schema given to set_database, empty when each base directory names its
 // own: only then do two directories give two schemas.
 std::string explicit_schema() {
@@ -98,7 +96,8 @@ BaseSpec base_spec(const std::string& text) {
   return s;
 }
 
-int copy_base(std::span<const Layout* const> layouts, BaseSpec from, BaseSpec to, std::ostream& log) {
+int copy_base(std::span<const Layout* const> layouts, BaseSpec from, BaseSpec to, std::ostream& log,
+              const Repoint& repoint) {
   const std::string saved_conn = database_conninfo();
   const std::string saved_schema = using_database() ? database_schema() : std::string();
   struct Restore {
@@ -177,39 +176,15 @@ int copy_base(std::span<const Layout* const> layouts, BaseSpec from, BaseSpec to
       log << "tq: the copy cannot start\n";
       return rc;
     }
-  auto fail = [&](File& f, const char* what) {
-    log << "tq: " << what << " " << f.layout().relative_path << ": " << f.error_detail() << "\n";
-    int rc = f.error() ? f.error() : kIoError;
+  // Copied and verified inside the transaction, before it is committed.
+  std::vector<File*> from_files;
+  for (auto& f : src) from_files.push_back(f.get());
+  std::vector<Renumbering> nums;
+  std::function<void(std::size_t, Record&)> adjust;
+  if (repoint) adjust = [&](std::size_t i, Record& r) { repoint(present, nums, i, r); };
+  if (int rc = copy_records(from_files, unit, nums, adjust, log)) {
     work.cancel();
     return rc;
-  };
-  for (std::size_t i = 0; i < src.size(); ++i) {
-    File& s = *src[i];
-    File& d = *dst[i];
-    int64_t n = 0;
-    s.set_records();
-    while (s.next() == kOk) {
-      d.rec().copy_from(s.rec());
-      if (d.append() != kOk) return fail(d, "cannot write");
-      ++n;
-    }
-    if (s.error() != kRecordNotAvailable) return fail(s, "cannot read");
-    if (d.build() != kOk) return fail(d, "cannot build the keys of");
-    log << s.layout().relative_path << ": " << n << " records\n";
-  }
-  // Verified inside the transaction, before it is committed.
-  for (std::size_t i = 0; i < src.size(); ++i) {
-    File& s = *src[i];
-    File& d = *dst[i];
-    s.set_records();
-    d.set_records();
-    for (;;) {
-      int a = s.next(), b = d.next();
-      if (a != b) return fail(d, "the copy differs in");
-      if (a == kRecordNotAvailable) break;
-      if (a != kOk) return fail(s, "cannot read");
-      if (!same_record(s, d)) return fail(d, "the copy differs in");
-    }
   }
   if (to.database && work.commit() != kOk) {
     log << "tq: the copy was not committed\n";

@@ -32,12 +32,24 @@ struct BaseSpec {
 // has no "=" and no "://" and contains a "/", is a directory.
 BaseSpec base_spec(const std::string& text);
 
-// Copies the files of `layouts` (their paths below the base directory);
-// 0, or the store's code with the reason on `log`.  Progress goes to `log`.
-int copy_base(std::span<const Layout* const> layouts, BaseSpec from, BaseSpec to, std::ostream& log);
-
 class File;
 class Record;
+
+// The number each record of a source got in its copy.
+using Renumbering = std::unordered_map<int64_t, int64_t>;
+
+// Changes record `r` of the i-th file copied (of `layouts`, those present in
+// the source, in order) before it is written, by the new numbers of the
+// files copied before it: a pointer at a record follows it.
+using Repoint = std::function<void(std::span<const Layout* const> layouts, const std::vector<Renumbering>& nums,
+                                   std::size_t i, Record& r)>;
+
+// Copies the files of `layouts` (their paths below the base directory),
+// numbering the records afresh in record-number order, with `repoint`
+// keeping the pointers between them; 0, or the store's code with the reason
+// on `log`.  Progress goes to `log`.
+int copy_base(std::span<const Layout* const> layouts, BaseSpec from, BaseSpec to, std::ostream& log,
+              const Repoint& repoint = {});
 
 // While it lives, the files opened or created are SQLite files whatever the
 // run's choice (a scratch copy of a base on the server); files opened before
@@ -52,9 +64,6 @@ class LocalFiles {
  private:
   std::string conninfo_, schema_;
 };
-
-// The number each record of a source got in its copy.
-using Renumbering = std::unordered_map<int64_t, int64_t>;
 
 // Copies every record of each open file from[i] into the open, empty file
 // to[i] of the same layout, in record-number order (the copies are numbered
