@@ -1,5 +1,6 @@
 #include "store/pg.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "store/errors.h"
 #include "store/named_lock.h"
 #include "store/schema.h"
+#include "store/sqlite_util.h"
 
 namespace tq::store {
 
@@ -95,11 +97,17 @@ int PgConn::open(std::string& detail) {
   // Texts travel as UTF-8; the server's own notices stay off the terminal.
   PQsetClientEncoding(c_, "UTF8");
   PQsetNoticeProcessor(c_, [](void*, const char*) {}, nullptr);
-  // Every step is a seek in an index whatever the values: the statements
-  // keep the plan made without them.
-  std::string ignored;
-  exec("SET plan_cache_mode = force_generic_plan", ignored);
+  settle();
   return kOk;
+}
+
+// Every step is a seek in an index whatever the values: the statements keep
+// the plan made without them.  A write waits for another workstation's unit
+// (its lock or its rows) up to the busy timeout and then fails with 5.
+void PgConn::settle() {
+  std::string ignored;
+  exec("SET plan_cache_mode = force_generic_plan; SET lock_timeout = " + std::to_string(std::max(1, busy_timeout())),
+       ignored);
 }
 
 void PgConn::close() {
@@ -116,8 +124,7 @@ bool PgConn::reconnect() {
   PQreset(c_);
   if (PQstatus(c_) != CONNECTION_OK) return false;
   PQsetClientEncoding(c_, "UTF8");
-  std::string ignored;
-  exec("SET plan_cache_mode = force_generic_plan", ignored);
+  settle();
   return true;
 }
 
