@@ -326,7 +326,7 @@ class PgFile : public Backend {
     if (unit_) ++unit_->writes;
   }
   int fetch(int dir, int want);
-  // The step statements: kind 0 equal key after/before a record number, 1
+  // The step statements: kind 0 after/before (value, record number), 1
   // strictly after/before a value, 2 from a value on (inclusive); at most
   // kLimits[tier] rows (a constant, so that the plan is an index seek).
   static constexpr int kLimits[] = {1, 4, 16, 64, 256};
@@ -590,10 +590,10 @@ std::string PgFile::step_sql(int order, int kind, bool fwd, int tier) const {
     return sel + "\"recno\" " + op + " $1" + order_by(-1, !fwd) + limit;
   }
   const std::string k = quote(s_.keys[order].column);
-  // The run of equal values entered at a record number: ordered as the
-  // key's index is, so that the server seeks on (value, recno) in it.
+  // Past (value, record number): the rest of a run of equal values, then
+  // what follows it, in one seek on (value, recno) in the key's index.
   if (kind == 0)
-    return sel + k + " = $1 AND \"recno\" " + (fwd ? ">" : "<") + " $2" + order_by(order, !fwd) + limit;
+    return sel + "(" + k + ", \"recno\") " + (fwd ? ">" : "<") + " ($1, $2)" + order_by(order, !fwd) + limit;
   const char* op = kind == 1 ? (fwd ? ">" : "<") : (fwd ? ">=" : "<=");
   return sel + k + " " + op + " $1" + order_by(order, !fwd) + limit;
 }
@@ -659,9 +659,7 @@ int PgFile::fetch(int dir, int tier) {
           if (fwd) n = n == INT64_MIN ? n : n - 1;
           else n = n == INT64_MAX ? n : n + 1;
         }
-        // The rest of the run of equal values, then what lies past it.
         ok = query(0, &pos_key_, n);
-        if (ok && ahead_end_) ok = query(1, &pos_key_, 0);
         break;
       }
     }
