@@ -346,6 +346,20 @@ class PgFile : public Backend {
     else p.null();
   }
   int insert(bool all_keys);
+  void copy_row(int64_t recno);
+  int flush_copy();
+  // Before a read: the records appended so far are sent, so that the read
+  // sees them; a failure loses the batch as a failed append does.
+  int send_appended() {
+    if (copy_rows_ == 0) return kOk;
+    int rc = flush_copy();
+    if (rc == kOk) return kOk;
+    std::string why = detail;
+    if (own_.in_transaction()) exec("ROLLBACK");
+    bulk_ = false;
+    keys_off_ = false;
+    return fail(rc, why);
+  }
 
   const Schema& s_;
   Record& rec_;
@@ -355,6 +369,9 @@ class PgFile : public Backend {
   bool exclusive_ = false;
   bool bulk_ = false, keys_off_ = false;
   int bulk_rows_ = 0;
+  std::string copy_, copy_sql_;  // the batch of a bulk load not yet sent
+  int copy_rows_ = 0;
+  int64_t next_recno_ = 0;
   int order_ = -1;
   Pos pos_ = Pos::Ends;
   std::string pos_key_;
@@ -382,6 +399,8 @@ int PgFile::ready() {
   drop_ahead();
   if (!own_.reconnect()) return fail(kIoError, PQerrorMessage(own_.raw()));
   bulk_ = false;
+  copy_.clear();
+  copy_rows_ = 0;
   return lock(exclusive_);
 }
 
@@ -404,6 +423,7 @@ int PgFile::open(const std::string& path, bool exclusive) {
   step_sql_.clear();
   insert_sql_[0].clear();
   insert_sql_[1].clear();
+  copy_sql_.clear();
   lock_key_ = pg_lock_key(schema_, "file:" + table_);
   write_key_ = pg_lock_key(schema_, "write:" + table_);
   drop_ahead();
@@ -481,6 +501,7 @@ int PgFile::create(const std::string& path) {
   step_sql_.clear();
   insert_sql_[0].clear();
   insert_sql_[1].clear();
+  copy_sql_.clear();
   lock_key_ = pg_lock_key(schema_, "file:" + table_);
   write_key_ = pg_lock_key(schema_, "write:" + table_);
   drop_ahead();
@@ -551,6 +572,7 @@ int PgFile::write_meta(const std::string& name, const std::string& value) {
 }
 
 int PgFile::get(int key) {
+  if (int rc = send_appended()) return rc;
   PgParams p;
   std::string v;
   if (!s_.encode_key(key, rec_.bytes().data(), v)) return kRecordNotFound;
@@ -569,6 +591,7 @@ int PgFile::get(int key) {
 }
 
 int PgFile::get_record(int64_t recno) {
+  if (int rc = send_appended()) return rc;
   PgParams p;
   p.number(recno);
   int code = 0;
@@ -601,6 +624,7 @@ std::string PgFile::step_sql(int order, int kind, bool fwd, int tier) const {
 // Reads the records after (dir > 0) or before the position into ahead_, in
 // scan order: at most kLimits[tier] from each statement.
 int PgFile::fetch(int dir, int tier) {
+  if (int rc = send_appended()) return rc;
   ahead_dir_ = dir;
   ahead_used_ = ahead_next_ = 0;
   ahead_end_ = false;
@@ -835,19 +859,35 @@ int PgFile::append() {
   } else if (unit_ && !keys_off_) {
     if (int rc = take_keys_off()) return rc;
   }
-  if (int rc = insert(true)) {
-    if (!unit_) {
-      // The batch since the last commit is lost with the failed one.
-      std::string why = detail;
-      if (own_.in_transaction()) exec("ROLLBACK");
-      bulk_ = false;
-      keys_off_ = false;
-      return fail(rc, why);
-    }
-    return rc;
+  // Inside a unit every append is a statement of the unit's transaction;
+  // outside one the records go to the server by COPY, a batch at a time.
+  if (unit_) return insert(true);
+  auto lose_batch = [&](int rc) {
+    // The batch since the last commit is lost with the failed one.
+    std::string why = detail;
+    if (own_.in_transaction()) exec("ROLLBACK");
+    bulk_ = false;
+    keys_off_ = false;
+    copy_.clear();
+    copy_rows_ = 0;
+    return fail(rc, why);
+  };
+  if (copy_rows_ == 0) {
+    // Numbers from the table's sequence: nobody else adds to the table while
+    // the load holds its write lock, so they are taken in one run.
+    PgParams p;
+    p.text(tbl_);
+    int code = 0;
+    auto r = run("SELECT nextval(pg_get_serial_sequence($1, 'recno'))", p, code);
+    if (!r) return lose_batch(code);
+    next_recno_ = std::strtoll(PQgetvalue(r.get(), 0, 0), nullptr, 10);
   }
-  if (!unit_ && ++bulk_rows_ >= kBulkBatch) {
+  cur = next_recno_++;
+  copy_row(cur);
+  ++copy_rows_;
+  if (++bulk_rows_ >= kBulkBatch) {
     bulk_rows_ = 0;
+    if (int rc = flush_copy()) return lose_batch(rc);
     int rc = exec("COMMIT");
     if (rc == kOk) rc = exec("BEGIN");
     if (rc == kOk) rc = take_write_lock();
@@ -861,8 +901,102 @@ int PgFile::append() {
   return kOk;
 }
 
+// One record in COPY's text form: tab between columns, \N for NULL, the
+// backslash and the line and tab characters of a text escaped.
+void PgFile::copy_row(int64_t recno) {
+  auto text = [&](const std::string& v) {
+    for (char ch : v) switch (ch) {
+        case '\\': copy_ += "\\\\"; break;
+        case '\t': copy_ += "\\t"; break;
+        case '\n': copy_ += "\\n"; break;
+        case '\r': copy_ += "\\r"; break;
+        default: copy_ += ch;
+      }
+  };
+  const uint8_t* rec = rec_.bytes().data();
+  copy_ += std::to_string(recno);
+  for (const Column& c : s_.columns) {
+    copy_ += '\t';
+    const uint8_t* v = rec + c.offset;
+    switch (c.kind) {
+      case ColKind::Int: copy_ += std::to_string(load_number(v, c.type, c.width)); break;
+      case ColKind::Text: text(text_value(v, c.width, true)); break;
+      case ColKind::Decimal: copy_ += decimal_text(load_number(v, c.type, c.width), c.scale); break;
+    }
+  }
+  if (s_.memo_len) {
+    copy_ += '\t';
+    const std::string& memo = rec_.memo();
+    text(text_value(reinterpret_cast<const uint8_t*>(memo.data()), static_cast<int>(memo.size()), false));
+  }
+  static const char kHex[] = "0123456789abcdef";
+  std::string v;
+  for (int k = 0; k < static_cast<int>(s_.keys.size()); ++k) {
+    copy_ += '\t';
+    if (!s_.encode_key(k, rec, v)) {
+      copy_ += "\\N";
+      continue;
+    }
+    copy_ += "\\\\x";
+    for (char b : v) {
+      copy_ += kHex[static_cast<unsigned char>(b) >> 4];
+      copy_ += kHex[static_cast<unsigned char>(b) & 15];
+    }
+  }
+  copy_ += '\n';
+}
+
+// The records of the batch to the server: the sequence moved past their
+// numbers first, then one COPY.
+int PgFile::flush_copy() {
+  if (copy_rows_ == 0) return kOk;
+  PgParams p;
+  p.text(tbl_);
+  p.number(next_recno_ - 1);
+  int code = 0;
+  if (!run("SELECT setval(pg_get_serial_sequence($1, 'recno'), $2)", p, code)) return code;
+  if (copy_sql_.empty()) {
+    copy_sql_ = "COPY " + tbl_ + "(\"recno\"";
+    for (const Column& c : s_.columns) copy_sql_ += ", " + quote(c.name);
+    if (s_.memo_len) copy_sql_ += ", " + quote(s_.memo_column);
+    for (const KeyDef& k : s_.keys) copy_sql_ += ", " + quote(k.column);
+    copy_sql_ += ") FROM STDIN";
+  }
+  PGconn* c = own_.raw();
+  PgResult r(PQexec(c, copy_sql_.c_str()));
+  if (!r || PQresultStatus(r.get()) != PGRES_COPY_IN) {
+    detail = r ? PQresultErrorMessage(r.get()) : PQerrorMessage(c);
+    return pg_code(r.get(), c);
+  }
+  int sent = PQputCopyData(c, copy_.data(), static_cast<int>(copy_.size()));
+  copy_.clear();
+  copy_rows_ = 0;
+  if (sent != 1 || PQputCopyEnd(c, nullptr) != 1) {
+    detail = PQerrorMessage(c);
+    while (PgResult rest{PQgetResult(c)}) {
+    }
+    return kIoError;
+  }
+  int rc = kOk;
+  while (PgResult done{PQgetResult(c)}) {
+    if (PQresultStatus(done.get()) != PGRES_COMMAND_OK && rc == kOk) {
+      detail = PQresultErrorMessage(done.get());
+      rc = pg_code(done.get(), c);
+    }
+  }
+  while (!detail.empty() && (detail.back() == '\n' || detail.back() == ' ')) detail.pop_back();
+  return rc;
+}
+
 int PgFile::end_bulk() {
   if (!bulk_) return kOk;
+  if (int rc = flush_copy()) {
+    bulk_ = false;
+    keys_off_ = false;
+    std::string why = detail;
+    if (own_.in_transaction()) exec("ROLLBACK");
+    return fail(rc, why);
+  }
   bulk_ = false;
   int rc = exec("COMMIT");
   if (rc != kOk) {
@@ -982,6 +1116,7 @@ int PgFile::build(const std::vector<bool>& wanted) {
 }
 
 int PgFile::count(int64_t& n) {
+  if (int rc = send_appended()) return rc;
   int code = 0;
   auto r = run("SELECT count(*) FROM " + tbl_, {}, code);
   if (!r) return code;
@@ -991,6 +1126,7 @@ int PgFile::count(int64_t& n) {
 
 int PgFile::exists(int key, int64_t except, bool& found) {
   found = false;
+  if (int rc = send_appended()) return rc;
   std::string v;
   if (!s_.encode_key(key, rec_.bytes().data(), v)) return kOk;
   PgParams p;
