@@ -28,7 +28,7 @@ bool using_database();
 const std::string& database_conninfo();
 // The schema of a base directory (native path): TQ_SCHEMA, or the one given to
 // set_database, or for the base directory of the run (set_database_base) the
-// name made of its DOS path, else the directory's own name in lower case.
+// name made of its DOS path, else the name of a base "\<directory's name>".
 std::string database_schema(const std::string& base_dir = {});
 
 // The base directory of this run, by its DOS path (CP866) and its native

@@ -36,11 +36,6 @@ Choice& choice() {
   return c;
 }
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 }  // namespace
 
 void set_database(std::string conninfo, std::string schema) {
@@ -135,8 +130,9 @@ std::string database_schema(const std::string& base_dir) {
   }
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   auto slash = dir.find_last_of('/');
-  std::string name = lower(slash == std::string::npos ? dir : dir.substr(slash + 1));
-  return name.empty() ? std::string("zarplata") : name;
+  // Named as a base "\<name>" is, whatever the case of the directory.
+  std::string name = slash == std::string::npos ? dir : dir.substr(slash + 1);
+  return schema_of_dos_path("\\" + cp866::from_utf8_lossy(name));
 }
 
 namespace detail {
