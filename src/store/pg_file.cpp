@@ -103,6 +103,16 @@ int64_t parse_decimal(const char* s, int scale) {
   return neg ? -static_cast<int64_t>(u) : static_cast<int64_t>(u);
 }
 
+// A bytea value in COPY's text form: "\\x" and its bytes in hex.
+void append_bytea(std::string& out, const std::string& v) {
+  static const char kHex[] = "0123456789abcdef";
+  out += "\\\\x";
+  for (char b : v) {
+    out += kHex[static_cast<unsigned char>(b) >> 4];
+    out += kHex[static_cast<unsigned char>(b) & 15];
+  }
+}
+
 std::string text_value(const uint8_t* p, int n, bool trim) {
   std::string out;
   append_field_utf8(out, p, n, trim);
@@ -348,6 +358,7 @@ class PgFile : public Backend {
   int insert(bool all_keys);
   void copy_row(int64_t recno);
   int flush_copy();
+  int copy_in(PgConn& on, const std::string& sql, const std::string& data);
   // Before a read: the records appended so far are sent, so that the read
   // sees them; a failure loses the batch as a failed append does.
   int send_appended() {
@@ -929,19 +940,11 @@ void PgFile::copy_row(int64_t recno) {
     const std::string& memo = rec_.memo();
     text(text_value(reinterpret_cast<const uint8_t*>(memo.data()), static_cast<int>(memo.size()), false));
   }
-  static const char kHex[] = "0123456789abcdef";
   std::string v;
   for (int k = 0; k < static_cast<int>(s_.keys.size()); ++k) {
     copy_ += '\t';
-    if (!s_.encode_key(k, rec, v)) {
-      copy_ += "\\N";
-      continue;
-    }
-    copy_ += "\\\\x";
-    for (char b : v) {
-      copy_ += kHex[static_cast<unsigned char>(b) >> 4];
-      copy_ += kHex[static_cast<unsigned char>(b) & 15];
-    }
+    if (s_.encode_key(k, rec, v)) append_bytea(copy_, v);
+    else copy_ += "\\N";
   }
   copy_ += '\n';
 }
@@ -962,22 +965,28 @@ int PgFile::flush_copy() {
     for (const KeyDef& k : s_.keys) copy_sql_ += ", " + quote(k.column);
     copy_sql_ += ") FROM STDIN";
   }
-  PGconn* c = own_.raw();
-  PgResult r(PQexec(c, copy_sql_.c_str()));
-  if (!r || PQresultStatus(r.get()) != PGRES_COPY_IN) {
-    detail = r ? PQresultErrorMessage(r.get()) : PQerrorMessage(c);
-    return pg_code(r.get(), c);
-  }
-  int sent = PQputCopyData(c, copy_.data(), static_cast<int>(copy_.size()));
+  int rc = copy_in(own_, copy_sql_, copy_);
   copy_.clear();
   copy_rows_ = 0;
-  if (sent != 1 || PQputCopyEnd(c, nullptr) != 1) {
-    detail = PQerrorMessage(c);
-    while (PgResult rest{PQgetResult(c)}) {
-    }
-    return kIoError;
+  return rc;
+}
+
+// Runs a COPY ... FROM STDIN with its rows in text form on `on`.
+int PgFile::copy_in(PgConn& on, const std::string& sql, const std::string& data) {
+  if (!on.ok()) return fail(kIoError, on.raw() ? PQerrorMessage(on.raw()) : "no connection");
+  PGconn* c = on.raw();
+  PgResult r(PQexec(c, sql.c_str()));
+  if (!r || PQresultStatus(r.get()) != PGRES_COPY_IN) {
+    detail = r ? PQresultErrorMessage(r.get()) : PQerrorMessage(c);
+    int code = pg_code(r.get(), c);
+    while (!detail.empty() && (detail.back() == '\n' || detail.back() == ' ')) detail.pop_back();
+    return code;
   }
   int rc = kOk;
+  if (PQputCopyData(c, data.data(), static_cast<int>(data.size())) != 1 || PQputCopyEnd(c, nullptr) != 1) {
+    detail = PQerrorMessage(c);
+    rc = kIoError;
+  }
   while (PgResult done{PQgetResult(c)}) {
     if (PQresultStatus(done.get()) != PGRES_COMMAND_OK && rc == kOk) {
       detail = PQresultErrorMessage(done.get());
@@ -1070,34 +1079,49 @@ int PgFile::build(const std::vector<bool>& wanted) {
     if (int rc = exec(sql)) return fail_build(rc);
 
   if (std::any_of(recompute.begin(), recompute.end(), [](bool b) { return b; })) {
-    std::string set;
-    int n = 0;
+    // The sort columns computed here go by COPY into a temporary table of
+    // the transaction, and one UPDATE takes them over.
+    const std::string keys_table = quote("tq build");
+    std::string cols = "\"recno\" bigint", set;
     for (int k = 0; k < nk; ++k)
       if (recompute[k]) {
-        set += (n ? ", " : "") + quote(s_.keys[k].column) + " = $";
-        set += std::to_string(++n);
+        const std::string c = quote(s_.keys[k].column);
+        cols += ", " + c + " bytea";
+        set += (set.empty() ? "" : ", ") + c + " = " + keys_table + "." + c;
       }
-    const std::string usql = "UPDATE " + tbl_ + " SET " + set + " WHERE \"recno\" = $" + std::to_string(n + 1);
+    if (int rc = exec("DROP TABLE IF EXISTS pg_temp." + keys_table + "; CREATE TEMP TABLE " + keys_table + "(" + cols +
+                      ") ON COMMIT DROP"))
+      return fail_build(rc);
     const std::string rsql = "SELECT " + s_.select_list(-1) + " FROM " + tbl_ + " WHERE \"recno\" > $1 ORDER BY \"recno\" LIMIT " +
                              std::to_string(kBuildBatch);
     std::vector<uint8_t> bytes(rec_.bytes().size());
+    std::string data, v;
     for (int64_t last = 0;;) {
       PgParams p;
       p.number(last);
       auto rows = run(rsql, p, code);
       if (!rows) return fail_build(code);
       int nrows = PQntuples(rows.get());
+      data.clear();
       for (int i = 0; i < nrows; ++i) {
         read_fields(s_, rows.get(), i, Schema::kFieldColumn, bytes.data(), nullptr);
-        PgParams u;
-        for (int k = 0; k < nk; ++k)
-          if (recompute[k]) key_param(k, bytes.data(), true, u);
         last = std::strtoll(PQgetvalue(rows.get(), i, 0), nullptr, 10);
-        u.number(last);
-        if (!run(usql, u, code)) return fail_build(code);
+        data += std::to_string(last);
+        for (int k = 0; k < nk; ++k)
+          if (recompute[k]) {
+            data += '\t';
+            if (s_.encode_key(k, bytes.data(), v)) append_bytea(data, v);
+            else data += "\\N";
+          }
+        data += '\n';
       }
+      if (nrows > 0)
+        if (int rc = copy_in(conn(), "COPY pg_temp." + keys_table + " FROM STDIN", data)) return fail_build(rc);
       if (nrows < kBuildBatch) break;
     }
+    if (int rc = exec("UPDATE " + tbl_ + " SET " + set + " FROM pg_temp." + keys_table + " WHERE " + tbl_ +
+                      ".\"recno\" = " + keys_table + ".\"recno\"; DROP TABLE pg_temp." + keys_table))
+      return fail_build(rc);
   }
   sql.clear();
   for (int k = 0; k < nk; ++k)

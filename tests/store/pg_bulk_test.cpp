@@ -77,6 +77,17 @@ TEST_P(StoreBulkLoad, AppendedRecordsComeBackWholeWithTheirNumbers) {
     last = f.rec().num("TAB");
   }
   EXPECT_EQ(steps, n + 4) << "the key made by build() holds every record";
+  // The INDEX key, whose entries build() computes itself, in its order.
+  f.set_order("IND");
+  Record before(testing::kPeople);
+  steps = 0;
+  for (; f.next() == 0; ++steps) {
+    if (steps) {
+      ASSERT_LE(f.compare("IND", before, f.rec()), 0) << "step " << steps;
+    }
+    before.copy_from(f.rec());
+  }
+  EXPECT_EQ(steps, n + 3) << "every record but the one added after build()";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StoreBulkLoad,
