@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/case.h"
+#include "core/cp866.h"
 #include "core/date.h"
 #include "core/text.h"
 #include "data/builtin_classifier.h"
@@ -84,6 +85,8 @@ void build_file_names() {
   auto& n = names();
   n.clear();
   Text base(rtrim(G_BASEDIR));
+  // On a database server the base's schema is named by its DOS path.
+  if (auto native = dos::map_path(base); native.ok()) store::set_database_base(base, native.path);
   for (const store::Layout* l : data::data_files()) n[l->prefix] = base + Text(l->relative_path);
 }
 
@@ -278,6 +281,10 @@ void create_filled_classifier(store::File& clz, const std::string& native) {
 }  // namespace
 
 void ensure_classifier() {
+  // A database server that cannot be reached stops the start with its own
+  // reason, before anything could be made anew elsewhere.
+  if (std::string why; store::check_database(why) != store::kOk)
+    STOP_FOREVER(Text("Нет связи с сервером базы данных: "_cp) + cp866::from_utf8_lossy(why, true));
   restore::complete_pending_restore();  // before any file opens
   store::File& clz = data_file(data::CLZ);
   std::string native = native_name(data::CLZ);

@@ -1,16 +1,20 @@
 #include "store/pg.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
 
 #include <unistd.h>
 
+#include "core/cp866.h"
 #include "store/database.h"
 #include "store/errors.h"
 #include "store/named_lock.h"
 #include "store/schema.h"
+#include "store/sqlite_util.h"
 
 namespace tq::store {
 
@@ -19,6 +23,7 @@ namespace {
 struct Choice {
   bool read = false;
   std::string conninfo, schema;
+  std::string base_native, base_schema;  // the base directory of the run
 };
 
 Choice& choice() {
@@ -29,11 +34,6 @@ Choice& choice() {
     if (const char* s = std::getenv("TQ_SCHEMA")) c.schema = s;
   }
   return c;
-}
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
 }
 
 }  // namespace
@@ -47,9 +47,80 @@ void set_database(std::string conninfo, std::string schema) {
 bool using_database() { return !choice().conninfo.empty(); }
 const std::string& database_conninfo() { return choice().conninfo; }
 
+static std::string trimmed_dir(std::string dir) {
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir;
+}
+
+void set_database_base(std::string_view dos_path, std::string native_dir) {
+  Choice& c = choice();
+  c.base_native = native_dir.empty() ? std::string() : trimmed_dir(std::move(native_dir));
+  c.base_schema = c.base_native.empty() ? std::string() : schema_of_dos_path(dos_path);
+}
+
+std::string schema_of_dos_path(std::string_view dos) {
+  std::string drive;
+  if (dos.size() >= 2 && dos[1] == ':') {
+    char d = static_cast<char>(std::tolower(static_cast<unsigned char>(dos[0])));
+    if (d != 'c') drive = std::string(1, d) + ":";
+    dos.remove_prefix(2);
+  }
+  std::string name;  // CP866
+  std::size_t i = 0;
+  while (i < dos.size()) {
+    std::size_t j = dos.find_first_of("\\/", i);
+    if (j == std::string_view::npos) j = dos.size();
+    std::string_view comp = dos.substr(i, j - i);
+    i = j + 1;
+    if (comp.empty() || comp == ".") continue;
+    if (!name.empty()) name += '_';
+    for (char ch : comp) {
+      auto u = static_cast<unsigned char>(ch);
+      // DOS names know no case: the letters in lower case, Cyrillic too.
+      if (u >= 'A' && u <= 'Z') u = static_cast<unsigned char>(u - 'A' + 'a');
+      else if (u >= 0x80 && u <= 0x8F) u = static_cast<unsigned char>(u + 0x20);
+      else if (u >= 0x90 && u <= 0x9F) u = static_cast<unsigned char>(u + 0x50);
+      else if (u == 0xF0) u = 0xF1;
+      name += static_cast<char>(u);
+      if (u == '_') name += '_';
+    }
+  }
+  std::string out = drive + cp866::to_utf8(name);
+  if (out.empty() || out == drive) out = drive + "zarplata";
+  if (out.compare(0, 3, "pg_") == 0) out = "tq " + out;
+  constexpr std::size_t kMax = 63;
+  if (out.size() > kMax) {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a of the whole name
+    for (unsigned char ch : out) h = (h ^ ch) * 1099511628211ull;
+    char tail[18];
+    std::snprintf(tail, sizeof tail, "~%016llx", static_cast<unsigned long long>(h));
+    std::size_t keep = kMax - 17;
+    // Never in the middle of a UTF-8 sequence.
+    while (keep > 0 && (static_cast<unsigned char>(out[keep]) & 0xC0) == 0x80) --keep;
+    out = out.substr(0, keep) + tail;
+  }
+  return out;
+}
+
+int check_database(std::string& reason) {
+  reason.clear();
+  if (!using_database()) return kOk;
+  detail::PgConn c;
+  int rc = c.open(reason);
+  // One line for a box: libpq's lines and tabs become single spaces.
+  std::string line;
+  for (char ch : reason)
+    if (static_cast<unsigned char>(ch) > ' ') line += ch;
+    else if (!line.empty() && line.back() != ' ') line += ' ';
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  reason = line;
+  return rc;
+}
+
 std::string database_schema(const std::string& base_dir) {
   const Choice& c = choice();
   if (!c.schema.empty()) return c.schema;
+  if (!c.base_schema.empty() && (base_dir.empty() || trimmed_dir(base_dir) == c.base_native)) return c.base_schema;
   std::string dir = base_dir;
   if (dir.empty()) {
     // The base directory is where its "\report\" lock place lies.
@@ -59,8 +130,9 @@ std::string database_schema(const std::string& base_dir) {
   }
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   auto slash = dir.find_last_of('/');
-  std::string name = lower(slash == std::string::npos ? dir : dir.substr(slash + 1));
-  return name.empty() ? std::string("zarplata") : name;
+  // Named as a base "\<name>" is, whatever the case of the directory.
+  std::string name = slash == std::string::npos ? dir : dir.substr(slash + 1);
+  return schema_of_dos_path("\\" + cp866::from_utf8_lossy(name));
 }
 
 namespace detail {
@@ -95,11 +167,17 @@ int PgConn::open(std::string& detail) {
   // Texts travel as UTF-8; the server's own notices stay off the terminal.
   PQsetClientEncoding(c_, "UTF8");
   PQsetNoticeProcessor(c_, [](void*, const char*) {}, nullptr);
-  // Every step is a seek in an index whatever the values: the statements
-  // keep the plan made without them.
-  std::string ignored;
-  exec("SET plan_cache_mode = force_generic_plan", ignored);
+  settle();
   return kOk;
+}
+
+// Every step is a seek in an index whatever the values: the statements keep
+// the plan made without them.  A write waits for another workstation's unit
+// (its lock or its rows) up to the busy timeout and then fails with 5.
+void PgConn::settle() {
+  std::string ignored;
+  exec("SET plan_cache_mode = force_generic_plan; SET lock_timeout = " + std::to_string(std::max(1, busy_timeout())),
+       ignored);
 }
 
 void PgConn::close() {
@@ -116,8 +194,7 @@ bool PgConn::reconnect() {
   PQreset(c_);
   if (PQstatus(c_) != CONNECTION_OK) return false;
   PQsetClientEncoding(c_, "UTF8");
-  std::string ignored;
-  exec("SET plan_cache_mode = force_generic_plan", ignored);
+  settle();
   return true;
 }
 

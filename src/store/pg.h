@@ -70,6 +70,7 @@ class PgConn {
   int exec(const std::string& sql, std::string& detail);
 
  private:
+  void settle();  // the session settings of every connection
   PGconn* c_ = nullptr;
   std::unordered_map<std::string, std::string> prepared_;  // SQL -> statement name
 };

@@ -12,9 +12,23 @@
 //     entered at a record number;
 //   table "tq meta" (file, name, value): the signatures of every file.
 //
-// Every step is one statement with LIMIT 1 seeking in an index; nothing is
-// read ahead, so a scan sees every commit of another workstation.  Every value
-// is a bound parameter; names are quoted identifiers.
+// Every step is one statement seeking in an index.  A step reads a run of
+// records ahead (4, growing to 256 while the scan goes on) only where no
+// other workstation can change the table before the rows are used: when the
+// file is open exclusively, or when it is held by a running unit of work
+// whose transaction has taken the table's write lock (below).  A write of the
+// file, or of any file of the unit, and the end of the unit's transaction
+// drop the rows read ahead.  Elsewhere a step reads one record, so that a scan
+// sees every commit of another workstation made before the step.
+//
+// Writes wait for one another as the SQLite files' do: every write takes the
+// transaction-level advisory lock "write:<table>" of the schema in its own
+// transaction (a unit takes those of all its files, in name order, when its
+// transaction begins; a single write takes it in its own statement), waiting
+// up to the busy timeout (the connection's lock_timeout) and then failing
+// with 5.  Reads take no lock.
+//
+// Every value is a bound parameter; names are quoted identifiers.
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -89,6 +103,16 @@ int64_t parse_decimal(const char* s, int scale) {
   return neg ? -static_cast<int64_t>(u) : static_cast<int64_t>(u);
 }
 
+// A bytea value in COPY's text form: "\\x" and its bytes in hex.
+void append_bytea(std::string& out, const std::string& v) {
+  static const char kHex[] = "0123456789abcdef";
+  out += "\\\\x";
+  for (char b : v) {
+    out += kHex[static_cast<unsigned char>(b) >> 4];
+    out += kHex[static_cast<unsigned char>(b) & 15];
+  }
+}
+
 std::string text_value(const uint8_t* p, int n, bool trim) {
   std::string out;
   append_field_utf8(out, p, n, trim);
@@ -136,12 +160,47 @@ void read_fields(const Schema& s, const PGresult* r, int row, int first, uint8_t
 
 std::string meta_table(const std::string& schema) { return pg_table(schema, "tq meta"); }
 
+constexpr const char* kTakeWriteLock = "SELECT pg_advisory_xact_lock(hashtextextended($1, 0))";
+
+// A number that changes whenever any unit's transaction begins or ends, so
+// that rows read ahead under one transaction are never taken for another's.
+uint64_t next_epoch() {
+  static uint64_t epoch = 0;
+  return ++epoch;
+}
+
 class PgUnit : public UnitBackend {
  public:
   PgConn conn;
-  int begin(std::string& detail) override { return conn.exec("BEGIN", detail); }
-  int commit(std::string& detail) override { return conn.exec("COMMIT", detail); }
+  std::set<std::string> write_locks;  // of every file of the unit
+  bool held = false;                   // the transaction runs, its locks taken
+  uint64_t epoch = next_epoch();
+  uint64_t writes = 0;                 // through any file of the unit
+
+  int begin(std::string& detail) override {
+    epoch = next_epoch();
+    if (int rc = conn.exec("BEGIN", detail)) return rc;
+    // In name order, so that two units never wait for each other in a ring.
+    for (const std::string& key : write_locks) {
+      PgParams p;
+      p.text(key);
+      int code = 0;
+      if (!conn.run(kTakeWriteLock, p, code, detail)) {
+        rollback();
+        return code;
+      }
+    }
+    held = true;
+    return kOk;
+  }
+  int commit(std::string& detail) override {
+    held = false;
+    epoch = next_epoch();
+    return conn.exec("COMMIT", detail);
+  }
   void rollback() override {
+    held = false;
+    epoch = next_epoch();
     std::string ignored;
     if (conn.in_transaction()) conn.exec("ROLLBACK", ignored);
   }
@@ -189,8 +248,15 @@ class PgFile : public Backend {
     if (u->conn.open(detail)) return nullptr;
     return u;
   }
-  void attach(UnitBackend* unit) override { unit_ = static_cast<PgUnit*>(unit); }
-  void detach() override { unit_ = nullptr; }
+  void attach(UnitBackend* unit) override {
+    drop_ahead();
+    unit_ = static_cast<PgUnit*>(unit);
+    unit_->write_locks.insert(write_key_);
+  }
+  void detach() override {
+    drop_ahead();
+    unit_ = nullptr;
+  }
 
  private:
   PgConn& conn() { return unit_ ? unit_->conn : own_; }
@@ -234,19 +300,52 @@ class PgFile : public Backend {
     return " ORDER BY " + quote(s_.keys[k].column) + d + (s_.keys[k].unique ? "" : ", \"recno\"" + d);
   }
   std::string insert_sql(bool check) const;
+  // "WITH "lock" AS (...) ": the table's write lock, its key parameter $n.
+  static std::string with_write_lock(int n) {
+    return "WITH \"lock\" AS (SELECT pg_advisory_xact_lock(hashtextextended($" + std::to_string(n) + "::text, 0))) ";
+  }
+  int take_write_lock() {
+    PgParams p;
+    p.text(write_key_);
+    int code = 0;
+    run(kTakeWriteLock, p, code);
+    return code;
+  }
   void position(int order, Pos pos) {
+    drop_ahead();
     order_ = order;
     pos_ = pos;
     eof = bof = false;
   }
-  // The step statements: kind 0 equal key after/before a record number, 1
-  // strictly after/before a value, 2 from a value on (inclusive).
-  std::string step_sql(int order, int kind, bool fwd) const;
+  // Rows read ahead stay valid while nobody else can write the table: see
+  // the head of this file.
+  bool can_read_ahead() const { return exclusive_ || (unit_ && unit_->held); }
+  bool ahead_valid(int dir) const {
+    return ahead_dir_ == dir && ahead_ok_ && can_read_ahead() && ahead_unit_ == unit_ &&
+           (!unit_ || (unit_->epoch == ahead_epoch_ && unit_->writes == ahead_writes_));
+  }
+  void drop_ahead() {
+    ahead_dir_ = 0;
+    ahead_used_ = ahead_next_ = 0;
+    ahead_end_ = false;
+    batch_ = 0;
+  }
+  // Before every write: what was read ahead may be stale now.
+  void wrote() {
+    drop_ahead();
+    if (unit_) ++unit_->writes;
+  }
+  int fetch(int dir, int want);
+  // The step statements: kind 0 after/before (value, record number), 1
+  // strictly after/before a value, 2 from a value on (inclusive); at most
+  // kLimits[tier] rows (a constant, so that the plan is an index seek).
+  static constexpr int kLimits[] = {1, 4, 16, 64, 256};
+  std::string step_sql(int order, int kind, bool fwd, int tier = 0) const;
   // The statements of the steps, made once per open file.
-  const std::string& cached_step_sql(int order, int kind, bool fwd) {
-    std::size_t i = static_cast<std::size_t>((order + 1) * 6 + kind * 2 + (fwd ? 1 : 0));
+  const std::string& cached_step_sql(int order, int kind, bool fwd, int tier) {
+    std::size_t i = static_cast<std::size_t>(((order + 1) * 6 + kind * 2 + (fwd ? 1 : 0)) * 5 + tier);
     if (step_sql_.size() <= i) step_sql_.resize(i + 1);
-    if (step_sql_[i].empty()) step_sql_[i] = step_sql(order, kind, fwd);
+    if (step_sql_[i].empty()) step_sql_[i] = step_sql(order, kind, fwd, tier);
     return step_sql_[i];
   }
   std::vector<std::string> step_sql_;
@@ -257,26 +356,62 @@ class PgFile : public Backend {
     else p.null();
   }
   int insert(bool all_keys);
+  void copy_row(int64_t recno);
+  int flush_copy();
+  int copy_in(PgConn& on, const std::string& sql, const std::string& data);
+  // Before a read: the records appended so far are sent, so that the read
+  // sees them; a failure loses the batch as a failed append does.
+  int send_appended() {
+    if (copy_rows_ == 0) return kOk;
+    int rc = flush_copy();
+    if (rc == kOk) return kOk;
+    std::string why = detail;
+    if (own_.in_transaction()) exec("ROLLBACK");
+    bulk_ = false;
+    keys_off_ = false;
+    return fail(rc, why);
+  }
 
   const Schema& s_;
   Record& rec_;
   PgConn own_;
   PgUnit* unit_ = nullptr;
-  std::string schema_, table_, tbl_, lock_key_;
+  std::string schema_, table_, tbl_, lock_key_, write_key_;
   bool exclusive_ = false;
   bool bulk_ = false, keys_off_ = false;
   int bulk_rows_ = 0;
+  std::string copy_, copy_sql_;  // the batch of a bulk load not yet sent
+  int copy_rows_ = 0;
+  int64_t next_recno_ = 0;
   int order_ = -1;
   Pos pos_ = Pos::Ends;
   std::string pos_key_;
   int64_t pos_rec_ = 0;
+
+  struct Row {
+    int64_t recno = 0;
+    std::string key;
+    std::vector<uint8_t> bytes;
+    std::string memo;
+  };
+  std::vector<Row> ahead_;  // rows read ahead in direction ahead_dir_
+  std::size_t ahead_used_ = 0, ahead_next_ = 0;
+  int ahead_dir_ = 0;
+  bool ahead_end_ = false;  // nothing lies beyond them
+  bool ahead_ok_ = false;   // read where they may be kept
+  int batch_ = 0;           // tier of the next fetch
+  const PgUnit* ahead_unit_ = nullptr;
+  uint64_t ahead_epoch_ = 0, ahead_writes_ = 0;
 };
 
 int PgFile::ready() {
   if (unit_ || own_.ok()) return kOk;
   if (!own_.raw()) return fail(kFileNotOpen, "not open");
+  drop_ahead();
   if (!own_.reconnect()) return fail(kIoError, PQerrorMessage(own_.raw()));
   bulk_ = false;
+  copy_.clear();
+  copy_rows_ = 0;
   return lock(exclusive_);
 }
 
@@ -299,7 +434,10 @@ int PgFile::open(const std::string& path, bool exclusive) {
   step_sql_.clear();
   insert_sql_[0].clear();
   insert_sql_[1].clear();
+  copy_sql_.clear();
   lock_key_ = pg_lock_key(schema_, "file:" + table_);
+  write_key_ = pg_lock_key(schema_, "write:" + table_);
+  drop_ahead();
   exclusive_ = exclusive;
   if (int rc = own_.open(detail)) return rc;
   if (int rc = lock(exclusive)) {
@@ -359,6 +497,7 @@ int PgFile::check() {
 }
 
 void PgFile::close() {
+  drop_ahead();
   if (own_.raw()) end_bulk();
   own_.close();  // the session's advisory locks go with it
   unit_ = nullptr;
@@ -373,7 +512,10 @@ int PgFile::create(const std::string& path) {
   step_sql_.clear();
   insert_sql_[0].clear();
   insert_sql_[1].clear();
+  copy_sql_.clear();
   lock_key_ = pg_lock_key(schema_, "file:" + table_);
+  write_key_ = pg_lock_key(schema_, "write:" + table_);
+  drop_ahead();
   exclusive_ = false;
   if (int rc = own_.open(detail)) return rc;
   if (int rc = lock(false)) {
@@ -441,6 +583,7 @@ int PgFile::write_meta(const std::string& name, const std::string& value) {
 }
 
 int PgFile::get(int key) {
+  if (int rc = send_appended()) return rc;
   PgParams p;
   std::string v;
   if (!s_.encode_key(key, rec_.bytes().data(), v)) return kRecordNotFound;
@@ -459,6 +602,7 @@ int PgFile::get(int key) {
 }
 
 int PgFile::get_record(int64_t recno) {
+  if (int rc = send_appended()) return rc;
   PgParams p;
   p.number(recno);
   int code = 0;
@@ -472,25 +616,38 @@ int PgFile::get_record(int64_t recno) {
   return kOk;
 }
 
-std::string PgFile::step_sql(int order, int kind, bool fwd) const {
+std::string PgFile::step_sql(int order, int kind, bool fwd, int tier) const {
   const std::string sel = "SELECT " + s_.select_list(order) + " FROM " + tbl_ + " WHERE ";
+  const std::string limit = " LIMIT " + std::to_string(kLimits[tier]);
   if (order < 0) {
     const char* op = kind == 1 ? (fwd ? ">" : "<") : (fwd ? ">=" : "<=");
-    return sel + "\"recno\" " + op + " $1" + order_by(-1, !fwd) + " LIMIT 1";
+    return sel + "\"recno\" " + op + " $1" + order_by(-1, !fwd) + limit;
   }
   const std::string k = quote(s_.keys[order].column);
-  // The run of equal values entered at a record number: ordered as the
-  // key's index is, so that the server seeks on (value, recno) in it.
+  // Past (value, record number): the rest of a run of equal values, then
+  // what follows it, in one seek on (value, recno) in the key's index.
   if (kind == 0)
-    return sel + k + " = $1 AND \"recno\" " + (fwd ? ">" : "<") + " $2" + order_by(order, !fwd) + " LIMIT 1";
+    return sel + "(" + k + ", \"recno\") " + (fwd ? ">" : "<") + " ($1, $2)" + order_by(order, !fwd) + limit;
   const char* op = kind == 1 ? (fwd ? ">" : "<") : (fwd ? ">=" : "<=");
-  return sel + k + " " + op + " $1" + order_by(order, !fwd) + " LIMIT 1";
+  return sel + k + " " + op + " $1" + order_by(order, !fwd) + limit;
 }
 
-int PgFile::step(int dir, bool read) {
+// Reads the records after (dir > 0) or before the position into ahead_, in
+// scan order: at most kLimits[tier] from each statement.
+int PgFile::fetch(int dir, int tier) {
+  if (int rc = send_appended()) return rc;
+  ahead_dir_ = dir;
+  ahead_used_ = ahead_next_ = 0;
+  ahead_end_ = false;
+  ahead_ok_ = can_read_ahead();
+  ahead_unit_ = unit_;
+  ahead_epoch_ = unit_ ? unit_->epoch : 0;
+  ahead_writes_ = unit_ ? unit_->writes : 0;
   const bool fwd = dir > 0;
-  int code = 0;
-  PgResult r;
+  const int want = kLimits[tier];
+  int code = kOk;
+  // One statement; false on failure.  Sets ahead_end_ when it found fewer
+  // rows than it could.
   auto query = [&](int kind, const std::string* key, int64_t recno) {
     PgParams p;
     if (key) {
@@ -499,24 +656,37 @@ int PgFile::step(int dir, bool read) {
     } else {
       p.number(recno);
     }
-    r = run(cached_step_sql(order_, kind, fwd), p, code);
-    return r && PQntuples(r.get()) > 0;
+    PgResult r = run(cached_step_sql(order_, kind, fwd, tier), p, code);
+    if (!r) return false;
+    const int n = PQntuples(r.get());
+    const bool memo = s_.memo_len > 0;
+    const std::size_t len = rec_.bytes().size();
+    for (int i = 0; i < n; ++i) {
+      if (ahead_used_ == ahead_.size()) ahead_.emplace_back();
+      Row& row = ahead_[ahead_used_++];
+      row.recno = std::strtoll(PQgetvalue(r.get(), i, 0), nullptr, 10);
+      if (order_ >= 0) row.key = pg_unhex(PQgetvalue(r.get(), i, 1), PQgetlength(r.get(), i, 1));
+      row.bytes.assign(len, 0);
+      read_fields(s_, r.get(), i, Schema::kFieldColumn, row.bytes.data(), memo ? &row.memo : nullptr);
+    }
+    ahead_end_ = n < want;
+    return true;
   };
-  bool found = false;
+  bool ok = true;
   if (order_ < 0) {
     switch (pos_) {
-      case Pos::Ends: found = query(1, nullptr, fwd ? 0 : INT64_MAX); break;
-      case Pos::ValueRec: found = query(2, nullptr, pos_rec_); break;
-      default: found = query(1, nullptr, pos_rec_); break;
+      case Pos::Ends: ok = query(1, nullptr, fwd ? 0 : INT64_MAX); break;
+      case Pos::ValueRec: ok = query(2, nullptr, pos_rec_); break;
+      default: ok = query(1, nullptr, pos_rec_); break;
     }
   } else {
     std::string bound;
     switch (pos_) {
       case Pos::Ends:
         if (!fwd) bound.assign(static_cast<std::size_t>(s_.keys[order_].length) + 1, '\xFF');
-        found = query(2, &bound, 0);
+        ok = query(2, &bound, 0);
         break;
-      case Pos::Value: found = query(2, &pos_key_, 0); break;
+      case Pos::Value: ok = query(2, &pos_key_, 0); break;
       case Pos::ValueRec:
       case Pos::At: {
         int64_t n = pos_rec_;
@@ -524,28 +694,46 @@ int PgFile::step(int dir, bool read) {
           if (fwd) n = n == INT64_MIN ? n : n - 1;
           else n = n == INT64_MAX ? n : n + 1;
         }
-        found = query(0, &pos_key_, n);
-        if (!found && r) found = query(1, &pos_key_, 0);
+        ok = query(0, &pos_key_, n);
         break;
       }
     }
   }
-  if (!r) return code;
-  if (!found) {
-    eof = fwd;
-    bof = !fwd;
-    return kRecordNotAvailable;
+  if (!ok) {
+    drop_ahead();
+    return code;
   }
-  int64_t recno = std::strtoll(PQgetvalue(r.get(), 0, 0), nullptr, 10);
-  if (order_ >= 0) pos_key_ = pg_unhex(PQgetvalue(r.get(), 0, 1), PQgetlength(r.get(), 0, 1));
-  pos_rec_ = recno;
+  return kOk;
+}
+
+int PgFile::step(int dir, bool read) {
+  bool valid = ahead_valid(dir);
+  if (!valid || ahead_next_ >= ahead_used_) {
+    if (valid && ahead_end_) {
+      eof = dir > 0;
+      bof = dir < 0;
+      return kRecordNotAvailable;
+    }
+    // A scan that keeps going reads more at a time; elsewhere one record.
+    int tier = 0;
+    if (can_read_ahead()) tier = valid ? std::min(batch_ + 1, 4) : 1;
+    if (int rc = fetch(dir, tier)) return rc;
+    batch_ = tier;
+    if (ahead_used_ == 0) {
+      eof = dir > 0;
+      bof = dir < 0;
+      return kRecordNotAvailable;
+    }
+  }
+  const Row& row = ahead_[ahead_next_++];
+  if (order_ >= 0) pos_key_ = row.key;
+  pos_rec_ = row.recno;
   pos_ = Pos::At;
   eof = bof = false;
   if (read) {
-    std::string memo;
-    read_fields(s_, r.get(), 0, Schema::kFieldColumn, rec_.bytes().data(), &memo);
-    if (s_.memo_len) rec_.set_memo(memo);
-    cur = recno;
+    std::memcpy(rec_.bytes().data(), row.bytes.data(), row.bytes.size());
+    if (s_.memo_len) rec_.set_memo(row.memo);
+    cur = row.recno;
   }
   return kOk;
 }
@@ -572,13 +760,19 @@ std::string PgFile::insert_sql(bool check) const {
       where += std::string(where.empty() ? " WHERE " : " AND ") + "NOT EXISTS (SELECT 1 FROM " + tbl_ + " WHERE " +
                quote(k.column) + " = $" + std::to_string(n) + ")";
   }
-  return "INSERT INTO " + tbl_ + "(" + cols + ") SELECT " + vals + where + " RETURNING \"recno\"";
+  // The table's write lock first, in the statement's own transaction (again,
+  // at no cost, inside a unit or a bulk load that holds it).
+  const std::string lock = with_write_lock(n + 1);
+  return lock + "INSERT INTO " + tbl_ + "(" + cols + ") SELECT " + vals + " FROM \"lock\"" + where +
+         " RETURNING \"recno\"";
 }
 
 int PgFile::insert(bool all_keys) {
   PgParams p;
   bind_fields(s_, rec_.bytes().data(), rec_.memo(), p);
   for (int k = 0; k < static_cast<int>(s_.keys.size()); ++k) key_param(k, rec_.bytes().data(), all_keys, p);
+  p.text(write_key_);
+  wrote();
   int code = 0;
   std::string& sql = insert_sql_[all_keys ? 1 : 0];
   if (sql.empty()) sql = insert_sql(!all_keys);
@@ -607,8 +801,12 @@ int PgFile::put() {
     key_param(k, rec_.bytes().data(), false, p);
   }
   p.number(cur);
+  p.text(write_key_);
+  wrote();
   int code = 0;
-  auto r = run("UPDATE " + tbl_ + " SET " + set + " WHERE \"recno\" = $" + std::to_string(n + 1), p, code);
+  auto r = run(with_write_lock(n + 2) + "UPDATE " + tbl_ + " SET " + set + " FROM \"lock\" WHERE \"recno\" = $" +
+                   std::to_string(n + 1),
+               p, code);
   if (!r) return code;
   if (std::strcmp(PQcmdTuples(r.get()), "0") == 0) return kRecordNotFound;
   return kOk;
@@ -618,8 +816,10 @@ int PgFile::remove() {
   if (int rc = end_bulk()) return rc;
   PgParams p;
   p.number(cur);
+  p.text(write_key_);
+  wrote();
   int code = 0;
-  auto r = run("DELETE FROM " + tbl_ + " WHERE \"recno\" = $1", p, code);
+  auto r = run(with_write_lock(2) + "DELETE FROM " + tbl_ + " USING \"lock\" WHERE \"recno\" = $1", p, code);
   if (!r) return code;
   if (std::strcmp(PQcmdTuples(r.get()), "0") == 0) return kRecordNotFound;
   cur = 0;
@@ -628,8 +828,11 @@ int PgFile::remove() {
 
 int PgFile::empty() {
   if (int rc = end_bulk()) return rc;
+  PgParams p;
+  p.text(write_key_);
+  wrote();
   int code = 0;
-  run("DELETE FROM " + tbl_, {}, code);
+  run(with_write_lock(1) + "DELETE FROM " + tbl_ + " USING \"lock\"", p, code);
   if (code == kOk) cur = 0;
   return code;
 }
@@ -646,10 +849,17 @@ int PgFile::take_keys_off() {
 }
 
 int PgFile::append() {
+  wrote();
   if (!unit_ && !bulk_) {
     if (int rc = exec("BEGIN")) return rc;
     bulk_ = true;
     bulk_rows_ = 0;
+    if (int rc = take_write_lock()) {
+      std::string why = detail;
+      exec("ROLLBACK");
+      bulk_ = false;
+      return fail(rc, why);
+    }
     if (!keys_off_)
       if (int rc = take_keys_off()) {
         std::string why = detail;
@@ -660,31 +870,142 @@ int PgFile::append() {
   } else if (unit_ && !keys_off_) {
     if (int rc = take_keys_off()) return rc;
   }
-  if (int rc = insert(true)) {
-    if (!unit_) {
-      // The batch since the last commit is lost with the failed one.
+  // Inside a unit every append is a statement of the unit's transaction;
+  // outside one the records go to the server by COPY, a batch at a time.
+  if (unit_) return insert(true);
+  auto lose_batch = [&](int rc) {
+    // The batch since the last commit is lost with the failed one.
+    std::string why = detail;
+    if (own_.in_transaction()) exec("ROLLBACK");
+    bulk_ = false;
+    keys_off_ = false;
+    copy_.clear();
+    copy_rows_ = 0;
+    return fail(rc, why);
+  };
+  if (copy_rows_ == 0) {
+    // Numbers from the table's sequence: nobody else adds to the table while
+    // the load holds its write lock, so they are taken in one run.
+    PgParams p;
+    p.text(tbl_);
+    int code = 0;
+    auto r = run("SELECT nextval(pg_get_serial_sequence($1, 'recno'))", p, code);
+    if (!r) return lose_batch(code);
+    next_recno_ = std::strtoll(PQgetvalue(r.get(), 0, 0), nullptr, 10);
+  }
+  cur = next_recno_++;
+  copy_row(cur);
+  ++copy_rows_;
+  if (++bulk_rows_ >= kBulkBatch) {
+    bulk_rows_ = 0;
+    if (int rc = flush_copy()) return lose_batch(rc);
+    int rc = exec("COMMIT");
+    if (rc == kOk) rc = exec("BEGIN");
+    if (rc == kOk) rc = take_write_lock();
+    if (rc != kOk) {
       std::string why = detail;
       if (own_.in_transaction()) exec("ROLLBACK");
       bulk_ = false;
-      keys_off_ = false;
       return fail(rc, why);
-    }
-    return rc;
-  }
-  if (!unit_ && ++bulk_rows_ >= kBulkBatch) {
-    bulk_rows_ = 0;
-    int rc = exec("COMMIT");
-    if (rc == kOk) rc = exec("BEGIN");
-    if (rc != kOk) {
-      bulk_ = false;
-      return rc;
     }
   }
   return kOk;
 }
 
+// One record in COPY's text form: tab between columns, \N for NULL, the
+// backslash and the line and tab characters of a text escaped.
+void PgFile::copy_row(int64_t recno) {
+  auto text = [&](const std::string& v) {
+    for (char ch : v) switch (ch) {
+        case '\\': copy_ += "\\\\"; break;
+        case '\t': copy_ += "\\t"; break;
+        case '\n': copy_ += "\\n"; break;
+        case '\r': copy_ += "\\r"; break;
+        default: copy_ += ch;
+      }
+  };
+  const uint8_t* rec = rec_.bytes().data();
+  copy_ += std::to_string(recno);
+  for (const Column& c : s_.columns) {
+    copy_ += '\t';
+    const uint8_t* v = rec + c.offset;
+    switch (c.kind) {
+      case ColKind::Int: copy_ += std::to_string(load_number(v, c.type, c.width)); break;
+      case ColKind::Text: text(text_value(v, c.width, true)); break;
+      case ColKind::Decimal: copy_ += decimal_text(load_number(v, c.type, c.width), c.scale); break;
+    }
+  }
+  if (s_.memo_len) {
+    copy_ += '\t';
+    const std::string& memo = rec_.memo();
+    text(text_value(reinterpret_cast<const uint8_t*>(memo.data()), static_cast<int>(memo.size()), false));
+  }
+  std::string v;
+  for (int k = 0; k < static_cast<int>(s_.keys.size()); ++k) {
+    copy_ += '\t';
+    if (s_.encode_key(k, rec, v)) append_bytea(copy_, v);
+    else copy_ += "\\N";
+  }
+  copy_ += '\n';
+}
+
+// The records of the batch to the server: the sequence moved past their
+// numbers first, then one COPY.
+int PgFile::flush_copy() {
+  if (copy_rows_ == 0) return kOk;
+  PgParams p;
+  p.text(tbl_);
+  p.number(next_recno_ - 1);
+  int code = 0;
+  if (!run("SELECT setval(pg_get_serial_sequence($1, 'recno'), $2)", p, code)) return code;
+  if (copy_sql_.empty()) {
+    copy_sql_ = "COPY " + tbl_ + "(\"recno\"";
+    for (const Column& c : s_.columns) copy_sql_ += ", " + quote(c.name);
+    if (s_.memo_len) copy_sql_ += ", " + quote(s_.memo_column);
+    for (const KeyDef& k : s_.keys) copy_sql_ += ", " + quote(k.column);
+    copy_sql_ += ") FROM STDIN";
+  }
+  int rc = copy_in(own_, copy_sql_, copy_);
+  copy_.clear();
+  copy_rows_ = 0;
+  return rc;
+}
+
+// Runs a COPY ... FROM STDIN with its rows in text form on `on`.
+int PgFile::copy_in(PgConn& on, const std::string& sql, const std::string& data) {
+  if (!on.ok()) return fail(kIoError, on.raw() ? PQerrorMessage(on.raw()) : "no connection");
+  PGconn* c = on.raw();
+  PgResult r(PQexec(c, sql.c_str()));
+  if (!r || PQresultStatus(r.get()) != PGRES_COPY_IN) {
+    detail = r ? PQresultErrorMessage(r.get()) : PQerrorMessage(c);
+    int code = pg_code(r.get(), c);
+    while (!detail.empty() && (detail.back() == '\n' || detail.back() == ' ')) detail.pop_back();
+    return code;
+  }
+  int rc = kOk;
+  if (PQputCopyData(c, data.data(), static_cast<int>(data.size())) != 1 || PQputCopyEnd(c, nullptr) != 1) {
+    detail = PQerrorMessage(c);
+    rc = kIoError;
+  }
+  while (PgResult done{PQgetResult(c)}) {
+    if (PQresultStatus(done.get()) != PGRES_COMMAND_OK && rc == kOk) {
+      detail = PQresultErrorMessage(done.get());
+      rc = pg_code(done.get(), c);
+    }
+  }
+  while (!detail.empty() && (detail.back() == '\n' || detail.back() == ' ')) detail.pop_back();
+  return rc;
+}
+
 int PgFile::end_bulk() {
   if (!bulk_) return kOk;
+  if (int rc = flush_copy()) {
+    bulk_ = false;
+    keys_off_ = false;
+    std::string why = detail;
+    if (own_.in_transaction()) exec("ROLLBACK");
+    return fail(rc, why);
+  }
   bulk_ = false;
   int rc = exec("COMMIT");
   if (rc != kOk) {
@@ -709,8 +1030,11 @@ int PgFile::build(const std::vector<bool>& wanted) {
     if (!in_unit && own_.in_transaction()) exec("ROLLBACK");
     return fail(code, why);
   };
-  if (!in_unit)
+  wrote();
+  if (!in_unit) {
     if (int rc = exec("BEGIN")) return rc;
+    if (int rc = take_write_lock()) return fail_build(rc);
+  }
   std::map<std::string, std::string> meta;
   if (int rc = read_meta(meta)) return fail_build(rc);
   const bool in_order = meta["keys"] == s_.keys_signature && meta["fold"] == fold_version() && meta["state"] == "ready";
@@ -755,34 +1079,49 @@ int PgFile::build(const std::vector<bool>& wanted) {
     if (int rc = exec(sql)) return fail_build(rc);
 
   if (std::any_of(recompute.begin(), recompute.end(), [](bool b) { return b; })) {
-    std::string set;
-    int n = 0;
+    // The sort columns computed here go by COPY into a temporary table of
+    // the transaction, and one UPDATE takes them over.
+    const std::string keys_table = quote("tq build");
+    std::string cols = "\"recno\" bigint", set;
     for (int k = 0; k < nk; ++k)
       if (recompute[k]) {
-        set += (n ? ", " : "") + quote(s_.keys[k].column) + " = $";
-        set += std::to_string(++n);
+        const std::string c = quote(s_.keys[k].column);
+        cols += ", " + c + " bytea";
+        set += (set.empty() ? "" : ", ") + c + " = " + keys_table + "." + c;
       }
-    const std::string usql = "UPDATE " + tbl_ + " SET " + set + " WHERE \"recno\" = $" + std::to_string(n + 1);
+    if (int rc = exec("DROP TABLE IF EXISTS pg_temp." + keys_table + "; CREATE TEMP TABLE " + keys_table + "(" + cols +
+                      ") ON COMMIT DROP"))
+      return fail_build(rc);
     const std::string rsql = "SELECT " + s_.select_list(-1) + " FROM " + tbl_ + " WHERE \"recno\" > $1 ORDER BY \"recno\" LIMIT " +
                              std::to_string(kBuildBatch);
     std::vector<uint8_t> bytes(rec_.bytes().size());
+    std::string data, v;
     for (int64_t last = 0;;) {
       PgParams p;
       p.number(last);
       auto rows = run(rsql, p, code);
       if (!rows) return fail_build(code);
       int nrows = PQntuples(rows.get());
+      data.clear();
       for (int i = 0; i < nrows; ++i) {
         read_fields(s_, rows.get(), i, Schema::kFieldColumn, bytes.data(), nullptr);
-        PgParams u;
-        for (int k = 0; k < nk; ++k)
-          if (recompute[k]) key_param(k, bytes.data(), true, u);
         last = std::strtoll(PQgetvalue(rows.get(), i, 0), nullptr, 10);
-        u.number(last);
-        if (!run(usql, u, code)) return fail_build(code);
+        data += std::to_string(last);
+        for (int k = 0; k < nk; ++k)
+          if (recompute[k]) {
+            data += '\t';
+            if (s_.encode_key(k, bytes.data(), v)) append_bytea(data, v);
+            else data += "\\N";
+          }
+        data += '\n';
       }
+      if (nrows > 0)
+        if (int rc = copy_in(conn(), "COPY pg_temp." + keys_table + " FROM STDIN", data)) return fail_build(rc);
       if (nrows < kBuildBatch) break;
     }
+    if (int rc = exec("UPDATE " + tbl_ + " SET " + set + " FROM pg_temp." + keys_table + " WHERE " + tbl_ +
+                      ".\"recno\" = " + keys_table + ".\"recno\"; DROP TABLE pg_temp." + keys_table))
+      return fail_build(rc);
   }
   sql.clear();
   for (int k = 0; k < nk; ++k)
@@ -801,6 +1140,7 @@ int PgFile::build(const std::vector<bool>& wanted) {
 }
 
 int PgFile::count(int64_t& n) {
+  if (int rc = send_appended()) return rc;
   int code = 0;
   auto r = run("SELECT count(*) FROM " + tbl_, {}, code);
   if (!r) return code;
@@ -810,6 +1150,7 @@ int PgFile::count(int64_t& n) {
 
 int PgFile::exists(int key, int64_t except, bool& found) {
   found = false;
+  if (int rc = send_appended()) return rc;
   std::string v;
   if (!s_.encode_key(key, rec_.bytes().data(), v)) return kOk;
   PgParams p;

@@ -434,10 +434,12 @@ TEST_P(StoreKeys, EveryScanStepIsAnIndexSeek) {
       // The index of the order it steps in: the key's, or the record numbers'.
       std::string index = "using \"db_kvt/file_pkey\"";
       for (int k = 0; k < nkeys(); ++k)
-        if (p.find("WHERE \"" + key_name(L, k) + " sort\"") != std::string::npos) {
+        if (p.find("WHERE \"" + key_name(L, k) + " sort\"") != std::string::npos ||
+            p.find("WHERE (\"" + key_name(L, k) + " sort\"") != std::string::npos) {
           index = "using \"db_kvt/file/" + key_name(L, k) + "\"";
           // A run of equal values is entered at the record number, not walked.
-          bool run = p.find("AND \"recno\" > $2") != std::string::npos || p.find("AND \"recno\" < $2") != std::string::npos;
+          bool run = p.find("\"recno\") > ($1, $2)") != std::string::npos ||
+                     p.find("\"recno\") < ($1, $2)") != std::string::npos;
           if (run && (L.keys[k].dup() || L.keys[k].index())) {
             EXPECT_EQ(plan.find("Filter"), std::string::npos) << p;
           }

@@ -223,7 +223,7 @@ TEST_P(StoreProcesses, AReadSeesWhatTheOtherProcessCommittedEvenInTheMiddleOfASc
   EXPECT_EQ(child.wait(), 0);
 }
 
-TEST(StoreProcessesSqlite, AUnitLocksNothingBeforeItsFirstWrite) {
+TEST_P(StoreProcesses, AUnitLocksNothingBeforeItsFirstWrite) {
   testing::TempDir dir;
   std::string name = dir.path() + "/WORKER";
   make_file(name, 3);
@@ -265,6 +265,45 @@ TEST(StoreProcessesSqlite, AUnitLocksNothingBeforeItsFirstWrite) {
   child.send('q');
   EXPECT_EQ(child.wait(), 0);
   EXPECT_EQ(f.count(), 6);
+}
+
+// Once a unit holds its files, the other process's write waits for it to end
+// (here within the busy timeout) instead of slipping in between the unit's
+// reads.
+TEST_P(StoreProcesses, AWriteWaitsUntilTheUnitHoldingTheFileEnds) {
+  testing::TempDir dir;
+  std::string name = dir.path() + "/WORKER";
+  make_file(name, 3);
+  Child child([&](Child& me) {
+    store::set_busy_timeout(20000);
+    File f(kPeople);
+    if (f.open_shared(name)) return 1;
+    me.receive();
+    f.rec().clear();
+    f.rec().field("TAB").set(100);
+    me.send(static_cast<char>(f.add()));
+    return 0;
+  });
+  File f(kPeople);
+  ASSERT_EQ(f.open_shared(name), 0);
+  Work w;
+  ASSERT_EQ(w.begin({&f}), 0);
+  ASSERT_EQ(w.hold_files(), 0);
+  f.set_order("K1");
+  ASSERT_EQ(f.next(), 0);
+  child.send('a');
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(f.count(), 3) << "the other's add waits";
+  int64_t seen = 1;
+  while (f.next() == 0) ++seen;
+  EXPECT_EQ(seen, 3) << "the unit's scan sees the file as it holds it";
+  f.rec().clear();
+  f.rec().field("TAB").set(50);
+  ASSERT_EQ(f.add(), 0);
+  ASSERT_EQ(w.commit(), 0);
+  EXPECT_EQ(child.receive(), 0) << "and goes through when the unit ends";
+  EXPECT_EQ(child.wait(), 0);
+  EXPECT_EQ(f.count(), 5);
 }
 
 // A process whose files may not grow (as on a full disk): the write that

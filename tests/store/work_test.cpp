@@ -350,6 +350,38 @@ TEST_P(StoreWork, TwoFilesOnOneDataFileInOneUnit) {
   EXPECT_EQ(fx.people.count(), 7);
 }
 
+// Rows read ahead by a scan of a held file do not outlive a write through
+// another File of the same data file in the unit: at each stop of the scan
+// the record after it is deleted and the one after that rewritten.
+TEST_P(StoreWork, AScanSeesWritesThroughAnotherFileOfTheUnit) {
+  Files fx;
+  for (int i = 6; i <= 60; ++i) ASSERT_EQ(fx.add_person(i), 0);
+  File again(kPeople);
+  ASSERT_EQ(again.open_shared(fx.base() + "/db_kvt/WORKER"), 0);
+  Work w;
+  ASSERT_EQ(w.begin({&fx.people, &again}), 0);
+  ASSERT_EQ(w.hold_files(), 0);
+  File& f = fx.people;
+  f.rec().clear();
+  f.set_order("K1");
+  for (int stop : {8, 30, 50}) {
+    while (f.rec().num("TAB") < stop) ASSERT_EQ(f.next(), 0);
+    again.rec().clear();
+    again.rec().field("TAB").set(stop + 1);
+    ASSERT_EQ(again.get("K1"), 0);
+    ASSERT_EQ(again.remove(), 0);
+    again.rec().field("TAB").set(stop + 2);
+    ASSERT_EQ(again.get("K1"), 0);
+    again.rec().field("FIO").set("ИЗМЕНЁН"_cp);
+    ASSERT_EQ(again.put(), 0);
+    ASSERT_EQ(f.next(), 0);
+    EXPECT_EQ(f.rec().num("TAB"), stop + 2) << "after " << stop;
+    EXPECT_EQ(f.rec().text("FIO"), "ИЗМЕНЁН"_cp) << "after " << stop;
+  }
+  ASSERT_EQ(w.commit(), 0);
+  EXPECT_EQ(f.count(), 57);
+}
+
 // A scan inside a unit that deletes and rewrites as it goes, against the
 // model: rows read ahead must not outlive the unit's own uncommitted writes.
 TEST_P(StoreWork, ScansInsideAUnitSeeTheUnitsOwnWrites) {
