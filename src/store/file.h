@@ -52,7 +52,10 @@
 // together or not at all; a write that fails rolls the whole unit back before
 // it reports its error.  Bulk work never commits record by record: append()
 // leaves the keys off and build() makes them afresh (both in batches), empty()
-// is one statement.
+// is one statement.  A put of a record read or written with no write to the
+// file in between (by any process) rewrites only the fields and keys the
+// buffer changed, and nothing when it changed none; otherwise the whole
+// record.
 //
 // SHARING.  Several processes, on one machine or on several over a network
 // file system whose POSIX locks work, may open one file at a time.  An open
