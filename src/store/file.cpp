@@ -384,6 +384,8 @@ int File::open_locked(int fd, bool exclusive) {
   watch_ = detail::watch_acquire(dat_);
   own_ = std::make_unique<Stmts>(db_, "main", slot_count());
   keys_off_ = false;
+  keys_sound_ = code == kOk;
+  read_rec_ = 0;
   order_ = -1;
   pos_ = Pos::Ends;
   eof_ = bof_ = false;
@@ -596,8 +598,32 @@ int File::get(KeyId key) {
   if (!db_) return set_error(kFileNotOpen);
   int k = key_no(key);
   if (!schema_->encode_key(k, rec_.bytes().data(), keybuf_)) return set_error(kRecordNotFound);
+  const bool valid = ahead_valid(k);
+  if (valid) {
+    long i = locate(1, Pos::Value, keybuf_, 0);
+    if (i >= 0) {
+      const Row& r = ahead_[static_cast<std::size_t>(i)];
+      if (r.key != keybuf_) return set_error(kRecordNotFound);
+      ++ahead_served_;
+      take_row(r);
+      return set_error(kOk);
+    }
+    if (i == kPastEnd || (i == kBeyond && !hi_inf_ && hi_key_ > keybuf_)) return set_error(kRecordNotFound);
+  }
+  // The rows of a scan in another order are kept for it; otherwise the
+  // lookup reads a few records on, for the lookups after it.
+  const bool scan_elsewhere = order_ != k && ahead_valid(order_);
+  if (watch_ && watch_->can_read_ahead() && !scan_elsewhere) {
+    if (int rc = fetch(k, Pos::Value, keybuf_, 0, 1, seek_want(valid))) return rc;
+    if (ahead_used_ == 0 || ahead_[0].key != keybuf_) return set_error(kRecordNotFound);
+    ++ahead_served_;
+    take_row(ahead_[0]);
+    return set_error(kOk);
+  }
   sqlite3_stmt* st = stmt(slot(k, kGetKey));
   if (!st) return err_;
+  const uint64_t writes = watch_ ? watch_->writes : 0;
+  const uint32_t counter = watch_ ? watch_->counter() : 0;
   sqlite3_bind_blob(st, 1, keybuf_.data(), static_cast<int>(keybuf_.size()), SQLITE_STATIC);
   int rc = sqlite3_step(st);
   if (rc == SQLITE_ROW) {
@@ -605,6 +631,7 @@ int File::get(KeyId key) {
     schema_->read_fields(st, detail::Schema::kFieldColumn, rec_.bytes().data(), &scratch_);
     if (schema_->memo_len) rec_.set_memo(scratch_);
     sqlite3_reset(st);
+    keep_read(cur_, writes, counter);
     return set_error(kOk);
   }
   sqlite3* conn = target().conn;
@@ -618,6 +645,8 @@ int File::get_record(int64_t recno) {
   if (!db_) return set_error(kFileNotOpen);
   sqlite3_stmt* st = stmt(kGetRec);
   if (!st) return err_;
+  const uint64_t writes = watch_ ? watch_->writes : 0;
+  const uint32_t counter = watch_ ? watch_->counter() : 0;
   sqlite3_bind_int64(st, 1, recno);
   int rc = sqlite3_step(st);
   if (rc == SQLITE_ROW) {
@@ -625,6 +654,7 @@ int File::get_record(int64_t recno) {
     schema_->read_fields(st, detail::Schema::kFieldColumn, rec_.bytes().data(), &scratch_);
     if (schema_->memo_len) rec_.set_memo(scratch_);
     sqlite3_reset(st);
+    keep_read(cur_, writes, counter);
     return set_error(kOk);
   }
   sqlite3* conn = target().conn;
@@ -633,11 +663,13 @@ int File::get_record(int64_t recno) {
   return sqlite_error(rc, conn);
 }
 
+// A new position keeps the rows read ahead: the next step looks for its
+// place among them.
 void File::set_position(int order, Pos pos) {
   order_ = order;
   pos_ = pos;
   eof_ = bof_ = false;
-  drop_ahead();
+  cursor_ = -1;
 }
 
 int File::set_order(KeyId key) {
@@ -670,6 +702,7 @@ int File::set_records() {
   if (be_) return be_->set_ends(-1), from_backend(kOk);
   if (!db_) return set_error(kFileNotOpen);
   set_position(-1, Pos::Ends);
+  pos_key_.clear();
   return set_error(kOk);
 }
 
@@ -677,43 +710,157 @@ int File::set_record(int64_t recno) {
   if (be_) return be_->set_value_rec(-1, recno), from_backend(kOk);
   if (!db_) return set_error(kFileNotOpen);
   set_position(-1, Pos::ValueRec);
+  pos_key_.clear();
   pos_rec_ = recno;
   return set_error(kOk);
 }
 
 void File::drop_ahead() {
-  ahead_dir_ = 0;
-  ahead_used_ = ahead_next_ = 0;
-  ahead_end_ = false;
+  ahead_order_ = -2;
+  ahead_used_ = 0;
+  ahead_served_ = 0;
+  cursor_ = -1;
   batch_ = 1;
 }
 
-bool File::ahead_valid(int dir) const {
-  return ahead_dir_ == dir && watch_ && watch_->can_read_ahead() && watch_->writes == ahead_writes_ &&
+bool File::ahead_valid(int order) const {
+  return ahead_order_ == order && watch_ && watch_->can_read_ahead() && watch_->writes == ahead_writes_ &&
          watch_->counter() == ahead_counter_;
 }
 
-// Reads up to `want` records after (dir > 0) or before the position into
-// ahead_, in scan order.
-int File::fetch(int dir, int want) {
-  ahead_dir_ = dir;
-  ahead_used_ = ahead_next_ = 0;
-  ahead_end_ = false;
+namespace {
+
+// (key, record number) against (key, record number) in the order of a key.
+int order_cmp(const std::string& ka, int64_t ra, const std::string& kb, int64_t rb) {
+  int c = ka.compare(kb);
+  if (c) return c < 0 ? -1 : 1;
+  return ra < rb ? -1 : ra > rb ? 1 : 0;
+}
+
+// Rows per read of a seek, at most.
+constexpr int kSeekMax = 64;
+
+}  // namespace
+
+// A position by value stands before every record of its value going forward
+// and after every one going back; a position at a record stands strictly
+// beside it.
+long File::locate(int dir, Pos pos, const std::string& key_in, int64_t rec) const {
+  static const std::string kNone;
+  const std::string& key = ahead_order_ < 0 ? kNone : key_in;
+  const long n = static_cast<long>(ahead_used_);
+  const bool strict = pos == Pos::At;
+  if (dir > 0) {
+    if (pos == Pos::Ends) {
+      if (!lo_inf_) return kNotCovered;
+      return n ? 0 : hi_inf_ ? kPastEnd : kBeyond;
+    }
+    const int64_t r = pos == Pos::Value ? INT64_MIN : rec;
+    if (!lo_inf_) {
+      int c = order_cmp(lo_key_, lo_rec_, key, r);
+      if (c > 0 || (c == 0 && !lo_incl_ && !strict)) return kNotCovered;
+    }
+    long a = 0, b = n;  // the first row after (or at) the position
+    while (a < b) {
+      long m = (a + b) / 2;
+      const Row& row = ahead_[static_cast<std::size_t>(m)];
+      int c = order_cmp(row.key, row.recno, key, r);
+      if (c < 0 || (c == 0 && strict)) a = m + 1;
+      else b = m;
+    }
+    if (a < n) return a;
+    return hi_inf_ ? kPastEnd : kBeyond;
+  }
+  if (pos == Pos::Ends) {
+    if (!hi_inf_) return kNotCovered;
+    return n ? n - 1 : lo_inf_ ? kPastEnd : kBeyond;
+  }
+  const int64_t r = pos == Pos::Value ? INT64_MAX : rec;
+  if (!hi_inf_) {
+    int c = order_cmp(hi_key_, hi_rec_, key, r);
+    if (c < 0 || (c == 0 && !hi_incl_ && !strict)) return kNotCovered;
+  }
+  long a = 0, b = n;  // the first row after the position (or at it, strict)
+  while (a < b) {
+    long m = (a + b) / 2;
+    const Row& row = ahead_[static_cast<std::size_t>(m)];
+    int c = order_cmp(row.key, row.recno, key, r);
+    if (c < 0 || (c == 0 && !strict)) a = m + 1;
+    else b = m;
+  }
+  if (a > 0) return a - 1;
+  return lo_inf_ ? kPastEnd : kBeyond;
+}
+
+// Seeks that the rows read ahead keep answering read more at a time; when
+// at most half of the rows were used, fewer; one row at a time now and then
+// tries two.  After a write nothing is known: one.
+int File::seek_want(bool was_valid) {
+  if (!watch_ || !watch_->can_read_ahead()) return 1;
+  if (ahead_order_ != -2 && !was_valid && ahead_writes_ != watch_->writes) return 1;
+  if (was_valid && ahead_used_ > 0) {
+    if (ahead_served_ >= 2 && ahead_served_ * 4 >= ahead_used_ * 3) seek_batch_ = std::min(seek_batch_ * 2, kSeekMax);
+    else if (ahead_served_ * 2 <= ahead_used_) seek_batch_ = std::max(seek_batch_ / 2, 1);
+  }
+  if (seek_batch_ == 1 && ++seek_tries_ % 8 == 0) return 2;
+  return seek_batch_;
+}
+
+void File::take_row(const Row& r) {
+  std::memcpy(rec_.bytes().data(), r.bytes.data(), r.bytes.size());
+  if (schema_->memo_len) rec_.set_memo(r.memo);
+  cur_ = r.recno;
+  keep_read(cur_, ahead_writes_, ahead_counter_);
+}
+
+void File::keep_read(int64_t recno, uint64_t writes, uint32_t counter) {
+  read_rec_ = recno;
+  read_writes_ = writes;
+  read_counter_ = counter;
+  read_bytes_.assign(rec_.bytes().begin(), rec_.bytes().end());
+  read_memo_ = rec_.memo();
+}
+
+bool File::read_still_valid() const {
+  return keys_sound_ && !keys_off_ && read_rec_ != 0 && read_rec_ == cur_ && watch_ && watch_->can_read_ahead() &&
+         watch_->writes == read_writes_ && watch_->counter() == read_counter_ &&
+         read_bytes_.size() == rec_.bytes().size();
+}
+
+// Reads up to `want` records after (dir > 0) or before the position (pos,
+// key, rec) in the order of key `order` into ahead_, ascending, with the
+// stretch of the order they cover.
+int File::fetch(int order, Pos pos, const std::string& key, int64_t rec, int dir, int want) {
+  ahead_order_ = order;
+  ahead_used_ = 0;
+  ahead_served_ = 0;
+  cursor_ = -1;
   // Taken before the query: a commit that lands after this point shows as a
   // changed counter at the next step, never as stale rows.
   ahead_writes_ = watch_ ? watch_->writes : 0;
   ahead_counter_ = watch_ ? watch_->counter() : 0;
   const bool fwd = dir > 0;
-  const int order = order_;
+  // The side of the stretch the read starts from.
+  {
+    bool& inf = fwd ? lo_inf_ : hi_inf_;
+    bool& incl = fwd ? lo_incl_ : hi_incl_;
+    std::string& k = fwd ? lo_key_ : hi_key_;
+    int64_t& r = fwd ? lo_rec_ : hi_rec_;
+    inf = pos == Pos::Ends;
+    incl = pos != Pos::At;
+    if (order >= 0) k = key;
+    else k.clear();
+    r = pos == Pos::Value ? (fwd ? INT64_MIN : INT64_MAX) : rec;
+  }
 
-  auto run = [&](int kind, const std::string* key, int64_t rec, int limit) -> int {
+  auto run = [&](int kind, const std::string* k, int64_t r, int limit) -> int {
     sqlite3_stmt* st = stmt(slot(order, kind));
     if (!st) return err_;
-    if (key) {
-      sqlite3_bind_blob(st, 1, key->data(), static_cast<int>(key->size()), SQLITE_STATIC);
-      sqlite3_bind_int64(st, 2, rec);
+    if (k) {
+      sqlite3_bind_blob(st, 1, k->data(), static_cast<int>(k->size()), SQLITE_STATIC);
+      sqlite3_bind_int64(st, 2, r);
     } else {
-      sqlite3_bind_int64(st, 1, rec);
+      sqlite3_bind_int64(st, 1, r);
     }
     sqlite3_bind_int(st, 3, limit);
     int rc;
@@ -721,14 +868,16 @@ int File::fetch(int dir, int want) {
     const std::size_t len = rec_.bytes().size();
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
       if (ahead_used_ == ahead_.size()) ahead_.emplace_back();
-      Row& r = ahead_[ahead_used_++];
-      r.recno = sqlite3_column_int64(st, 0);
+      Row& row = ahead_[ahead_used_++];
+      row.recno = sqlite3_column_int64(st, 0);
       if (order >= 0) {
         const void* b = sqlite3_column_blob(st, 1);
-        r.key.assign(static_cast<const char*>(b), b ? static_cast<std::size_t>(sqlite3_column_bytes(st, 1)) : 0);
+        row.key.assign(static_cast<const char*>(b), b ? static_cast<std::size_t>(sqlite3_column_bytes(st, 1)) : 0);
+      } else {
+        row.key.clear();
       }
-      r.bytes.resize(len);
-      schema_->read_fields(st, detail::Schema::kFieldColumn, r.bytes.data(), memo ? &r.memo : nullptr);
+      row.bytes.resize(len);
+      schema_->read_fields(st, detail::Schema::kFieldColumn, row.bytes.data(), memo ? &row.memo : nullptr);
     }
     sqlite3* conn = target().conn;
     sqlite3_reset(st);
@@ -738,30 +887,32 @@ int File::fetch(int dir, int want) {
 
   int rc = kOk;
   if (order < 0) {
-    switch (pos_) {
+    switch (pos) {
       case Pos::Ends: rc = run(fwd ? kFwdGt : kBwdLt, nullptr, fwd ? 0 : INT64_MAX, want); break;
-      case Pos::ValueRec: rc = run(fwd ? kFwdGe : kBwdLe, nullptr, pos_rec_, want); break;
-      default: rc = run(fwd ? kFwdGt : kBwdLt, nullptr, pos_rec_, want); break;
+      case Pos::ValueRec: rc = run(fwd ? kFwdGe : kBwdLe, nullptr, rec, want); break;
+      default: rc = run(fwd ? kFwdGt : kBwdLt, nullptr, rec, want); break;
     }
   } else {
-    switch (pos_) {
-      case Pos::Ends:
-        if (fwd) keybuf_.clear();
-        else keybuf_.assign(static_cast<std::size_t>(schema_->keys[order].length) + 1, '\xFF');
-        rc = run(fwd ? kFwdGe : kBwdLe, &keybuf_, 0, want);
+    switch (pos) {
+      case Pos::Ends: {
+        std::string& bound = ends_key_;
+        if (fwd) bound.clear();
+        else bound.assign(static_cast<std::size_t>(schema_->keys[order].length) + 1, '\xFF');
+        rc = run(fwd ? kFwdGe : kBwdLe, &bound, 0, want);
         break;
-      case Pos::Value: rc = run(fwd ? kFwdGe : kBwdLe, &pos_key_, 0, want); break;
+      }
+      case Pos::Value: rc = run(fwd ? kFwdGe : kBwdLe, &key, 0, want); break;
       case Pos::ValueRec:
       case Pos::At: {
-        int64_t r = pos_rec_;
-        if (pos_ == Pos::ValueRec) {
+        int64_t r = rec;
+        if (pos == Pos::ValueRec) {
           // Inclusive: the record with this very number comes first.
           if (fwd) r = r == INT64_MIN ? r : r - 1;
           else r = r == INT64_MAX ? r : r + 1;
         }
-        rc = run(fwd ? kFwdEq : kBwdEq, &pos_key_, r, want);
+        rc = run(fwd ? kFwdEq : kBwdEq, &key, r, want);
         if (rc == kOk && static_cast<int>(ahead_used_) < want)
-          rc = run(fwd ? kFwdGt : kBwdLt, &pos_key_, 0, want - static_cast<int>(ahead_used_));
+          rc = run(fwd ? kFwdGt : kBwdLt, &key, 0, want - static_cast<int>(ahead_used_));
         break;
       }
     }
@@ -770,44 +921,64 @@ int File::fetch(int dir, int want) {
     drop_ahead();
     return rc;
   }
-  ahead_end_ = static_cast<int>(ahead_used_) < want;
+  if (!fwd) std::reverse(ahead_.begin(), ahead_.begin() + static_cast<long>(ahead_used_));
+  // The far side: the last row read, or the end when fewer came than asked.
+  {
+    const bool end = static_cast<int>(ahead_used_) < want;
+    bool& inf = fwd ? hi_inf_ : lo_inf_;
+    inf = end;
+    if (!end) {
+      const Row& row = fwd ? ahead_[ahead_used_ - 1] : ahead_[0];
+      (fwd ? hi_incl_ : lo_incl_) = true;
+      (fwd ? hi_key_ : lo_key_) = row.key;
+      (fwd ? hi_rec_ : lo_rec_) = row.recno;
+    }
+  }
   return kOk;
 }
 
 int File::step(int dir, bool read) {
   if (be_) return from_backend(be_->step(dir, read));
   if (!db_) return set_error(kFileNotOpen);
-  bool valid = ahead_valid(dir);
-  if (!valid || ahead_next_ >= ahead_used_) {
-    if (valid && ahead_end_) {
-      eof_ = dir > 0;
-      bof_ = dir < 0;
-      return set_error(kRecordNotAvailable);
-    }
-    int want = 1;
-    if (watch_ && watch_->can_read_ahead()) {
-      // A scan that keeps going reads more at a time; a change in between
-      // starts small again, so a lookup reads one record.
-      batch_ = valid ? std::min(batch_ * 4, 256) : 1;
-      want = batch_;
-    }
-    if (int rc = fetch(dir, want)) return rc;
-    if (ahead_used_ == 0) {
-      eof_ = dir > 0;
-      bof_ = dir < 0;
-      return set_error(kRecordNotAvailable);
+  const bool valid = ahead_valid(order_);
+  long i = kNotCovered;
+  if (valid) {
+    if (pos_ == Pos::At && cursor_ >= 0) {
+      long j = cursor_ + dir;
+      if (j >= 0 && j < static_cast<long>(ahead_used_)) i = j;
+      else if (dir > 0 ? hi_inf_ : lo_inf_) i = kPastEnd;
+    } else {
+      i = locate(dir, pos_, pos_key_, pos_rec_);
     }
   }
-  Row& r = ahead_[ahead_next_++];
+  if (i < 0 && i != kPastEnd) {
+    int want = 1;
+    if (watch_ && watch_->can_read_ahead()) {
+      if (pos_ == Pos::At) {
+        // A scan that keeps going reads more at a time; a change in between
+        // starts small again.
+        batch_ = valid ? std::min(batch_ * 4, 256) : 1;
+        want = batch_;
+      } else {
+        want = batch_ = seek_want(valid);
+      }
+    }
+    if (int rc = fetch(order_, pos_, pos_key_, pos_rec_, dir, want)) return rc;
+    i = ahead_used_ == 0 ? kPastEnd : dir > 0 ? 0 : static_cast<long>(ahead_used_) - 1;
+  }
+  if (i == kPastEnd) {
+    eof_ = dir > 0;
+    bof_ = dir < 0;
+    return set_error(kRecordNotAvailable);
+  }
+  const Row& r = ahead_[static_cast<std::size_t>(i)];
+  cursor_ = i;
+  ++ahead_served_;
   if (order_ >= 0) pos_key_ = r.key;
   pos_rec_ = r.recno;
   pos_ = Pos::At;
   eof_ = bof_ = false;
-  if (read) {
-    std::memcpy(rec_.bytes().data(), r.bytes.data(), r.bytes.size());
-    if (schema_->memo_len) rec_.set_memo(r.memo);
-    cur_ = r.recno;
-  }
+  if (read) take_row(r);
   return set_error(kOk);
 }
 
@@ -895,6 +1066,7 @@ int File::add() {
   if (int rc = end_bulk()) return rc;
   if (int rc = begin_write()) return rc;
   if (be_) return backend_write(be_->add());
+  const uint32_t counter = watch_ ? watch_->counter() : 0;
   sqlite3_stmt* st = stmt(kInsert);
   if (!st) return write_failed(err_);
   const uint8_t* bytes = rec_.bytes().data();
@@ -915,6 +1087,7 @@ int File::add() {
   }
   cur_ = sqlite3_last_insert_rowid(target().conn);
   wrote();
+  if (watch_) keep_read(cur_, watch_->writes, counter);
   return set_error(kOk);
 }
 
@@ -984,26 +1157,113 @@ int File::append() {
   return set_error(kOk);
 }
 
+// The UPDATE of the columns and sort columns marked in `mask` (the field
+// columns, the memo, then one mark per key), prepared once per mask: SQLite
+// then leaves the indexes of the keys that did not change alone.
+sqlite3_stmt* File::update_stmt(const std::vector<bool>& mask) {
+  constexpr std::size_t kMaxMasks = 32;
+  int s = -1;
+  for (const auto& [m, n] : update_slots_)
+    if (m == mask) s = n;
+  if (s < 0) {
+    if (update_slots_.size() >= kMaxMasks) return nullptr;
+    s = static_cast<int>(slot_count() + update_slots_.size());
+    update_slots_.emplace_back(mask, s);
+  }
+  Stmts& t = target();
+  if (t.st.size() <= static_cast<std::size_t>(s)) t.st.resize(static_cast<std::size_t>(s) + 1, nullptr);
+  if (!t.st[s]) {
+    const detail::Schema& sc = *schema_;
+    std::string set;
+    std::size_t bit = 0;
+    auto add = [&](const std::string& c) {
+      if (mask[bit++]) set += (set.empty() ? "" : ", ") + quote(c) + " = ?";
+    };
+    for (const auto& c : sc.columns) add(c.name);
+    if (sc.memo_len) add(sc.memo_column);
+    for (const auto& k : sc.keys) add(k.column);
+    std::string sql = "UPDATE " + quote(t.db) + ".\"records\" SET " + set + " WHERE \"recno\" = ?";
+    int rc = sqlite3_prepare_v3(t.conn, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &t.st[s], nullptr);
+    if (rc != SQLITE_OK) {
+      sqlite_error(rc, t.conn);
+      sqlite3_finalize(t.st[s]);
+      t.st[s] = nullptr;
+    }
+  }
+  return t.st[s];
+}
+
 int File::put() {
   if (int rc = end_bulk()) return rc;
   if (int rc = begin_write()) return rc;
   if (cur_ == 0) return write_failed(kRecordNotAvailable);
   if (be_) return backend_write(be_->put());
-  sqlite3_stmt* st = stmt(kUpdate);
-  if (!st) return write_failed(err_);
+  const detail::Schema& sc = *schema_;
   const uint8_t* bytes = rec_.bytes().data();
-  int p = schema_->bind_fields(st, 1, bytes, rec_.memo(), scratch_);
+  const int nk = static_cast<int>(sc.keys.size());
   std::vector<std::string>& kv = key_values_;
-  kv.resize(schema_->keys.size());
-  for (int k = 0; k < static_cast<int>(schema_->keys.size()); ++k) {
-    if (schema_->keys[k].index) continue;  // an INDEX keeps what it was built with
-    if (schema_->encode_key(k, bytes, kv[k]))
-      sqlite3_bind_blob(st, p, kv[k].data(), static_cast<int>(kv[k].size()), SQLITE_STATIC);
-    else
-      sqlite3_bind_null(st, p);
-    ++p;
+  kv.resize(sc.keys.size());
+  std::vector<bool>& key_set = changed_keys_;  // which sort columns get a value
+  key_set.assign(sc.keys.size(), false);
+  std::vector<bool>& key_null = changed_null_;
+  key_null.assign(sc.keys.size(), false);
+  sqlite3_stmt* st = nullptr;
+  const uint32_t counter = watch_ ? watch_->counter() : 0;
+  if (read_still_valid()) {
+    // The record is as it was read: only what the buffer changed is written.
+    std::vector<bool>& mask = changed_cols_;
+    mask.assign(sc.columns.size() + (sc.memo_len ? 1 : 0) + sc.keys.size(), false);
+    bool any = false;
+    const uint8_t* was = read_bytes_.data();
+    for (std::size_t c = 0; c < sc.columns.size(); ++c) {
+      const detail::Column& col = sc.columns[c];
+      if (std::memcmp(was + col.offset, bytes + col.offset, static_cast<std::size_t>(col.width)) != 0)
+        mask[c] = any = true;
+    }
+    std::size_t bit = sc.columns.size();
+    const bool memo = sc.memo_len && read_memo_ != rec_.memo();
+    if (sc.memo_len) mask[bit++] = memo, any = any || memo;
+    for (int k = 0; k < nk; ++k, ++bit) {
+      if (sc.keys[k].index) continue;  // an INDEX keeps what it was built with
+      const bool had = sc.encode_key(k, was, keybuf_);
+      const bool has = sc.encode_key(k, bytes, kv[k]);
+      if (had != has || (has && keybuf_ != kv[k])) {
+        mask[bit] = any = true;
+        key_set[k] = true;
+        key_null[k] = !has;
+      }
+    }
+    if (!any) return set_error(kOk);
+    set_error(kOk);
+    st = update_stmt(mask);
+    if (!st && err_) return write_failed(err_);
+    if (st) {
+      std::vector<bool>& cols = changed_fields_;
+      cols.assign(mask.begin(), mask.begin() + static_cast<long>(sc.columns.size()));
+      int p = sc.bind_fields(st, 1, bytes, rec_.memo(), scratch_, cols, memo);
+      for (int k = 0; k < nk; ++k) {
+        if (!key_set[k]) continue;
+        if (key_null[k]) sqlite3_bind_null(st, p);
+        else sqlite3_bind_blob(st, p, kv[k].data(), static_cast<int>(kv[k].size()), SQLITE_STATIC);
+        ++p;
+      }
+      sqlite3_bind_int64(st, p, cur_);
+    }
   }
-  sqlite3_bind_int64(st, p, cur_);
+  if (!st) {
+    st = stmt(kUpdate);
+    if (!st) return write_failed(err_);
+    int p = sc.bind_fields(st, 1, bytes, rec_.memo(), scratch_);
+    for (int k = 0; k < nk; ++k) {
+      if (sc.keys[k].index) continue;  // an INDEX keeps what it was built with
+      if (sc.encode_key(k, bytes, kv[k]))
+        sqlite3_bind_blob(st, p, kv[k].data(), static_cast<int>(kv[k].size()), SQLITE_STATIC);
+      else
+        sqlite3_bind_null(st, p);
+      ++p;
+    }
+    sqlite3_bind_int64(st, p, cur_);
+  }
   std::string msg;
   int rc = run_once(st, &msg);
   if (rc != SQLITE_DONE) {
@@ -1012,6 +1272,9 @@ int File::put() {
   }
   if (sqlite3_changes(target().conn) == 0) return write_failed(kRecordNotFound);
   wrote();
+  // The record now stands in the file as the buffer has it; a commit of
+  // another process since the counter was taken shows as a changed counter.
+  if (watch_) keep_read(cur_, watch_->writes, counter);
   return set_error(kOk);
 }
 
@@ -1243,6 +1506,7 @@ int File::run_build(std::vector<bool> which) {
   if (int code = write_meta("state", "ready")) return fail(code);
   if (int code = commit()) return fail(code);
   keys_off_ = false;
+  if (all) keys_sound_ = true;
   wrote();
   return set_error(kOk);
 }

@@ -52,7 +52,10 @@
 // together or not at all; a write that fails rolls the whole unit back before
 // it reports its error.  Bulk work never commits record by record: append()
 // leaves the keys off and build() makes them afresh (both in batches), empty()
-// is one statement.
+// is one statement.  A put of a record read or written with no write to the
+// file in between (by any process) rewrites only the fields and keys the
+// buffer changed, and nothing when it changed none; otherwise the whole
+// record.
 //
 // SHARING.  Several processes, on one machine or on several over a network
 // file system whose POSIX locks work, may open one file at a time.  An open
@@ -240,9 +243,21 @@ class File {
 
   void set_position(int order, Pos pos);
   int step(int dir, bool read);
-  int fetch(int dir, int want);
-  bool ahead_valid(int dir) const;
+  // Where a step in direction dir from the position (pos, key, rec) lands in
+  // the rows read ahead: a row's index; kPastEnd when nothing lies there;
+  // kNotCovered when the rows do not reach back to the position; kBeyond
+  // when they do but end before an answer.
+  static constexpr long kPastEnd = -1, kNotCovered = -2, kBeyond = -3;
+  long locate(int dir, Pos pos, const std::string& key, int64_t rec) const;
+  int fetch(int order, Pos pos, const std::string& key, int64_t rec, int dir, int want);
+  bool ahead_valid(int order) const;
   void drop_ahead();
+  // How many rows a seek that the rows read ahead could not answer reads.
+  int seek_want(bool was_valid);
+  void take_row(const Row& r);
+  void keep_read(int64_t recno, uint64_t writes, uint32_t counter);
+  bool read_still_valid() const;
+  sqlite3_stmt* update_stmt(const std::vector<bool>& mask);
   int run_build(std::vector<bool> keys);
   int exec(const std::string& sql);
   int take_keys_off();
@@ -273,18 +288,40 @@ class File {
   bool eof_ = false, bof_ = false;
   int64_t cur_ = 0;
 
-  std::vector<Row> ahead_;  // rows read ahead in direction ahead_dir_
-  std::size_t ahead_used_ = 0, ahead_next_ = 0;
-  int ahead_dir_ = 0;
-  bool ahead_end_ = false;  // nothing lies beyond the rows read ahead
+  // The rows last read in the order of key ahead_order_ (-1 record numbers,
+  // -2 none), ascending, and the stretch of that order they are all the
+  // records of: from lo (or the start) to hi (or the end), each bound
+  // inclusive or strict.  They hold while neither this process nor another
+  // wrote to the file since they were read.
+  std::vector<Row> ahead_;
+  std::size_t ahead_used_ = 0;
+  int ahead_order_ = -2;
+  bool lo_inf_ = false, lo_incl_ = false, hi_inf_ = false, hi_incl_ = false;
+  std::string lo_key_, hi_key_;
+  int64_t lo_rec_ = 0, hi_rec_ = 0;
+  long cursor_ = -1;  // the row at the position, when it is one of them
+  std::size_t ahead_served_ = 0;  // rows handed out from this read
   uint64_t ahead_writes_ = 0;
   uint32_t ahead_counter_ = 0;
-  int batch_ = 1;
+  int batch_ = 1;       // rows per read of a scan
+  int seek_batch_ = 2;  // rows per read of a seek
+  unsigned seek_tries_ = 0;
+
+  // The record last read or written as it stands in the file, for a put
+  // that writes only what changed; valid while nothing was written since.
+  std::vector<uint8_t> read_bytes_;
+  std::string read_memo_;
+  int64_t read_rec_ = 0;
+  uint64_t read_writes_ = 0;
+  uint32_t read_counter_ = 0;
+  bool keys_sound_ = false;  // the file opened with its keys in order
+  std::vector<std::pair<std::vector<bool>, int>> update_slots_;
+  std::vector<bool> changed_cols_, changed_fields_, changed_keys_, changed_null_;
 
   int err_ = 0;
   Text err_text_;
   std::string err_detail_;
-  std::string scratch_, keybuf_;
+  std::string scratch_, keybuf_, ends_key_;
   std::vector<std::string> key_values_;
 };
 

@@ -1,5 +1,7 @@
 #include "store/record.h"
 
+#include <cstring>
+#include <map>
 #include <stdexcept>
 
 namespace tq::store {
@@ -94,7 +96,26 @@ void FieldRef::set(std::string_view s) {
   for (int k = 0; k < f.len; ++k) p[k] = k < static_cast<int>(s.size()) ? static_cast<uint8_t>(s[k]) : ' ';
 }
 
-Record::Record(const Layout& layout) : layout_(&layout), bytes_(layout.computed_length()) { clear(); }
+namespace {
+
+// The bytes of a cleared record of each layout, made once per layout.
+const std::vector<uint8_t>& blank_bytes(const Layout& layout) {
+  static std::map<const Layout*, std::vector<uint8_t>> cache;
+  auto it = cache.find(&layout);
+  if (it != cache.end()) return it->second;
+  std::vector<uint8_t> b(static_cast<std::size_t>(layout.computed_length()));
+  std::size_t off = 0;
+  for (const Field& f : layout.fields) {
+    std::memset(b.data() + off, f.is_text() ? ' ' : 0, static_cast<std::size_t>(f.width()));
+    off += static_cast<std::size_t>(f.width());
+  }
+  return cache.emplace(&layout, std::move(b)).first->second;
+}
+
+}  // namespace
+
+Record::Record(const Layout& layout)
+    : layout_(&layout), blank_(&blank_bytes(layout)), bytes_(*blank_) {}
 
 FieldRef Record::field_at(int index, int i, int j) {
   if (index < 0 || index >= static_cast<int>(layout_->fields.size()))
@@ -130,12 +151,8 @@ void Record::set_memo(std::string_view text) {
 }
 
 void Record::clear() {
-  std::size_t off = 0;
-  for (const Field& f : layout_->fields) {
-    uint8_t fill = f.is_text() ? ' ' : 0;
-    for (int k = 0; k < f.width(); ++k) bytes_[off + k] = fill;
-    off += f.width();
-  }
+  if (bytes_.size() == blank_->size()) std::memcpy(bytes_.data(), blank_->data(), bytes_.size());
+  else bytes_ = *blank_;
   memo_.clear();
 }
 

@@ -109,6 +109,7 @@ class Record {
   // Element [i, j] of field `index`, whose offset is `offset`.
   FieldRef element(int index, int offset, int i, int j);
   const Layout* layout_;
+  const std::vector<uint8_t>* blank_;  // the layout's bytes after clear()
   std::vector<uint8_t> bytes_;
   std::string memo_;
 };

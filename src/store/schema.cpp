@@ -266,14 +266,27 @@ bool Schema::encode_key(int k, const uint8_t* rec, std::string& out) const {
 
 int Schema::bind_fields(sqlite3_stmt* st, int first, const uint8_t* rec, const std::string& memo,
                         std::string& scratch) const {
+  return bind_columns(st, first, rec, memo, scratch, nullptr, memo_len > 0);
+}
+
+int Schema::bind_fields(sqlite3_stmt* st, int first, const uint8_t* rec, const std::string& memo, std::string& scratch,
+                        const std::vector<bool>& only, bool with_memo) const {
+  return bind_columns(st, first, rec, memo, scratch, &only, with_memo && memo_len > 0);
+}
+
+int Schema::bind_columns(sqlite3_stmt* st, int first, const uint8_t* rec, const std::string& memo,
+                         std::string& scratch, const std::vector<bool>* only, bool with_memo) const {
   // Texts go one after the other into scratch; its capacity is reserved up
   // front so that the bound pointers stay valid.
   std::size_t need = memo.size() * 3 + 16;
-  for (const Column& c : columns) need += c.kind == ColKind::Int ? 0 : max_utf8_length(c.width) + 24;
+  for (std::size_t n = 0; n < columns.size(); ++n)
+    if (!only || (*only)[n]) need += columns[n].kind == ColKind::Int ? 0 : max_utf8_length(columns[n].width) + 24;
   scratch.clear();
   scratch.reserve(need);
   int p = first;
-  for (const Column& c : columns) {
+  for (std::size_t n = 0; n < columns.size(); ++n) {
+    if (only && !(*only)[n]) continue;
+    const Column& c = columns[n];
     const uint8_t* v = rec + c.offset;
     switch (c.kind) {
       case ColKind::Int: sqlite3_bind_int64(st, p, load_number(v, c.type, c.width)); break;
@@ -292,7 +305,7 @@ int Schema::bind_fields(sqlite3_stmt* st, int first, const uint8_t* rec, const s
     }
     ++p;
   }
-  if (memo_len) {
+  if (with_memo) {
     std::size_t at = scratch.size();
     append_field_utf8(scratch, reinterpret_cast<const uint8_t*>(memo.data()), static_cast<int>(memo.size()), false);
     sqlite3_bind_text(st, p, scratch.data() + at, static_cast<int>(scratch.size() - at), SQLITE_STATIC);

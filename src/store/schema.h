@@ -101,10 +101,16 @@ class Schema {
   // Returns the next free parameter number.
   int bind_fields(sqlite3_stmt* st, int first, const uint8_t* rec, const std::string& memo,
                   std::string& scratch) const;
+  // The same for the columns marked in `only` (one mark per column) and the
+  // memo when `with_memo`.
+  int bind_fields(sqlite3_stmt* st, int first, const uint8_t* rec, const std::string& memo, std::string& scratch,
+                  const std::vector<bool>& only, bool with_memo) const;
   // Reads the field columns from column `first` on into rec and the memo.
   void read_fields(sqlite3_stmt* st, int first, uint8_t* rec, std::string* memo) const;
 
  private:
+  int bind_columns(sqlite3_stmt* st, int first, const uint8_t* rec, const std::string& memo, std::string& scratch,
+                   const std::vector<bool>* only, bool with_memo) const;
   const Layout* layout_;
   std::vector<std::string> select_lists_;
 };

@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "core/case.h"
 #include "core/cp866.h"
 #include "store/file.h"
 #include "store/backends.h"
@@ -116,6 +117,31 @@ class StoreKeys : public ::testing::TestWithParam<std::tuple<const Layout*, test
       EXPECT_EQ(f.recno(), before_recno);
       EXPECT_EQ(forward ? f.eof() : f.bof(), true);
     }
+  }
+
+  // get(key k) with the key values of probe, against the model.
+  void get_both(int k, const Record& probe) {
+    f.rec().copy_from(probe);
+    int64_t want = m.find(k, probe);
+    int rc = f.get(key_name(L, k));
+    if (want) {
+      ASSERT_EQ(rc, 0) << key_name(L, k);
+      ASSERT_TRUE(buffer_is(want));
+    } else {
+      ASSERT_EQ(rc, store::kRecordNotFound) << key_name(L, k) << " found " << f.recno();
+      EXPECT_TRUE(f.rec().same_as(probe)) << "a lookup that finds nothing changed the buffer";
+    }
+  }
+
+  // Rewrites record n with one or two fields changed, as the model says.
+  void put_changed(int64_t n) {
+    ASSERT_EQ(f.get_record(n), 0);
+    testing::change_random(f.rec(), rng);
+    Record want(L);
+    want.copy_from(f.rec());
+    bool clash = m.clashes(want, n);
+    ASSERT_EQ(f.put(), clash ? store::kDuplicateKey : 0) << f.error_detail();
+    if (!clash) m.put(n, want);
   }
 
   // Chooses a random position for both.
@@ -312,6 +338,151 @@ TEST_P(StoreKeys, RandomOperationsMatchTheModel) {
       EXPECT_TRUE(f.rec().same_as(before)) << "skip reads nothing into the buffer";
     }
     if (HasFatalFailure()) return;
+  }
+  expect_all_orders();
+}
+
+// Lookups and positions in increasing order of a key, as the lists make them
+// (a lookup, a short run from the same value, the next value further on),
+// with a write to the file now and then: every answer is the model's.
+TEST_P(StoreKeys, LookupsAndSeeksInKeyOrderMatchTheModelBetweenWrites) {
+  for (int i = 0; i < 200; ++i) add_random();
+  m.build(-1);
+  ASSERT_EQ(f.build(), 0);
+  int writes = 0;
+  for (int round = 0; round < 24; ++round) {
+    const int k = nkeys() ? static_cast<int>(rng() % nkeys()) : -1;
+    const auto order = m.order(k);
+    const std::size_t stride = 1 + rng() % 5;
+    ModelCursor c;
+    for (std::size_t i = 0; i < order.size(); i += 1 + rng() % stride) {
+      const int64_t n = order[i].second;
+      if (!m.recs.count(n)) continue;  // deleted in this round
+      Record probe(L);
+      probe.bytes() = m.recs[n].bytes;
+      // Now and then a value beside the records': found or not.
+      if (rng() % 4 == 0) testing::change_random(probe, rng);
+      const int what = static_cast<int>(rng() % 4);
+      if (k >= 0 && what == 0) {
+        get_both(k, probe);
+      } else if (k >= 0) {
+        f.rec().copy_from(probe);
+        if (what == 3) {
+          int64_t r = n + static_cast<int64_t>(rng() % 3) - 1;
+          ASSERT_EQ(f.set_key(key_name(L, k), r), 0);
+          c.set_key(m, k, probe.bytes(), r);
+        } else {
+          ASSERT_EQ(f.set_key(key_name(L, k)), 0);
+          c.set_key(m, k, probe.bytes());
+        }
+        const bool forward = what != 3;
+        const int steps = 1 + static_cast<int>(rng() % 3);
+        for (int s = 0; s < steps; ++s) step_both(c, s == 2 ? !forward : forward);
+      } else {
+        ASSERT_EQ(f.set_record(n), 0);
+        c.set_record(n);
+        for (int s = 0; s < 2; ++s) step_both(c, what % 2 == 0);
+      }
+      if (HasFatalFailure()) return;
+      if (rng() % 12 == 0 && !m.recs.empty()) {
+        ++writes;
+        switch (rng() % 3) {
+          case 0: put_changed(random_recno()); break;
+          case 1: {
+            int64_t gone = random_recno();
+            ASSERT_EQ(f.get_record(gone), 0);
+            ASSERT_EQ(f.remove(), 0);
+            m.remove(gone);
+            break;
+          }
+          default: add_random(); break;
+        }
+        if (HasFatalFailure()) return;
+      }
+    }
+  }
+  EXPECT_GT(writes, 10);
+  expect_all_orders();
+}
+
+// Right after a scan stepped past a record, a position at that record by its
+// own values and number reads it again, in every order and both ways.
+TEST_P(StoreKeys, APositionAtTheRecordJustPassedReadsItAgain) {
+  for (int i = 0; i < 150; ++i) add_random();
+  m.build(-1);
+  ASSERT_EQ(f.build(), 0);
+  for (int k = -1; k < nkeys(); ++k)
+    for (int dir : {1, -1}) {
+      auto order = m.order(k);
+      if (order.size() < 2) continue;
+      if (dir < 0) std::reverse(order.begin(), order.end());
+      auto step = [&] { return dir > 0 ? f.next() : f.previous(); };
+      k < 0 ? f.set_records() : f.set_order(key_name(L, k));
+      ASSERT_EQ(step(), 0);
+      Record passed(L);
+      for (std::size_t i = 1; i < order.size(); ++i) {
+        const int64_t was = order[i - 1].second;
+        passed.copy_from(f.rec());
+        ASSERT_EQ(step(), 0);
+        ASSERT_TRUE(buffer_is(order[i].second));
+        f.rec().copy_from(passed);
+        ASSERT_EQ(k < 0 ? f.set_record(was) : f.set_key(key_name(L, k), was), 0);
+        ASSERT_EQ(step(), 0);
+        ASSERT_TRUE(buffer_is(was)) << "order " << k << " dir " << dir << " at " << i;
+        ASSERT_EQ(step(), 0);
+        ASSERT_TRUE(buffer_is(order[i].second));
+      }
+    }
+}
+
+// A put writes what the buffer changed: a record put as it was read stays
+// as it was, a change of a field that is in no key or only of its case in a
+// NOCASE key keeps the record where it stood in every order, and a put of
+// a record that went away in the meantime still gives 35.
+TEST_P(StoreKeys, PutsOfUnchangedAndPartlyChangedRecords) {
+  for (int i = 0; i < 60; ++i) add_random();
+  m.build(-1);
+  ASSERT_EQ(f.build(), 0);
+  for (int i = 0; i < 40; ++i) {
+    const int64_t n = random_recno();
+    ASSERT_EQ(f.get_record(n), 0);
+    ASSERT_EQ(f.put(), 0) << "put as read";
+    ASSERT_TRUE(buffer_is(n));
+    // One field changed: any field, its case only when it is a text.
+    const int fi = static_cast<int>(rng() % L.fields.size());
+    const auto& fd = L.fields[fi];
+    if (fd.type == store::Type::Memo) {
+      f.rec().set_memo("ЗАМЕТКА " + std::to_string(i));
+    } else if (fd.is_text()) {
+      std::string t = f.rec().field_at(fi).text();
+      for (char& ch : t) ch = static_cast<char>(i % 2 ? cp866::upper(static_cast<uint8_t>(ch)) : cp866::lower(static_cast<uint8_t>(ch)));
+      f.rec().field_at(fi).set(t);
+    } else {
+      f.rec().field_at(fi).set(f.rec().field_at(fi).num() + 1);
+    }
+    Record want(L);
+    want.copy_from(f.rec());
+    const bool clash = m.clashes(want, n);
+    ASSERT_EQ(f.put(), clash ? store::kDuplicateKey : 0) << fd.name << ": " << f.error_detail();
+    if (!clash) m.put(n, want);
+    ASSERT_EQ(f.get_record(n), 0);
+    ASSERT_TRUE(buffer_is(n)) << fd.name;
+  }
+  expect_all_orders();
+  // Read here, deleted through another File of the same file: a put of the
+  // unchanged buffer and one of a changed buffer both find it gone.
+  for (bool change : {false, true}) {
+    const int64_t n = random_recno();
+    ASSERT_EQ(f.get_record(n), 0);
+    {
+      File other(L);
+      ASSERT_EQ(other.open_shared(path()), 0);
+      ASSERT_EQ(other.get_record(n), 0);
+      ASSERT_EQ(other.remove(), 0);
+    }
+    m.remove(n);
+    if (change) testing::change_random(f.rec(), rng);
+    EXPECT_EQ(f.put(), store::kRecordNotFound) << (change ? "changed" : "unchanged");
   }
   expect_all_orders();
 }

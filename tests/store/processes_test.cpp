@@ -223,6 +223,94 @@ TEST_P(StoreProcesses, AReadSeesWhatTheOtherProcessCommittedEvenInTheMiddleOfASc
   EXPECT_EQ(child.wait(), 0);
 }
 
+// Lookups and positions that the rows read before could answer see what the
+// other process committed since; a put of a record read before the other
+// process rewrote it writes the whole buffer (the last put wins), one of a
+// record it deleted gives 35 even when nothing in the buffer changed.
+TEST_P(StoreProcesses, LookupsAndPutsAfterTheOtherProcessCommitted) {
+  testing::TempDir dir;
+  std::string name = dir.path() + "/WORKER";
+  make_file(name, 60);
+  Child child([&](Child& me) {
+    File f(kPeople);
+    if (f.open_shared(name)) return 1;
+    me.receive();
+    f.rec().clear();
+    f.rec().field("TAB").set(21);
+    if (f.get("K1") || f.remove()) return 2;
+    for (int tab : {22, 30}) {
+      f.rec().field("TAB").set(tab);
+      if (f.get("K1")) return 3;
+      f.rec().field("NAME").set("ДРУГОЙ"_cp);
+      if (f.put()) return 4;
+    }
+    me.send('1');
+    return 0;
+  });
+  File f(kPeople), g(kPeople);
+  ASSERT_EQ(f.open_shared(name), 0);
+  ASSERT_EQ(g.open_shared(name), 0);
+  auto get = [&](File& x, int tab) {
+    x.rec().clear();
+    x.rec().field("TAB").set(tab);
+    return x.get("K1");
+  };
+  // Lookups in increasing order, so that the later ones come from rows read
+  // by the earlier ones, then a short run over what the other will change.
+  for (int tab = 10; tab <= 30; ++tab) ASSERT_EQ(get(f, tab), 0) << tab;
+  f.rec().clear();
+  f.rec().field("TAB").set(20);
+  ASSERT_EQ(f.set_key("K1"), 0);
+  for (int tab = 20; tab <= 22; ++tab) {
+    ASSERT_EQ(f.next(), 0);
+    ASSERT_EQ(f.rec().num("TAB"), tab);
+  }
+  ASSERT_EQ(get(g, 30), 0);
+  g.rec().field("FIO").set("СИДОРОВ"_cp);  // read before the other's put
+  child.send('g');
+  ASSERT_EQ(child.receive(), '1');
+  EXPECT_EQ(get(f, 21), store::kRecordNotFound) << "deleted by the other process";
+  ASSERT_EQ(get(f, 22), 0);
+  EXPECT_EQ(f.rec().text("NAME"), "ДРУГОЙ"_cp);
+  f.rec().clear();
+  f.rec().field("TAB").set(21);
+  ASSERT_EQ(f.set_key("K1"), 0);
+  ASSERT_EQ(f.next(), 0);
+  EXPECT_EQ(f.rec().num("TAB"), 22);
+  ASSERT_EQ(f.previous(), 0);
+  EXPECT_EQ(f.rec().num("TAB"), 20);
+  EXPECT_EQ(g.put(), 0);
+  ASSERT_EQ(get(f, 30), 0);
+  EXPECT_EQ(f.rec().text("FIO"), "СИДОРОВ"_cp);
+  EXPECT_EQ(f.rec().text("NAME"), ""_cp) << "the last put wins: the whole record is this process's";
+  EXPECT_EQ(child.wait(), 0);
+}
+
+TEST_P(StoreProcesses, APutOfARecordTheOtherProcessDeletedGives35) {
+  testing::TempDir dir;
+  std::string name = dir.path() + "/WORKER";
+  make_file(name, 10);
+  Child child([&](Child& me) {
+    File f(kPeople);
+    if (f.open_shared(name)) return 1;
+    me.receive();
+    f.rec().clear();
+    f.rec().field("TAB").set(5);
+    if (f.get("K1") || f.remove()) return 2;
+    me.send('1');
+    return 0;
+  });
+  File f(kPeople);
+  ASSERT_EQ(f.open_shared(name), 0);
+  f.rec().clear();
+  f.rec().field("TAB").set(5);
+  ASSERT_EQ(f.get("K1"), 0);
+  child.send('g');
+  ASSERT_EQ(child.receive(), '1');
+  EXPECT_EQ(f.put(), store::kRecordNotFound) << "the buffer as it was read";
+  EXPECT_EQ(child.wait(), 0);
+}
+
 TEST_P(StoreProcesses, AUnitLocksNothingBeforeItsFirstWrite) {
   testing::TempDir dir;
   std::string name = dir.path() + "/WORKER";
