@@ -181,6 +181,15 @@ void PgConn::settle() {
 }
 
 void PgConn::close() {
+  // The server lets go of a session's advisory locks only when its process
+  // has ended, a moment after the client has gone: another open right after
+  // this close (an exclusive one above all) would find them still held.  They
+  // are let go here first, the running transaction ended with them.
+  if (c_ && PQstatus(c_) == CONNECTION_OK) {
+    const PGTransactionStatusType t = PQtransactionStatus(c_);
+    if (t == PQTRANS_INTRANS || t == PQTRANS_INERROR) PQclear(PQexec(c_, "ROLLBACK"));
+    if (t != PQTRANS_ACTIVE) PQclear(PQexec(c_, "SELECT pg_advisory_unlock_all()"));
+  }
   if (c_) PQfinish(c_);
   c_ = nullptr;
   prepared_.clear();
