@@ -7,7 +7,14 @@ void split_into(std::string_view line, Split& out) {
   out.fault = Fault::None;
   out.fault_at = 0;
   auto next_cell = [&]() -> Cell& {
-    if (used == out.cells.size()) out.cells.emplace_back();
+    if (used == out.cells.size()) {
+      if (out.spare.empty()) {
+        out.cells.emplace_back();
+      } else {
+        out.cells.push_back(std::move(out.spare.back()));
+        out.spare.pop_back();
+      }
+    }
     Cell& c = out.cells[used++];
     c.value.clear();
     c.quoted = false;
@@ -69,7 +76,10 @@ void split_into(std::string_view line, Split& out) {
       break;
     }
   }
-  out.cells.resize(used);
+  while (out.cells.size() > used) {
+    out.spare.push_back(std::move(out.cells.back()));
+    out.cells.pop_back();
+  }
 }
 
 Split split(std::string_view line) {

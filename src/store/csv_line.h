@@ -33,6 +33,9 @@ struct Split {
   std::vector<Cell> cells;
   Fault fault = Fault::None;
   std::size_t fault_at = 0;  // byte offset in the line, from 0
+  // Cells a shorter line left over, kept with their storage for the next
+  // longer one (lines of several kinds alternate in a file).
+  std::vector<Cell> spare;
 };
 
 // The fields of one line (without its line end).  An empty line is one empty
