@@ -19,11 +19,10 @@
 #include "shell/paths.h"
 #include "shell/tq.h"
 #include "app/command_line.h"
+#include "app/copy_base_run.h"
 #include "app/load_kladr.h"
 #include "app/wiring.h"
 #include "data/catalogue.h"
-#include "data/renumbering.h"
-#include "store/copy_base.h"
 
 namespace {
 
@@ -77,12 +76,7 @@ int main(int argc, char** argv) {
   if (!opt.error.empty()) return usage(opt.error);
   tq::dos::capture_start_dir();
   if (opt.load_kladr) return tq::app::load_kladr(*opt.load_kladr, std::cerr);
-  if (opt.copy_base)
-    return tq::store::copy_base(tq::data::data_files(), tq::store::base_spec(opt.copy_base->first),
-                                tq::store::base_spec(opt.copy_base->second), std::cerr,
-                                tq::data::follow_renumbering) == 0
-               ? 0
-               : 1;
+  if (opt.copy_base) return tq::app::copy_base(opt.copy_base->first, opt.copy_base->second, std::cerr);
   tq::app::complete_kladr_switch_of_start_dir();
   tq::set_command_args(opt.rest);
   const std::optional<tq::CivilDate>& today = opt.today;
