@@ -35,6 +35,8 @@
 #include <vector>
 
 #include "bare_table.h"
+#include "bench_util.h"
+#include "rassv_data.h"
 #include "core/cp866.h"
 #include "core/money.h"
 #include "core/text.h"
@@ -59,94 +61,13 @@ using store::Type;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double ms_since(Clock::time_point t0) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "rassv_bench: %s\n", what);
-    std::exit(1);
-  }
-}
-
-DayNumber day(int d, int m, int y) { return *date::from_civil(d, m, y); }
-
-// --- the data -------------------------------------------------------------------
-
-struct Data {
-  std::vector<Record> clz, wrk, szw, szs, rsv;
-};
-
-Data make_data(int n, std::mt19937& rng) {
-  Data d;
-  for (const data::BuiltinRow& r : data::builtin_rows()) {
-    Record c(data::CLZ);
-    data::apply_builtin_row(c, r);
-    d.clz.push_back(c);
-  }
-  const std::string_view cats[] = {"НР"_cp, "НР"_cp, "НР"_cp, "НР"_cp, "НР"_cp, "НР"_cp,
-                                   "НР"_cp, "СХ"_cp, "НРИВ"_cp, "АВИА"_cp};
-  for (int tab = 1; tab <= n; ++tab) {
-    int otdel = 1 + tab % 30;
-    Record w(data::WRK);
-    w.field(data::wrk::OTDEL).set(otdel);
-    w.field(data::wrk::TAB_NUMB).set(tab);
-    w.field(data::wrk::POST).set(1);
-    w.field(data::wrk::REGNOMER).set(rng() % 50 ? int64_t{10000000000} + tab : int64_t{0});
-    w.field(data::wrk::FIO1).set(tab % 2 ? "ИВАНОВ"_cp : "ПЕТРОВА"_cp);
-    w.field(data::wrk::FIO2).set("ИВАН"_cp);
-    w.field(data::wrk::FIO3).set("ИВАНОВИЧ"_cp);
-    w.field(data::wrk::BDAY).set("12/03/1961");
-    w.field(data::wrk::POL).set(tab % 2 ? "М"_cp : "Ж"_cp);
-    d.wrk.push_back(w);
-
-    Record f(data::SZW);
-    f.field(data::szw::YEAR).set(2001);
-    f.field(data::szw::KWART).set(5);
-    f.field(data::szw::OTDEL).set(otdel);
-    f.field(data::szw::TAB_NUM).set(tab);
-    f.field(data::szw::ORDER).set(1);
-    f.field(data::szw::TPF).set("ИСХД"_cp);
-    f.field(data::szw::TPRD).set(cats[rng() % std::size(cats)]);
-    f.field(data::szw::TMONEY).set("РУБ"_cp);
-    f.field(data::szw::TPAY_DATE).set(day(1, 1, 2001));
-    f.field(data::szw::SUMMASTR).set(Kopecks{rng() % 4 ? 0 : static_cast<int64_t>(rng() % 20000000)});
-    for (int m = 1; m <= 3; ++m) {
-      const Kopecks earned{500000 + static_cast<int64_t>(rng() % 6000000)};
-      f.field(data::szw::SUM, m, 1).set(earned);
-      f.field(data::szw::SUM, m, 2).set(rng() % 8 ? Kopecks{} : Kopecks{earned.value() / 5});
-      f.field(data::szw::FL, m).set(1);
-    }
-    d.szw.push_back(f);
-
-    Record p(data::SZS);
-    p.field(data::szs::TAB_NUM).set(tab);
-    p.field(data::szs::YEAR).set(2001);
-    p.field(data::szs::ORDER).set(1);
-    p.field(data::szs::ORDERP).set(1);
-    bool leave = rng() % 30 == 0;
-    p.field(data::szs::DATE_FROM).set(leave ? day(10, 2, 2001) : day(1, 1, 2001));
-    p.field(data::szs::DATE_TO).set(leave ? day(10, 4, 2001) : day(31, 3, 2001));
-    p.field(data::szs::SD3).set(leave ? "ДЕКРЕТ"_cp : ""_cp);
-    d.szs.push_back(p);
-  }
-  Record s(data::RSV);
-  s.field(data::rsv::YEAR).set(2001);
-  s.field(data::rsv::KWART).set(5);
-  s.field(data::rsv::NV).set(1);
-  s.field(data::rsv::TPF).set("НР"_cp);
-  for (int m = 1; m <= 12; ++m) s.field(data::rsv::TARIF, m).set("Р"_cp);
-  d.rsv.push_back(s);
-  return d;
-}
+// ms_since, check, day, load, row: bench/bench_util.h; the data, store_statements,
+// spoil_store_sums: bench/rassv_data.h.
+using namespace tq::bench;
 
 // --- the bare side ----------------------------------------------------------------
 
 // decimal_text, BareTable, exec, prepare, bind_text: bench/bare_table.h.
-using namespace tq::bench;
 
 struct Bare {
   sqlite3* db = nullptr;
@@ -418,46 +339,6 @@ struct Bare {
   std::size_t last_corrections = 0;
 };
 
-// --- the store side -------------------------------------------------------------
-
-void load(const Layout& l, std::vector<Record>& recs) {
-  store::File& f = data_file(l);
-  for (Record& r : recs) {
-    f.rec().copy_from(r);
-    check(f.append() == 0, "append");
-  }
-  check(f.build() == 0, "build");
-}
-
-std::vector<std::string> store_statements() {
-  std::vector<std::string> out;
-  store::File& f = data_file(data::RSV);
-  f.set_order(data::rsv::K2);
-  while (f.next() == 0) {
-    Record& r = f.rec();
-    out.push_back(std::to_string(r.num(data::rsv::NV)) + " " + cp866::to_utf8(r.text(data::rsv::TPF)) + " " +
-                  std::to_string(r.num(data::rsv::KSZW)) + " " + std::to_string(r.num(data::rsv::ZARP, 3)) + " " +
-                  std::to_string(r.num(data::rsv::NACH, 3)) + " " + std::to_string(r.num(data::rsv::QUANT, 2)));
-  }
-  return out;
-}
-
-void spoil_store_sums() {
-  store::File& f = data_file(data::SZW);
-  store::Work w;
-  check(w.begin({&f}) == 0, "begin");
-  f.set_order(data::szw::KEY2);
-  while (f.next() == 0) {
-    f.rec().field(data::szw::SUMMAPRD).set(1);
-    check(f.put() == 0, "spoil");
-  }
-  check(w.commit() == 0, "commit");
-}
-
-void row(const std::string& what, double store_ms, double bare_ms) {
-  std::printf("%-58s %10.1f %10.1f %7.2f\n", what.c_str(), store_ms, bare_ms, bare_ms > 0 ? store_ms / bare_ms : 0.0);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -479,7 +360,7 @@ int main(int argc, char** argv) {
   G_REGRESS = Text("Р"_cp);
 
   std::mt19937 rng(2001);
-  Data d = make_data(n, rng);
+  RassvData d = make_rassv_data(n, rng);
   auto t0 = Clock::now();
   load(data::CLZ, d.clz);
   load(data::WRK, d.wrk);
@@ -500,7 +381,7 @@ int main(int argc, char** argv) {
   std::printf("%d employees, one form each for the first quarter of 2001; best of %d runs; %s\n", n, rounds,
               dir.c_str());
   std::printf("%-58s %10s %10s %7s\n", "work", "store ms", "SQLite ms", "ratio");
-  row("loading the files (appends and keys / inserts)", load_store, load_bare);
+  row(58, "loading the files (appends and keys / inserts)", load_store, load_bare);
 
   // Every sum wrong: "Да" at the first question corrects them all.
   double wrong_store = 1e300, wrong_bare = 1e300;
@@ -518,7 +399,7 @@ int main(int argc, char** argv) {
     check(bare.last_corrections > static_cast<std::size_t>(n) * 8 / 10, "the bare side corrected too few forms");
   }
   check(store_statements() == bare.statements(), "the two sides computed different statements");
-  row("RASSV, every form's sum corrected (" + std::to_string(bare.last_corrections) + " forms)", wrong_store,
+  row(58, "RASSV, every form's sum corrected (" + std::to_string(bare.last_corrections) + " forms)", wrong_store,
       wrong_bare);
 
   // Every sum right now: reads and the statements.
@@ -534,7 +415,7 @@ int main(int argc, char** argv) {
     check(bare.last_corrections == 0, "the bare side corrected forms again");
   }
   check(store_statements() == bare.statements(), "the two sides computed different statements");
-  row("RASSV, every form's sum right", right_store, right_bare);
+  row(58, "RASSV, every form's sum right", right_store, right_bare);
   for (const std::string& s : store_statements()) std::printf("  statement %s\n", s.c_str());
 
   for (const Layout* l : files) data_file(*l).close();
