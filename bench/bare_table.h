@@ -160,6 +160,24 @@ inline sqlite3_stmt* prepare(sqlite3* db, const std::string& sql) {
   return st;
 }
 
+// The records inserted into the table in one transaction.
+inline void load_rows(sqlite3* db, const BareTable& t, std::vector<Record>& recs) {
+  exec(db, "BEGIN");
+  sqlite3_stmt* st = prepare(db, t.insert_sql());
+  std::vector<std::string> scratch;
+  for (Record& r : recs) {
+    t.bind(st, r, scratch);
+    if (sqlite3_step(st) != SQLITE_DONE) {
+      std::fprintf(stderr, "%s: bare insert into %s: %s\n", program_invocation_short_name, t.schema.c_str(),
+                   sqlite3_errmsg(db));
+      std::exit(1);
+    }
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  exec(db, "COMMIT");
+}
+
 inline void bind_text(sqlite3_stmt* st, int p, std::string_view cp866_text) {
   std::string u = cp866::to_utf8(cp866_text);
   sqlite3_bind_text(st, p, u.data(), static_cast<int>(u.size()), SQLITE_TRANSIENT);

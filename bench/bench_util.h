@@ -1,6 +1,6 @@
 // The pieces every benchmark's store side uses: the clock, the check that ends
 // the run with a message, a day from its date, the loading of records into a
-// data file, and the table row of a benchmark set beside its baseline.  A
+// data file, a file's contents, and the table row of a benchmark set beside its baseline.  A
 // failed check ends the benchmark with the program's name and what failed on
 // standard error.
 #pragma once
@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,14 @@ inline void load(const store::Layout& l, std::vector<store::Record>& recs) {
     check(f.append() == 0, "append");
   }
   check(f.build() == 0, "build");
+}
+
+// A file's whole contents.
+inline std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
 }
 
 // One line of a table of figures: what was done, ours, the baseline's and

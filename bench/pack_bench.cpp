@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "bare_table.h"
+#include "bench_util.h"
 #include "checks/pack_check.h"
 #include "core/cp866.h"
 #include "data/catalogue.h"
@@ -52,26 +53,6 @@ using store::Record;
 namespace {
 
 constexpr int kPerPack = 200;
-
-double seconds_since(std::chrono::steady_clock::time_point t) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
-}
-
-void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "pack_bench: %s\n", what);
-    std::exit(1);
-  }
-}
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-DayNumber day(int d, int m, int y) { return *date::from_civil(d, m, y); }
 
 struct Data {
   std::vector<Record> wrk, szw, szs, szl;
@@ -119,15 +100,6 @@ Data make_data(int employees) {
   return d;
 }
 
-void load(const Layout& l, std::vector<Record>& recs) {
-  store::File& f = data_file(l);
-  for (Record& r : recs) {
-    f.rec().copy_from(r);
-    check(f.append() == 0, "append");
-  }
-  check(f.build() == 0, "build");
-}
-
 // Raw writes of a pack's bytes, flushed.
 void write_raw(const std::string& path, const std::string& bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -147,19 +119,6 @@ struct Bare {
     for (const char* n : {"wrk", "szs", "szl"}) exec(db, "ATTACH DATABASE '" + dir + "/bare_" + n + ".db' AS " + n);
     for (BareTable* t : {&wrk, &szw, &szs, &szl}) exec(db, t->create_sql());
   }
-  void load(BareTable& t, std::vector<Record>& recs) {
-    exec(db, "BEGIN");
-    sqlite3_stmt* st = prepare(db, t.insert_sql());
-    std::vector<std::string> scratch;
-    for (Record& r : recs) {
-      t.bind(st, r, scratch);
-      check(sqlite3_step(st) == SQLITE_DONE, "bare insert");
-      sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    exec(db, "COMMIT");
-  }
-
   // A new database of one table, its rows inserted in one transaction.
   void new_table(const std::string& path, const Layout& layout, std::vector<Record>& rows) {
     fs::remove(path);
@@ -167,16 +126,7 @@ struct Bare {
     check(sqlite3_open(path.c_str(), &t) == SQLITE_OK, "open a bare table");
     BareTable table(layout, "main");
     exec(t, table.create_sql());
-    exec(t, "BEGIN");
-    sqlite3_stmt* st = prepare(t, table.insert_sql());
-    std::vector<std::string> scratch;
-    for (Record& r : rows) {
-      table.bind(st, r, scratch);
-      check(sqlite3_step(st) == SQLITE_DONE, "bare row");
-      sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    exec(t, "COMMIT");
+    load_rows(t, table, rows);
     sqlite3_close(t);
   }
 
@@ -301,10 +251,10 @@ int main(int argc, char** argv) {
   Bare bare;
   bare.dir = dir;
   bare.create();
-  bare.load(bare.wrk, d.wrk);
-  bare.load(bare.szw, d.szw);
-  bare.load(bare.szs, d.szs);
-  bare.load(bare.szl, d.szl);
+  load_rows(bare.db, bare.wrk, d.wrk);
+  load_rows(bare.db, bare.szw, d.szw);
+  load_rows(bare.db, bare.szs, d.szs);
+  load_rows(bare.db, bare.szl, d.szl);
 
   forms::ExportSettings s;
   s.drive = ' ';

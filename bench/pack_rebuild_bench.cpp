@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bare_table.h"
+#include "bench_util.h"
 #include "checks/check_run.h"
 #include "core/cp866.h"
 #include "data/catalogue.h"
@@ -40,17 +41,6 @@ using store::Layout;
 using store::Record;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
-
-void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "pack_rebuild_bench: %s\n", what);
-    std::exit(1);
-  }
-}
 
 struct Data {
   std::vector<Record> wrk, szw;
@@ -76,15 +66,6 @@ Data make_data(int n) {
     d.szw.push_back(f);
   }
   return d;
-}
-
-void load(const Layout& l, std::vector<Record>& recs) {
-  store::File& f = data_file(l);
-  for (Record& r : recs) {
-    f.rec().copy_from(r);
-    check(f.append() == 0, "append");
-  }
-  check(f.build() == 0, "build");
 }
 
 // The messages: on every tenth form, errors and warnings in turn.
@@ -115,19 +96,6 @@ struct Bare {
          "CREATE TABLE err.t(id INTEGER PRIMARY KEY AUTOINCREMENT, \"TAB_NUM\", \"PTR\", \"PTR2\", \"ERROR\");"
          "CREATE INDEX err.k0 ON t(\"TAB_NUM\");");
   }
-  void load(BareTable& t, std::vector<Record>& recs) {
-    exec(db, "BEGIN");
-    sqlite3_stmt* st = prepare(db, t.insert_sql());
-    std::vector<std::string> scratch;
-    for (Record& r : recs) {
-      t.bind(st, r, scratch);
-      check(sqlite3_step(st) == SQLITE_DONE, "bare insert");
-      sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    exec(db, "COMMIT");
-  }
-
   void rebuild(const std::vector<checks::DocMessage>& msgs) {
     sqlite3_stmt* all = prepare(db, "SELECT * FROM main.t ORDER BY id");
     sqlite3_stmt* mark = prepare(db, "UPDATE main.t SET \"ERROR\" = ? WHERE id = ?");
@@ -193,8 +161,8 @@ int main(int argc, char** argv) {
   load(data::SZW, d.szw);
   Bare bare;
   bare.create(dir);
-  bare.load(bare.wrk, d.wrk);
-  bare.load(bare.szw, d.szw);
+  load_rows(bare.db, bare.wrk, d.wrk);
+  load_rows(bare.db, bare.szw, d.szw);
 
   double ours = 1e9, base = 1e9;
   std::size_t stored = 0;

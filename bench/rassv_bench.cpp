@@ -61,13 +61,12 @@ using store::Type;
 
 namespace {
 
-// ms_since, check, day, load, row: bench/bench_util.h; the data, store_statements,
-// spoil_store_sums: bench/rassv_data.h.
+// ms_since, check, day, load, row: bench/bench_util.h; BareTable, exec,
+// prepare, bind_text, load_rows: bench/bare_table.h; the data,
+// store_statements, spoil_store_sums: bench/rassv_data.h.
 using namespace tq::bench;
 
 // --- the bare side ----------------------------------------------------------------
-
-// decimal_text, BareTable, exec, prepare, bind_text: bench/bare_table.h.
 
 struct Bare {
   sqlite3* db = nullptr;
@@ -81,22 +80,6 @@ struct Bare {
     for (const char* n : {"clz", "wrk", "szs", "rsv"})
       exec(db, "ATTACH DATABASE '" + dir + "/bare_" + n + ".db' AS " + n);
     for (BareTable* t : {&clz, &wrk, &szw, &szs, &rsv}) exec(db, t->create_sql());
-  }
-
-  void load(BareTable& t, std::vector<Record>& recs) {
-    exec(db, "BEGIN");
-    sqlite3_stmt* st = prepare(db, t.insert_sql());
-    std::vector<std::string> scratch;
-    for (Record& r : recs) {
-      t.bind(st, r, scratch);
-      if (sqlite3_step(st) != SQLITE_DONE) {
-        std::fprintf(stderr, "rassv_bench: bare insert into %s: %s\n", t.schema.c_str(), sqlite3_errmsg(db));
-        std::exit(1);
-      }
-      sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    exec(db, "COMMIT");
   }
 
   void spoil_sums() { exec(db, "UPDATE main.t SET \"SUMMAPRD\" = '0.01'"); }
@@ -371,11 +354,11 @@ int main(int argc, char** argv) {
   Bare bare;
   bare.create(dir.string());
   t0 = Clock::now();
-  bare.load(bare.clz, d.clz);
-  bare.load(bare.wrk, d.wrk);
-  bare.load(bare.szw, d.szw);
-  bare.load(bare.szs, d.szs);
-  bare.load(bare.rsv, d.rsv);
+  load_rows(bare.db, bare.clz, d.clz);
+  load_rows(bare.db, bare.wrk, d.wrk);
+  load_rows(bare.db, bare.szw, d.szw);
+  load_rows(bare.db, bare.szs, d.szs);
+  load_rows(bare.db, bare.rsv, d.rsv);
   double load_bare = ms_since(t0);
 
   std::printf("%d employees, one form each for the first quarter of 2001; best of %d runs; %s\n", n, rounds,

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "bare_table.h"
+#include "bench_util.h"
 #include "core/cp866.h"
 #include "core/text.h"
 #include "data/catalogue.h"
@@ -48,20 +49,8 @@ using store::Type;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
-
-void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "rst_bench: %s\n", what);
-    std::exit(1);
-  }
-}
-
-DayNumber day(int d, int m, int y) { return *date::from_civil(d, m, y); }
-
-// decimal_text, BareTable, exec, prepare, bind_text: bench/bare_table.h.
+// decimal_text, BareTable, exec, prepare, bind_text, load_rows: bench/bare_table.h;
+// ms_since, check, day, load, slurp, row: bench/bench_util.h.
 using namespace tq::bench;
 
 
@@ -132,18 +121,6 @@ struct Bare {
     for (const char* n : {"clz", "wrk", "ank", "szs", "szl"})
       exec(db, "ATTACH DATABASE '" + dir + "/bare_" + n + ".db' AS " + n);
     for (BareTable* t : {&clz, &wrk, &ank, &szw, &szs, &szl}) exec(db, t->create_sql());
-  }
-  void load(BareTable& t, std::vector<Record>& recs) {
-    exec(db, "BEGIN");
-    sqlite3_stmt* st = prepare(db, t.insert_sql());
-    std::vector<std::string> scratch;
-    for (Record& r : recs) {
-      t.bind(st, r, scratch);
-      check(sqlite3_step(st) == SQLITE_DONE, "bare insert");
-      sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    exec(db, "COMMIT");
   }
   // Plain writes of the report's bytes, 4 KiB at a time.
   static void write_bytes(const std::string& path, const std::string& bytes) {
@@ -225,26 +202,6 @@ struct Bare {
   }
 };
 
-void load(const Layout& l, std::vector<Record>& recs) {
-  store::File& f = data_file(l);
-  for (Record& r : recs) {
-    f.rec().copy_from(r);
-    check(f.append() == 0, "append");
-  }
-  check(f.build() == 0, "build");
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void row(const std::string& what, double store_ms, double bare_ms) {
-  std::printf("%-58s %10.1f %10.1f %7.2f\n", what.c_str(), store_ms, bare_ms, bare_ms > 0 ? store_ms / bare_ms : 0.0);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -271,11 +228,11 @@ int main(int argc, char** argv) {
   load(data::SZS, d.szs);
   Bare bare;
   bare.create(dir.string());
-  bare.load(bare.clz, d.clz);
-  bare.load(bare.wrk, d.wrk);
-  bare.load(bare.ank, d.ank);
-  bare.load(bare.szw, d.szw);
-  bare.load(bare.szs, d.szs);
+  load_rows(bare.db, bare.clz, d.clz);
+  load_rows(bare.db, bare.wrk, d.wrk);
+  load_rows(bare.db, bare.ank, d.ank);
+  load_rows(bare.db, bare.szw, d.szw);
+  load_rows(bare.db, bare.szs, d.szs);
 
   std::printf("%d employees, one form and one work period each; best of %d runs; %s\n", n, rounds, dir.c_str());
   std::printf("%-58s %10s %10s %7s\n", "work", "store ms", "SQLite ms", "ratio");
@@ -287,12 +244,12 @@ int main(int argc, char** argv) {
     auto t0 = Clock::now();
     RST1();
     s1 = std::min(s1, ms_since(t0));
-    const std::string bytes = read_file(report_dir + "/rst_otdl.txt");
+    const std::string bytes = slurp(report_dir + "/rst_otdl.txt");
     t0 = Clock::now();
     check(bare.rst1(report_dir + "/bare_rst1.txt", bytes) == n, "the bare side read another count");
     b1 = std::min(b1, ms_since(t0));
   }
-  row("RST1, employees by department", s1, b1);
+  row(58, "RST1, employees by department", s1, b1);
 
   double s3 = 1e300, b3 = 1e300;
   for (int r = 0; r < rounds; ++r) {
@@ -300,13 +257,13 @@ int main(int argc, char** argv) {
     auto t0 = Clock::now();
     RST3(1);
     s3 = std::min(s3, ms_since(t0));
-    const std::string bytes = read_file(report_dir + "/rst3_1.txt");
+    const std::string bytes = slurp(report_dir + "/rst3_1.txt");
     check(!bytes.empty(), "no report");
     t0 = Clock::now();
     check(bare.rst3(report_dir + "/bare_rst3.txt", bytes) == n, "the bare side read another count");
     b3 = std::min(b3, ms_since(t0));
   }
-  row("RST3, the forms of the period", s3, b3);
+  row(58, "RST3, the forms of the period", s3, b3);
 
   for (const Layout* l : files) data_file(*l).close();
   std::filesystem::remove_all(dir);

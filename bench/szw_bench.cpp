@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "bare_table.h"
+#include "bench_util.h"
 #include "core/cp866.h"
 #include "core/money.h"
 #include "core/text.h"
@@ -49,23 +50,11 @@ using money::Kopecks;
 using store::Layout;
 using store::Record;
 using store::Type;
+// decimal_text, BareTable, exec, prepare, bind_text, load_rows: bench/bare_table.h;
+// ms_since, check, day, load, slurp: bench/bench_util.h.
+using namespace tq::bench;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double ms_since(Clock::time_point t0) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "szw_bench: %s\n", what);
-    std::exit(1);
-  }
-}
-
-DayNumber day(int d, int m, int y) { return *date::from_civil(d, m, y); }
 
 struct Data {
   std::vector<Record> clz, wrk, ank, szw, szs, szl;
@@ -144,9 +133,6 @@ Data make_data(int n, std::mt19937& rng) {
   return d;
 }
 
-// decimal_text, BareTable, exec, prepare, bind_text: bench/bare_table.h.
-using namespace tq::bench;
-
 struct Bare {
   sqlite3* db = nullptr;
   BareTable clz{data::CLZ, "clz"}, wrk{data::WRK, "wrk"}, ank{data::ANK, "ank"}, szw{data::SZW, "main"},
@@ -159,19 +145,6 @@ struct Bare {
     for (const char* n : {"clz", "wrk", "ank", "szs", "szl"})
       exec(db, "ATTACH DATABASE '" + dir + "/bare_" + n + ".db' AS " + n);
     for (BareTable* t : {&clz, &wrk, &ank, &szw, &szs, &szl}) exec(db, t->create_sql());
-  }
-
-  void load(BareTable& t, std::vector<Record>& recs) {
-    exec(db, "BEGIN");
-    sqlite3_stmt* st = prepare(db, t.insert_sql());
-    std::vector<std::string> scratch;
-    for (Record& r : recs) {
-      t.bind(st, r, scratch);
-      check(sqlite3_step(st) == SQLITE_DONE, "bare insert");
-      sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    exec(db, "COMMIT");
   }
 
   // The reads of the pack's printing in its order, and the report's bytes
@@ -251,22 +224,6 @@ struct Bare {
   }
 };
 
-void load(const Layout& l, std::vector<Record>& recs) {
-  store::File& f = data_file(l);
-  for (Record& r : recs) {
-    f.rec().copy_from(r);
-    check(f.append() == 0, "append");
-  }
-  check(f.build() == 0, "build");
-}
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -299,12 +256,12 @@ int main(int argc, char** argv) {
   load(data::SZL, d.szl);
   Bare bare;
   bare.create(dir.string());
-  bare.load(bare.clz, d.clz);
-  bare.load(bare.wrk, d.wrk);
-  bare.load(bare.ank, d.ank);
-  bare.load(bare.szw, d.szw);
-  bare.load(bare.szs, d.szs);
-  bare.load(bare.szl, d.szl);
+  load_rows(bare.db, bare.clz, d.clz);
+  load_rows(bare.db, bare.wrk, d.wrk);
+  load_rows(bare.db, bare.ank, d.ank);
+  load_rows(bare.db, bare.szw, d.szw);
+  load_rows(bare.db, bare.szs, d.szs);
+  load_rows(bare.db, bare.szl, d.szl);
 
   // The pack: every form by its record number, in key order.
   std::vector<forms::PackDocument> pack;
