@@ -1,8 +1,8 @@
 // The pieces every benchmark's store side uses: the clock, the check that ends
 // the run with a message, a day from its date, the loading of records into a
-// data file, a file's contents, and the table row of a benchmark set beside its baseline.  A
-// failed check ends the benchmark with the program's name and what failed on
-// standard error.
+// data file, a file's contents, random surnames, and the table row of a
+// benchmark set beside its baseline.  A failed check ends the benchmark with
+// the program's name and what failed on standard error.
 #pragma once
 
 #include <errno.h>
@@ -11,10 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/cp866.h"
 #include "core/date.h"
 #include "shell/startup.h"
 #include "store/file.h"
@@ -63,6 +65,18 @@ inline std::string slurp(const std::string& path) {
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+// A surname of two or three syllables and its ending, in CP866: many of them
+// shared, as in a real staff.
+inline std::string surname(std::mt19937& rng) {
+  static const char* const kSyl[] = {"ИВ", "АН", "ПЕТ", "РОВ", "СИ", "ДО", "РОВ", "КО", "ВА", "ЛЕ",
+                                     "МА", "НИ", "БЕ", "ГУ", "ЗА", "ХО", "ЧЕ", "ЯК", "ОВ", "ЕВ"};
+  std::string s;
+  int n = 2 + static_cast<int>(rng() % 2);
+  for (int i = 0; i < n; ++i) s += kSyl[rng() % 20];
+  s += rng() % 3 ? "ОВ" : "ИН";
+  return *cp866::from_utf8(s);
 }
 
 // One line of a table of figures: what was done, ours, the baseline's and

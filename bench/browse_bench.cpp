@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_util.h"
 #include "core/cp866.h"
 #include "data/catalogue.h"
 #include "screen/headless.h"
@@ -30,6 +31,7 @@
 using namespace tq;
 using namespace tq::screen;
 using namespace tq::screen::ui;
+using tq::bench::surname;  // bench/bench_util.h
 
 namespace {
 
@@ -42,17 +44,6 @@ double us_since(Clock::time_point t0, long n) {
 
 constexpr int kPage = 16;
 constexpr int kDepartments = 100;
-
-// Surnames of two or three syllables: many of them shared, as in a real staff.
-std::string surname(std::mt19937& rng) {
-  static const char* const kSyl[] = {"ИВ", "АН", "ПЕТ", "РОВ", "СИ", "ДО", "РОВ", "КО", "ВА", "ЛЕ",
-                                     "МА", "НИ", "БЕ", "ГУ", "ЗА", "ХО", "ЧЕ", "ЯК", "ОВ", "ЕВ"};
-  std::string s;
-  int n = 2 + static_cast<int>(rng() % 2);
-  for (int i = 0; i < n; ++i) s += kSyl[rng() % 20];
-  s += rng() % 3 ? "ОВ" : "ИН";
-  return *cp866::from_utf8(s);
-}
 
 struct Emp {
   int64_t reg;

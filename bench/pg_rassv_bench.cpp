@@ -44,9 +44,9 @@ using namespace tq;
 using money::Kopecks;
 using store::Layout;
 using store::Record;
-// ms_since, check, day, load: bench/bench_util.h; the data, store_statements,
-// spoil_store_sums: bench/rassv_data.h; test_database, fresh_schema, pg_row:
-// bench/pg_side.h.
+// ms_since, check, day, load: bench/bench_util.h; the data, its base and
+// loading, store_statements, spoil_store_sums: bench/rassv_data.h;
+// test_database, fresh_schema, pg_row: bench/pg_side.h.
 using namespace tq::bench;
 
 namespace {
@@ -64,21 +64,9 @@ Figures run_rassv(const std::filesystem::path& dir, RassvData d, int rounds) {
   std::filesystem::create_directories(dir);
   screen::HeadlessConsole con;
   screen::Screen scr(con);
-  con.set_wall_time({15, 4, 2001, 10, 0, 0, 0});
-  dos::set_start_dir(dir.string());
-  G_BASEDIR = Text("\\zarplata"_cp);
-  build_file_names();
-  const Layout* files[] = {&data::WRK, &data::CLZ, &data::SZW, &data::SZS, &data::RSV};
-  for (const Layout* l : files) G_OPENFILES2(*l);
-  G_YEAR = 2001;
-  G_PERIOD = 5;
-  G_REGRESS = Text("Р"_cp);
+  open_rassv_base(con, dir.string());
   auto t0 = Clock::now();
-  load(data::CLZ, d.clz);
-  load(data::WRK, d.wrk);
-  load(data::SZW, d.szw);
-  load(data::SZS, d.szs);
-  load(data::RSV, d.rsv);
+  load_rassv_data(d);
   f.load = ms_since(t0);
   for (int r = 0; r < rounds; ++r) {
     spoil_store_sums();
@@ -97,7 +85,7 @@ Figures run_rassv(const std::filesystem::path& dir, RassvData d, int rounds) {
   f.statements = store_statements();
   check(f.statements.size() > 1, "no statements were written");
   G_CLOSEFILES();
-  for (const Layout* l : files) data_file(*l).close();
+  for (const Layout* l : kRassvFiles) data_file(*l).close();
   return f;
 }
 

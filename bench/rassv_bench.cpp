@@ -62,8 +62,8 @@ using store::Type;
 namespace {
 
 // ms_since, check, day, load, row: bench/bench_util.h; BareTable, exec,
-// prepare, bind_text, load_rows: bench/bare_table.h; the data,
-// store_statements, spoil_store_sums: bench/rassv_data.h.
+// prepare, bind_text, load_rows: bench/bare_table.h; the data, its
+// base and loading, store_statements, spoil_store_sums: bench/rassv_data.h.
 using namespace tq::bench;
 
 // --- the bare side ----------------------------------------------------------------
@@ -332,24 +332,12 @@ int main(int argc, char** argv) {
 
   screen::HeadlessConsole con;
   screen::Screen scr(con);
-  con.set_wall_time({15, 4, 2001, 10, 0, 0, 0});
-  dos::set_start_dir(dir.string());
-  G_BASEDIR = Text("\\zarplata"_cp);
-  build_file_names();
-  const Layout* files[] = {&data::WRK, &data::CLZ, &data::SZW, &data::SZS, &data::RSV};
-  for (const Layout* l : files) G_OPENFILES2(*l);
-  G_YEAR = 2001;
-  G_PERIOD = 5;
-  G_REGRESS = Text("Р"_cp);
+  open_rassv_base(con, dir.string());
 
   std::mt19937 rng(2001);
   RassvData d = make_rassv_data(n, rng);
   auto t0 = Clock::now();
-  load(data::CLZ, d.clz);
-  load(data::WRK, d.wrk);
-  load(data::SZW, d.szw);
-  load(data::SZS, d.szs);
-  load(data::RSV, d.rsv);
+  load_rassv_data(d);
   double load_store = ms_since(t0);
   Bare bare;
   bare.create(dir.string());
@@ -401,7 +389,7 @@ int main(int argc, char** argv) {
   row(58, "RASSV, every form's sum right", right_store, right_bare);
   for (const std::string& s : store_statements()) std::printf("  statement %s\n", s.c_str());
 
-  for (const Layout* l : files) data_file(*l).close();
+  for (const Layout* l : kRassvFiles) data_file(*l).close();
   std::filesystem::remove_all(dir);
   return 0;
 }

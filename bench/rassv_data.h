@@ -18,6 +18,10 @@
 #include "core/text.h"
 #include "data/builtin_classifier.h"
 #include "data/catalogue.h"
+#include "screen/headless.h"
+#include "shell/globals.h"
+#include "shell/paths.h"
+#include "shell/settings.h"
 #include "shell/startup.h"
 #include "store/file.h"
 #include "store/work.h"
@@ -92,6 +96,32 @@ inline RassvData make_rassv_data(int n, std::mt19937& rng) {
   for (int m = 1; m <= 12; ++m) s.field(data::rsv::TARIF, m).set("Р"_cp);
   d.rsv.push_back(s);
   return d;
+}
+
+// The files the calculation reads and writes.
+inline const store::Layout* const kRassvFiles[] = {&data::WRK, &data::CLZ, &data::SZW, &data::SZS, &data::RSV};
+
+// The base in `dir` with the calculation's files open, the first quarter of
+// 2001 with the regress letter as the period, and the console's clock on
+// 15.04.2001.
+inline void open_rassv_base(screen::HeadlessConsole& con, const std::string& dir) {
+  con.set_wall_time({15, 4, 2001, 10, 0, 0, 0});
+  dos::set_start_dir(dir);
+  G_BASEDIR = Text("\\zarplata"_cp);
+  build_file_names();
+  for (const store::Layout* l : kRassvFiles) G_OPENFILES2(*l);
+  G_YEAR = 2001;
+  G_PERIOD = 5;
+  G_REGRESS = Text("Р"_cp);
+}
+
+// The data appended to the open files.
+inline void load_rassv_data(RassvData& d) {
+  load(data::CLZ, d.clz);
+  load(data::WRK, d.wrk);
+  load(data::SZW, d.szw);
+  load(data::SZS, d.szs);
+  load(data::RSV, d.rsv);
 }
 
 // Statement number, category and accrual of March, to compare the runs.

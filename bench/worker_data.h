@@ -1,6 +1,6 @@
 // The data of the employee list's benchmarks: departments and positions in
 // the classifier, employees spread over the departments with random
-// surnames, positions and dates, a fifth of them with a form of 2003; and the
+// surnames (bench/bench_util.h), positions and dates, a fifth of them with a form of 2003; and the
 // cost of a script of keys run through the list.
 #pragma once
 
@@ -23,17 +23,6 @@ namespace tq::bench {
 
 inline constexpr int kDepartments = 100;
 inline constexpr int kPositions = 50;
-
-// A surname of two or three syllables and its ending, in CP866.
-inline std::string surname(std::mt19937& rng) {
-  static const char* const kSyl[] = {"ИВ", "АН", "ПЕТ", "РОВ", "СИ", "ДО", "РОВ", "КО", "ВА", "ЛЕ",
-                                     "МА", "НИ", "БЕ", "ГУ", "ЗА", "ХО", "ЧЕ", "ЯК", "ОВ", "ЕВ"};
-  std::string s;
-  int n = 2 + static_cast<int>(rng() % 2);
-  for (int i = 0; i < n; ++i) s += kSyl[rng() % 20];
-  s += rng() % 3 ? "ОВ" : "ИН";
-  return *cp866::from_utf8(s);
-}
 
 // The classifier's departments and positions, the employees, and a form of
 // 2003 for every fifth of them.
