@@ -20,6 +20,7 @@
 #include "shell/procedures.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
+#include "support/employer_base.h"
 #include "support/process.h"
 
 namespace fs = std::filesystem;
@@ -36,16 +37,7 @@ class ExportRun : public ::testing::Test {
   static constexpr const store::Layout* kFiles[] = {&data::WRK, &data::ANK, &data::SZW, &data::SZS, &data::SZL,
                                                     &data::ERR};
   void SetUp() override {
-    dos::set_start_dir(dir.path());
-    G_BASEDIR = Text("\\zarplata"_cp);
-    build_file_names();
-    for (const store::Layout* l : kFiles) G_OPENFILES2(*l);
-    G_REGION = 77;
-    G_DISTRICT = 5;
-    G_REGNUM = 12345;
-    G_INN = 7701234567;
-    G_KPP = 770101001;
-    G_FIRMNAME = Text("ООО РОМАШКА"_cp);
+    tq::testing::open_employer_base(dir.path(), kFiles);
     fs::copy_file(fs::path(TQ_BINARY).parent_path() / "checkpsn", fs::path(dir.path()) / "zarplata" / "checkpsn");
     reset_procedures();
     procedures().CHECK_PACKS = [](const std::vector<PackToCheck>& queue, int kind, bool in_start_dir) {

@@ -26,6 +26,7 @@
 #include "shell/startup.h"
 #include "store/csv_line.h"
 #include "store/work.h"
+#include "support/employer_base.h"
 #include "support/process.h"
 
 namespace fs = std::filesystem;
@@ -42,16 +43,7 @@ class Export : public ::testing::Test {
   static constexpr const store::Layout* kFiles[] = {&data::WRK, &data::ANK, &data::SZW, &data::SZS, &data::SZL,
                                                     &data::RSV};
   void SetUp() override {
-    dos::set_start_dir(dir.path());
-    G_BASEDIR = Text("\\zarplata"_cp);
-    build_file_names();
-    for (const store::Layout* l : kFiles) G_OPENFILES2(*l);
-    G_REGION = 77;
-    G_DISTRICT = 5;
-    G_REGNUM = 12345;
-    G_INN = 7701234567;
-    G_KPP = 770101001;
-    G_FIRMNAME = Text("ООО РОМАШКА"_cp);
+    tq::testing::open_employer_base(dir.path(), kFiles);
     drive_a = fs::path(dir.path()) / "diskette";
     fs::create_directories(drive_a);
     setenv("TQ_DRIVE_A", drive_a.c_str(), 1);

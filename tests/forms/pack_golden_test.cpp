@@ -22,6 +22,7 @@
 #include "shell/paths.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
+#include "support/employer_base.h"
 #include "support/process.h"
 
 namespace fs = std::filesystem;
@@ -92,16 +93,7 @@ class GoldenPacks : public ::testing::Test {
   static constexpr const store::Layout* kFiles[] = {&data::WRK, &data::ANK, &data::SZW, &data::SZS, &data::SZL,
                                                     &data::RSV};
   void SetUp() override {
-    dos::set_start_dir(dir.path());
-    G_BASEDIR = Text("\\zarplata"_cp);
-    build_file_names();
-    for (const store::Layout* l : kFiles) G_OPENFILES2(*l);
-    G_REGION = 77;
-    G_DISTRICT = 5;
-    G_REGNUM = 12345;
-    G_INN = 7701234567;
-    G_KPP = 770101001;
-    G_FIRMNAME = Text("ООО \"РОМАШКА\""_cp);
+    tq::testing::open_employer_base(dir.path(), kFiles, Text("ООО \"РОМАШКА\""_cp));
     settings.drive = ' ';
     settings.today = day(9, 4, 2003);
     employee(1, 11223344595, "ИВАНОВ", "ПЕТР", "СИДОРОВИЧ");

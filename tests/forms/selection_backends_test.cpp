@@ -17,6 +17,7 @@
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "store/backends.h"
+#include "support/employer_base.h"
 #include "support/process.h"
 
 namespace fs = std::filesystem;
@@ -35,16 +36,7 @@ class SelectionOn : public ::testing::TestWithParam<Backend> {
 
   void SetUp() override {
     if (!backend.available()) GTEST_SKIP() << "no PostgreSQL test cluster (tools/pg-test-cluster)";
-    dos::set_start_dir(dir.path());
-    G_BASEDIR = Text("\\zarplata"_cp);
-    build_file_names();
-    for (const store::Layout* l : kFiles) G_OPENFILES2(*l);
-    G_REGION = 77;
-    G_DISTRICT = 5;
-    G_REGNUM = 12345;
-    G_INN = 7701234567;
-    G_KPP = 770101001;
-    G_FIRMNAME = Text("ООО РОМАШКА"_cp);
+    tq::testing::open_employer_base(dir.path(), kFiles);
   }
   void TearDown() override {
     if (!backend.available()) return;
