@@ -26,27 +26,6 @@ std::string absolute(std::string_view path) {
   return ec ? std::string(path) : p.string();
 }
 
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
-// The table of a data file's path: its directory and name ("db_kvt/worker"),
-// and the base directory above them, whose schema holds it.
-std::string table_of(const std::string& path) {
-  auto last = path.find_last_of('/');
-  if (last == std::string::npos || last == 0) return lower(path);
-  auto dir = path.find_last_of('/', last - 1);
-  return lower(dir == std::string::npos ? path : path.substr(dir + 1));
-}
-std::string base_of(const std::string& path) {
-  auto last = path.find_last_of('/');
-  if (last == std::string::npos || last == 0) return {};
-  auto dir = path.find_last_of('/', last - 1);
-  return dir == std::string::npos ? std::string() : path.substr(0, dir);
-}
-
 std::string quoted(const std::string& name) {
   std::string q = "\"";
   for (char c : name) q += c == '"' ? std::string("\"\"") : std::string(1, c);
@@ -56,8 +35,8 @@ std::string quoted(const std::string& name) {
 // The renames of one table and its indexes over another, and its rows of the
 // meta table, inside the transaction running on `c`.
 int pg_move(detail::PgConn& c, const std::string& from, const std::string& to, std::string& detail) {
-  const std::string schema = database_schema(base_of(to));
-  const std::string a = table_of(from), b = table_of(to);
+  const std::string schema = database_schema(detail::pg_base_of(to));
+  const std::string a = detail::pg_table_of(from), b = detail::pg_table_of(to);
   const std::string meta = detail::pg_table(schema, "tq meta");
   detail::PgParams p;
   p.text(schema);
@@ -143,7 +122,7 @@ bool file_exists(std::string_view path) {
   std::string detail;
   if (c.open(detail)) return false;
   detail::PgParams q;
-  q.text(detail::pg_table(database_schema(base_of(p)), table_of(p)));
+  q.text(detail::pg_table(database_schema(detail::pg_base_of(p)), detail::pg_table_of(p)));
   int code = 0;
   auto r = c.run("SELECT to_regclass($1) IS NOT NULL", q, code, detail);
   return r && std::strcmp(PQgetvalue(r.get(), 0, 0), "t") == 0;
@@ -153,7 +132,7 @@ ClientSession client_session(std::string_view path) {
   ClientSession s;
   if (!using_database()) return s;
   const std::string p = absolute(path);
-  s.table = quoted(table_of(p));
+  s.table = quoted(detail::pg_table_of(p));
   std::string ci = database_conninfo();
   // A bare word is a service name, as for the store's own connections.
   if (ci.find('=') == std::string::npos && ci.find("://") == std::string::npos) ci = "service=" + ci;
@@ -175,7 +154,7 @@ ClientSession client_session(std::string_view path) {
   if (opts) PQconninfoFree(opts);
   // Without options in the connection string libpq takes PGOPTIONS, ours too.
   if (const char* env = std::getenv("PGOPTIONS"); options.empty() && env) options = env;
-  const std::string search = "-c search_path=" + option_value(quoted(database_schema(base_of(p))));
+  const std::string search = "-c search_path=" + option_value(quoted(database_schema(detail::pg_base_of(p))));
   s.env.emplace_back("PGOPTIONS", options.empty() ? search : options + " " + search);
   return s;
 }

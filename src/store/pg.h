@@ -81,6 +81,11 @@ int pg_code(const PGresult* r, const PGconn* c);
 // "schema"."name"
 std::string pg_table(const std::string& schema, const std::string& name);
 
+// A data file's table on the server ("db_kvt/worker", in lower case) and the
+// base directory above it, whose schema holds the table.
+std::string pg_table_of(const std::string& path);
+std::string pg_base_of(const std::string& path);
+
 // The advisory lock key text of a lock name in a schema.
 std::string pg_lock_key(const std::string& schema, const std::string& name);
 

@@ -58,22 +58,26 @@ std::string lower(std::string s) {
   return s;
 }
 
+}  // namespace
+
 // A data file's path is "<base directory>\\<directory>\\<name>": its table is
 // "<directory>/<name>" in lower case, as DOS names are, in the schema of
 // the base directory.
-std::string table_of(const std::string& path) {
+std::string pg_table_of(const std::string& path) {
   auto last = path.find_last_of('/');
   if (last == std::string::npos || last == 0) return lower(path);
   auto dir = path.find_last_of('/', last - 1);
   return lower(dir == std::string::npos ? path : path.substr(dir + 1));
 }
 
-std::string base_of(const std::string& path) {
+std::string pg_base_of(const std::string& path) {
   auto last = path.find_last_of('/');
   if (last == std::string::npos || last == 0) return {};
   auto dir = path.find_last_of('/', last - 1);
   return dir == std::string::npos ? std::string() : path.substr(0, dir);
 }
+
+namespace {
 
 int64_t pow10(int n) {
   int64_t r = 1;
@@ -428,8 +432,8 @@ int PgFile::lock(bool exclusive_lock) {
 }
 
 int PgFile::open(const std::string& path, bool exclusive) {
-  schema_ = database_schema(base_of(path));
-  table_ = table_of(path);
+  schema_ = database_schema(pg_base_of(path));
+  table_ = pg_table_of(path);
   tbl_ = pg_table(schema_, table_);
   step_sql_.clear();
   insert_sql_[0].clear();
@@ -506,8 +510,8 @@ void PgFile::close() {
 
 int PgFile::create(const std::string& path) {
   close();
-  schema_ = database_schema(base_of(path));
-  table_ = table_of(path);
+  schema_ = database_schema(pg_base_of(path));
+  table_ = pg_table_of(path);
   tbl_ = pg_table(schema_, table_);
   step_sql_.clear();
   insert_sql_[0].clear();
@@ -1205,8 +1209,8 @@ std::vector<std::string> PgFile::scan_plans() {
 int pg_replace_table(const std::string& from, const std::string& to, std::string& detail) {
   PgConn c;
   if (int rc = c.open(detail)) return rc;
-  const std::string schema = database_schema(base_of(to));
-  const std::string a = table_of(from), b = table_of(to);
+  const std::string schema = database_schema(pg_base_of(to));
+  const std::string a = pg_table_of(from), b = pg_table_of(to);
   PgParams p;
   p.text(schema);
   p.text(a);
@@ -1237,11 +1241,11 @@ void pg_drop_table(const std::string& path) {
   PgConn c;
   std::string detail;
   if (c.open(detail)) return;
-  const std::string schema = database_schema(base_of(path));
+  const std::string schema = database_schema(pg_base_of(path));
   PgParams m;
-  m.text(table_of(path));
+  m.text(pg_table_of(path));
   int code = 0;
-  c.exec("BEGIN; DROP TABLE IF EXISTS " + pg_table(schema, table_of(path)), detail);
+  c.exec("BEGIN; DROP TABLE IF EXISTS " + pg_table(schema, pg_table_of(path)), detail);
   c.run("DELETE FROM " + meta_table(schema) + " WHERE \"file\" = $1", m, code, detail);
   c.exec("COMMIT", detail);
 }
