@@ -34,7 +34,7 @@
 #include "worker_data.h"
 
 using namespace tq;
-// kDepartments, fill, per_key, repeat_keys, typed_searches: bench/worker_data.h;
+// kListFiles, fill, per_key, repeat_keys, typed_searches: bench/worker_data.h;
 // test_database, fresh_schema, pg_row: bench/pg_side.h.
 using namespace tq::bench;
 
@@ -46,9 +46,6 @@ struct Figures {
   double fill_s = 0, open_us = 0, down = 0, pgdn = 0, last = 0, typed = 0;
 };
 
-const store::Layout* const kFiles[] = {&data::WRK, &data::ANK, &data::CLZ, &data::SZW,
-                                       &data::SZS, &data::SZL, &data::ERR};
-
 // The list's figures on the backend chosen now (store::set_database).
 Figures run_list(const std::filesystem::path& dir, int employees, int keys) {
   Figures f;
@@ -58,7 +55,7 @@ Figures run_list(const std::filesystem::path& dir, int employees, int keys) {
   build_file_names();
   screen::HeadlessConsole con;
   screen::Screen s(con);
-  for (const store::Layout* l : kFiles) G_OPENFILES2(*l);
+  for (const store::Layout* l : kListFiles) G_OPENFILES2(*l);
   auto t0 = Clock::now();
   fill(employees);
   f.fill_s = std::chrono::duration<double>(Clock::now() - t0).count();
@@ -79,7 +76,7 @@ Figures run_list(const std::filesystem::path& dir, int employees, int keys) {
   const std::vector<screen::ScriptItem> search = typed_searches(searches);
   f.typed = per_key(con, search, searches, f.open_us);
   G_CLOSEFILES();
-  for (const store::Layout* l : kFiles) data_file(*l).close();
+  for (const store::Layout* l : kListFiles) data_file(*l).close();
   return f;
 }
 

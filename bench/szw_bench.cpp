@@ -51,7 +51,7 @@ using store::Layout;
 using store::Record;
 using store::Type;
 // decimal_text, BareTable, exec, prepare, bind_text, load_rows: bench/bare_table.h;
-// ms_since, check, day, load, slurp: bench/bench_util.h.
+// ms_since, check, day, load, slurp, row: bench/bench_util.h.
 using namespace tq::bench;
 
 namespace {
@@ -292,7 +292,7 @@ int main(int argc, char** argv) {
   std::printf("%d SZV-3 forms of one pack into one report (%zu bytes); best of %d runs; %s\n", n, bytes.size(),
               rounds, dir.c_str());
   std::printf("%-46s %10s %10s %7s\n", "work", "store ms", "SQLite ms", "ratio");
-  std::printf("%-46s %10.1f %10.1f %7.2f\n", "the pack's printing, whole", store_ms, bare_ms, store_ms / bare_ms);
+  row(46, "the pack's printing, whole", store_ms, bare_ms);
   std::printf("%-46s %10.3f %10.3f\n", "per form", store_ms / n, bare_ms / n);
   for (const Layout* l : files) data_file(*l).close();
   std::filesystem::remove_all(dir);

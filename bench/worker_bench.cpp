@@ -31,7 +31,7 @@
 
 using namespace tq;
 
-// kDepartments, fill, per_key, repeat_keys, typed_searches: bench/worker_data.h.
+// kListFiles, fill, per_key, repeat_keys, typed_searches: bench/worker_data.h.
 using namespace tq::bench;
 
 int main(int argc, char** argv) {
@@ -46,8 +46,7 @@ int main(int argc, char** argv) {
   screen::HeadlessConsole con;
   {
     screen::Screen s(con);
-    for (const store::Layout* l : {&data::WRK, &data::ANK, &data::CLZ, &data::SZW, &data::SZS, &data::SZL, &data::ERR})
-      G_OPENFILES2(*l);
+    for (const store::Layout* l : kListFiles) G_OPENFILES2(*l);
     auto t0 = Clock::now();
     fill(employees);
     double fill_s = std::chrono::duration<double>(Clock::now() - t0).count();
@@ -76,8 +75,7 @@ int main(int argc, char** argv) {
     std::printf("  Ctrl-PgDn / Ctrl-PgUp             %9.1f us\n", last);
     std::printf("  typed search (3 letters, pause)   %9.1f us\n", typed);
     G_CLOSEFILES();
-    for (const store::Layout* l : {&data::WRK, &data::ANK, &data::CLZ, &data::SZW, &data::SZS, &data::SZL, &data::ERR})
-      data_file(*l).close();
+    for (const store::Layout* l : kListFiles) data_file(*l).close();
   }
   std::filesystem::remove_all(dir);
   return 0;

@@ -24,6 +24,10 @@ namespace tq::bench {
 inline constexpr int kDepartments = 100;
 inline constexpr int kPositions = 50;
 
+// The files the list opens.
+inline const store::Layout* const kListFiles[] = {&data::WRK, &data::ANK, &data::CLZ, &data::SZW,
+                                                  &data::SZS, &data::SZL, &data::ERR};
+
 // The classifier's departments and positions, the employees, and a form of
 // 2003 for every fifth of them.
 inline void fill(int employees) {
