@@ -1,10 +1,12 @@
 #include "exchange/z_strn.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "core/text.h"
@@ -171,9 +173,14 @@ class Loader {
     // is what its writes go over.
     if (unit_.begin({&wf_, &af_}) != store::kOk || unit_.hold_files() != store::kOk) return stop(unit_);
     if (af_.set_records() == store::kOk)
-      while (af_.next() == store::kOk) docs_.emplace(document_key(af_.rec()), af_.rec().num(ank::TAB_NUMB));
-    // The insurance numbers held, read once and kept up to date.
-    if (wf_.set_records() == store::kOk)
+      while (af_.next() == store::kOk) docs_.push_back({document_key(af_.rec()), af_.rec().num(ank::TAB_NUMB)});
+    // Sorted by their data, equal data in record-number order: a look-up
+    // finds the first of them.
+    std::stable_sort(docs_.begin(), docs_.end(), [](const Doc& x, const Doc& y) { return x.key < y.key; });
+    // The insurance numbers held, read once and kept up to date: the key of
+    // the numbers leaves out the employees without one, so its order reads
+    // only those who have one.
+    if (wf_.set_order(wrk::KEY3) == store::kOk)
       while (wf_.next() == store::kOk)
         if (wf_.rec().num(wrk::REGNOMER) != 0) regs_.insert(wf_.rec().num(wrk::REGNOMER));
     for (const Person& p : f_.people) {
@@ -215,21 +222,42 @@ class Loader {
   void list(const Person& p, std::string_view why) { res_.refused.push_back({p, Text(why)}); }
 
   // The document data as the questionnaire's fields hold them: series and
-  // number at their full widths, then the date of issue.
-  static std::string document_key(store::Record& a) {
-    return a.field(ank::SERIA).text() + a.field(ank::DOCNOMER).text() + std::to_string(a.num(ank::DOCDAY));
+  // number at their full widths, then the date of issue, as the record's
+  // bytes hold them (equal bytes, equal data).
+  static constexpr std::array<store::FieldId, 3> kDocFields{ank::SERIA, ank::DOCNOMER, ank::DOCDAY};
+  static constexpr std::size_t kDocWidth = [] {
+    std::size_t n = 0;
+    for (const store::FieldId& f : kDocFields) n += static_cast<std::size_t>(f.decl().width());
+    return n;
+  }();
+  using DocKey = std::array<uint8_t, kDocWidth>;
+  struct Doc {
+    DocKey key;
+    int64_t tab;
+  };
+  static DocKey document_key(const store::Record& a) {
+    DocKey k;
+    std::size_t at = 0;
+    for (const store::FieldId& f : kDocFields) {
+      const auto w = static_cast<std::size_t>(f.decl().width());
+      std::memcpy(k.data() + at, a.bytes().data() + f.offset, w);
+      at += w;
+    }
+    return k;
   }
 
   // The personnel number of the questionnaire held with these document data.
+  // The probe's other fields are never read: only the three are set.
   bool find_questionnaire(const Person& p, const Text& number) {
     store::Record& a = probe_;
-    exchange::make_blank(a);
     a.set(ank::SERIA, p.seria);
     a.set(ank::DOCNOMER, number);
     a.set(ank::DOCDAY, p.docday);
-    const auto it = docs_.find(document_key(a));
-    if (it == docs_.end()) return false;
-    found_tab_ = it->second;
+    const DocKey k = document_key(a);
+    const auto it =
+        std::lower_bound(docs_.begin(), docs_.end(), k, [](const Doc& d, const DocKey& v) { return d.key < v; });
+    if (it == docs_.end() || it->key != k) return false;
+    found_tab_ = it->tab;
     return true;
   }
 
@@ -344,7 +372,7 @@ class Loader {
   Mode mode_ = Mode::Ask;
   store::Work unit_;
   std::unordered_set<int64_t> regs_;
-  std::unordered_map<std::string, int64_t> docs_;  // document data -> personnel number
+  std::vector<Doc> docs_;  // document data and personnel number
   store::Record probe_{data::ANK};
   int64_t found_tab_ = 0;
   int numbered_ = 0, added_ = 0;
