@@ -49,23 +49,55 @@ inline constexpr std::string_view kHeading = "     Список незагруж
 std::string_view at(std::string_view rec, std::size_t off, std::size_t len) {
   return off >= rec.size() ? std::string_view{} : rec.substr(off, len);
 }
-Text field(std::string_view rec, std::size_t off, std::size_t len) { return Text(rtrim(at(rec, off, len))); }
+// Without trailing blanks; most fields of a record are blank or short.
+std::string_view trimmed(std::string_view t) {
+  constexpr uint64_t kBlanks = 0x2020202020202020ULL;
+  std::size_t n = t.size();
+  for (uint64_t w; n >= 8 && (std::memcpy(&w, t.data() + n - 8, 8), w == kBlanks);) n -= 8;
+  while (n > 0 && t[n - 1] == ' ') --n;
+  return t.substr(0, n);
+}
+void field(Text& to, std::string_view rec, std::size_t off, std::size_t len) { to.assign(trimmed(at(rec, off, len))); }
+
+bool digits(std::string_view t) {
+  for (char c : t)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+int number_of(std::string_view t) {
+  int n = 0;
+  for (char c : t) n = n * 10 + (c - '0');
+  return n;
+}
 
 DayNumber day_of(std::string_view t) {
-  if (is_blank(t)) return DayNumber{};
-  return date::parse(std::string(rtrim(t))).value_or(DayNumber{});
+  t = trimmed(t);
+  if (t.empty()) return DayNumber{};
+  // The usual "dd/mm/yyyy" read directly; anything else as the date reader
+  // takes it.
+  if (t.size() == 10 && t[2] == '/' && t[5] == '/' && digits(t.substr(0, 2)) && digits(t.substr(3, 2)) &&
+      digits(t.substr(6, 4))) {
+    const int d = number_of(t.substr(0, 2)), m = number_of(t.substr(3, 2)), y = number_of(t.substr(6, 4));
+    if (d == 0 && m == 0 && y == 0) return DayNumber{};
+    return date::from_civil(d, m, y).value_or(DayNumber{});
+  }
+  return date::parse(std::string(t)).value_or(DayNumber{});
 }
 
 std::optional<int64_t> regnomer_of(std::string_view t) {
   t = rtrim(ltrim(t));
   if (t.empty()) return int64_t{0};
-  std::string d;
+  int64_t n = 0;
+  int count = 0;
   for (char c : t) {
-    if (c >= '0' && c <= '9') d += c;
-    else if (c != '-' && c != ' ') return std::nullopt;
+    if (c >= '0' && c <= '9') {
+      if (++count > 11) return std::nullopt;
+      n = n * 10 + (c - '0');
+    } else if (c != '-' && c != ' ') {
+      return std::nullopt;
+    }
   }
-  if (d.size() != 11) return std::nullopt;
-  const int64_t n = std::stoll(d);
+  if (count != 11) return std::nullopt;
   if (n != 0 && personnel::check_digits_mismatch(n)) return std::nullopt;
   return n;
 }
@@ -85,39 +117,49 @@ Text pattern_of(int64_t n) {
   return d.substr(0, 3) + "-" + d.substr(3, 3) + "-" + d.substr(6, 3) + " " + d.substr(9, 2);
 }
 
-Person parse(std::string_view r, bool above2) {
-  Person p;
-  p.kind = field(r, 0, 4);
-  p.code = field(r, 4, 3);
-  p.filled = field(r, 7, 10);
-  p.fio1 = field(r, 17, 40);
-  p.fio2 = field(r, 57, 40);
-  p.fio3 = field(r, 97, 40);
-  p.pol = field(r, 137, 1);
+// Two parts joined by a separator, either alone when the other is empty.
+void joined(Text& to, std::string_view first, std::string_view sep, std::string_view second) {
+  to.clear();
+  if (first.empty() || second.empty()) return to.assign(first.empty() ? second : first), void();
+  to.reserve(first.size() + sep.size() + second.size());
+  to.append(first).append(sep).append(second);
+}
+
+// Fills a person in place: the file's people are many, each with a score of
+// short texts.
+void parse(Person& p, std::string_view r, bool above2) {
+  field(p.kind, r, 0, 4);
+  field(p.code, r, 4, 3);
+  field(p.filled, r, 7, 10);
+  field(p.fio1, r, 17, 40);
+  field(p.fio2, r, 57, 40);
+  field(p.fio3, r, 97, 40);
+  field(p.pol, r, 137, 1);
   const std::string_view b = at(r, 138, 10);
-  if (!is_blank(b))
-    p.bday = Text(at(b, 0, 2)) + "/" + Text(at(b, 3, 2)) + "/" + Text(at(b, 6, 4));
-  p.city = field(r, 148, 40);
-  p.region = field(r, 188, 40);
-  p.depart = field(r, 228, 40);
-  p.country = field(r, 268, 40);
-  p.docum = field(r, 312, 40);
+  if (!is_blank(b)) {
+    p.bday.reserve(10);
+    p.bday.append(at(b, 0, 2)).append("/").append(at(b, 3, 2)).append("/").append(at(b, 6, 4));
+  }
+  field(p.city, r, 148, 40);
+  field(p.region, r, 188, 40);
+  field(p.depart, r, 228, 40);
+  field(p.country, r, 268, 40);
+  field(p.docum, r, 312, 40);
   const std::size_t shift = above2 ? 10 : 0;
-  const Text first = field(r, 352, above2 ? 8 : 6);
-  const Text second = field(r, above2 ? 360 : 358, above2 ? 8 : 2);
-  p.seria = second.empty() ? first : first + "-" + second;
-  p.docnomer = field(r, 360 + shift, 6);
+  const std::string_view first = trimmed(at(r, 352, above2 ? 8 : 6));
+  const std::string_view second = trimmed(at(r, above2 ? 360 : 358, above2 ? 8 : 2));
+  if (second.empty()) p.seria.assign(first);
+  else p.seria.assign(first).append("-").append(second);
+  field(p.docnomer, r, 360 + shift, 6);
   p.docday = day_of(at(r, 366 + shift, 10));
-  auto address = [&](std::size_t index_at) {
-    const Text index = field(r, index_at, 6), text = field(r, index_at + 6, 80);
-    return index.empty() ? text : text.empty() ? index : index + " " + text;
+  auto address = [&](Text& to, std::size_t index_at) {
+    joined(to, trimmed(at(r, index_at, 6)), " ", trimmed(at(r, index_at + 6, 80)));
   };
-  p.adres = address(377 + shift);
-  p.adr_f = address(463 + shift);
-  p.telephon = field(r, 549 + shift, 40);
-  p.regnomer_text = Text(at(r, 589 + shift, 14));
+  address(p.adres, 377 + shift);
+  address(p.adr_f, 463 + shift);
+  field(p.telephon, r, 549 + shift, 40);
+  p.regnomer_text.assign(at(r, 589 + shift, 14));
   p.regnomer = regnomer_of(p.regnomer_text);
-  return p;
 }
 
 }  // namespace
@@ -148,7 +190,8 @@ std::optional<File> read(std::string_view bytes, Text* fault) {
   if (body.size() % len != 0)
     return refuse(Text(txt::kCut) + std::to_string(whole_records + 1) + Text(txt::kOf) +
                   std::to_string(whole_records + 1));
-  for (std::size_t k = 0; k < whole_records; ++k) f.people.push_back(parse(body.substr(k * len, len), above2));
+  f.people.resize(whole_records);
+  for (std::size_t k = 0; k < whole_records; ++k) parse(f.people[k], body.substr(k * len, len), above2);
   return f;
 }
 
