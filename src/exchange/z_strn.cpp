@@ -207,19 +207,9 @@ class Loader {
   // committed before.  A failed write undoes what followed the last commit
   // and ends the run.
   Result run(const std::function<void(const Person&)>& shown) {
-    // The questionnaires by their document, read once: the document data of
-    // the questionnaires held when the run begins, as an index built now
-    // would hold them (the run adds questionnaires but rewrites none, and an
-    // added one is looked for under its personnel number only).  Equal data
-    // keep the first record.
     // Between its questions the run holds its files, so that what it reads
     // is what its writes go over.
     if (unit_.begin({&wf_, &af_}) != store::kOk || unit_.hold_files() != store::kOk) return stop(unit_);
-    if (af_.set_records() == store::kOk)
-      while (af_.next() == store::kOk) docs_.push_back({document_key(af_.rec()), af_.rec().num(ank::TAB_NUMB)});
-    // Sorted by their data, equal data in record-number order: a look-up
-    // finds the first of them.
-    std::stable_sort(docs_.begin(), docs_.end(), [](const Doc& x, const Doc& y) { return x.key < y.key; });
     // The insurance numbers held, read once and kept up to date: the key of
     // the numbers leaves out the employees without one, so its order reads
     // only those who have one.
@@ -289,9 +279,25 @@ class Loader {
     return k;
   }
 
+  // The questionnaires by their document, read once: the document data of
+  // the questionnaires held when the run begins, as an index built now would
+  // hold them (the run adds questionnaires but rewrites none, and an added
+  // one is looked for under its personnel number only).  They are read at
+  // the first look-up, which comes before the run's first write and its
+  // first question, so a file whose people all have their numbers already
+  // reads none.  Sorted by their data, equal data in record-number order: a
+  // look-up finds the first of them.
+  void read_documents() {
+    docs_read_ = true;
+    if (af_.set_records() == store::kOk)
+      while (af_.next() == store::kOk) docs_.push_back({document_key(af_.rec()), af_.rec().num(ank::TAB_NUMB)});
+    std::stable_sort(docs_.begin(), docs_.end(), [](const Doc& x, const Doc& y) { return x.key < y.key; });
+  }
+
   // The personnel number of the questionnaire held with these document data.
   // The probe's other fields are never read: only the three are set.
   bool find_questionnaire(const Person& p, const Text& number) {
+    if (!docs_read_) read_documents();
     store::Record& a = probe_;
     a.set(ank::SERIA, p.seria);
     a.set(ank::DOCNOMER, number);
@@ -416,6 +422,7 @@ class Loader {
   store::Work unit_;
   std::unordered_set<int64_t> regs_;
   std::vector<Doc> docs_;  // document data and personnel number
+  bool docs_read_ = false;
   store::Record probe_{data::ANK};
   int64_t found_tab_ = 0;
   int numbered_ = 0, added_ = 0;
@@ -533,8 +540,14 @@ int write_lines(const Text& dos_name, const std::vector<Text>& lines) {
   if (!native.ok()) return native.dos_error;
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(native.path).parent_path(), ec);
+  // The whole report in one write.
+  std::size_t size = 0;
+  for (const Text& l : lines) size += l.size() + 2;
+  std::string all;
+  all.reserve(size);
+  for (const Text& l : lines) all.append(l).append("\r\n");
   std::ofstream out(native.path, std::ios::binary | std::ios::trunc);
-  for (const Text& l : lines) out << l << "\r\n";
+  out.write(all.data(), static_cast<std::streamsize>(all.size()));
   out.flush();
   return out ? 0 : dos::kAccessDenied;
 }
