@@ -285,13 +285,31 @@ class Loader {
   // one is looked for under its personnel number only).  They are read at
   // the first look-up, which comes before the run's first write and its
   // first question, so a file whose people all have their numbers already
-  // reads none.  Sorted by their data, equal data in record-number order: a
-  // look-up finds the first of them.
+  // reads none.  Read in record-number order, equal data keep the first
+  // record.  Kept in an open-addressed table of slots (an index into docs_
+  // plus one, 0 free): a look-up touches a slot or two, not a search's
+  // score of places in a large table.
+  static std::size_t hash_of(const DocKey& k) {
+    return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(k.data()), k.size()));
+  }
+  // The slot holding these data, or the free slot where they would go.
+  std::size_t slot_of(const DocKey& k) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = hash_of(k) & mask;
+    while (slots_[i] != 0 && docs_[slots_[i] - 1].key != k) i = (i + 1) & mask;
+    return i;
+  }
   void read_documents() {
     docs_read_ = true;
     if (af_.set_records() == store::kOk)
       while (af_.next() == store::kOk) docs_.push_back({document_key(af_.rec()), af_.rec().num(ank::TAB_NUMB)});
-    std::stable_sort(docs_.begin(), docs_.end(), [](const Doc& x, const Doc& y) { return x.key < y.key; });
+    std::size_t size = 16;
+    while (size < 2 * docs_.size()) size *= 2;
+    slots_.assign(size, 0);
+    for (std::size_t d = 0; d < docs_.size(); ++d) {
+      const std::size_t i = slot_of(docs_[d].key);
+      if (slots_[i] == 0) slots_[i] = static_cast<uint32_t>(d + 1);
+    }
   }
 
   // The personnel number of the questionnaire held with these document data.
@@ -303,10 +321,9 @@ class Loader {
     a.set(ank::DOCNOMER, number);
     a.set(ank::DOCDAY, p.docday);
     const DocKey k = document_key(a);
-    const auto it =
-        std::lower_bound(docs_.begin(), docs_.end(), k, [](const Doc& d, const DocKey& v) { return d.key < v; });
-    if (it == docs_.end() || it->key != k) return false;
-    found_tab_ = it->tab;
+    const uint32_t d = slots_[slot_of(k)];
+    if (d == 0) return false;
+    found_tab_ = docs_[d - 1].tab;
     return true;
   }
 
@@ -422,6 +439,7 @@ class Loader {
   store::Work unit_;
   std::unordered_set<int64_t> regs_;
   std::vector<Doc> docs_;  // document data and personnel number
+  std::vector<uint32_t> slots_;
   bool docs_read_ = false;
   store::Record probe_{data::ANK};
   int64_t found_tab_ = 0;
