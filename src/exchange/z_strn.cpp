@@ -212,7 +212,8 @@ class Loader {
     if (unit_.begin({&wf_, &af_}) != store::kOk || unit_.hold_files() != store::kOk) return stop(unit_);
     // The insurance numbers held, read once and kept up to date: the key of
     // the numbers leaves out the employees without one, so its order reads
-    // only those who have one.
+    // only those who have one.  Room is made for those the file may add.
+    regs_.reserve(f_.people.size());
     if (wf_.set_order(wrk::KEY3) == store::kOk)
       while (wf_.next() == store::kOk)
         if (wf_.rec().num(wrk::REGNOMER) != 0) regs_.insert(wf_.rec().num(wrk::REGNOMER));
