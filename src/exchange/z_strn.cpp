@@ -1,10 +1,12 @@
 #include "exchange/z_strn.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "core/text.h"
@@ -47,23 +49,55 @@ inline constexpr std::string_view kHeading = "     Список незагруж
 std::string_view at(std::string_view rec, std::size_t off, std::size_t len) {
   return off >= rec.size() ? std::string_view{} : rec.substr(off, len);
 }
-Text field(std::string_view rec, std::size_t off, std::size_t len) { return Text(rtrim(at(rec, off, len))); }
+// Without trailing blanks; most fields of a record are blank or short.
+std::string_view trimmed(std::string_view t) {
+  constexpr uint64_t kBlanks = 0x2020202020202020ULL;
+  std::size_t n = t.size();
+  for (uint64_t w; n >= 8 && (std::memcpy(&w, t.data() + n - 8, 8), w == kBlanks);) n -= 8;
+  while (n > 0 && t[n - 1] == ' ') --n;
+  return t.substr(0, n);
+}
+void field(Text& to, std::string_view rec, std::size_t off, std::size_t len) { to.assign(trimmed(at(rec, off, len))); }
+
+bool digits(std::string_view t) {
+  for (char c : t)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+int number_of(std::string_view t) {
+  int n = 0;
+  for (char c : t) n = n * 10 + (c - '0');
+  return n;
+}
 
 DayNumber day_of(std::string_view t) {
-  if (is_blank(t)) return DayNumber{};
-  return date::parse(std::string(rtrim(t))).value_or(DayNumber{});
+  t = trimmed(t);
+  if (t.empty()) return DayNumber{};
+  // The usual "dd/mm/yyyy" read directly; anything else as the date reader
+  // takes it.
+  if (t.size() == 10 && t[2] == '/' && t[5] == '/' && digits(t.substr(0, 2)) && digits(t.substr(3, 2)) &&
+      digits(t.substr(6, 4))) {
+    const int d = number_of(t.substr(0, 2)), m = number_of(t.substr(3, 2)), y = number_of(t.substr(6, 4));
+    if (d == 0 && m == 0 && y == 0) return DayNumber{};
+    return date::from_civil(d, m, y).value_or(DayNumber{});
+  }
+  return date::parse(std::string(t)).value_or(DayNumber{});
 }
 
 std::optional<int64_t> regnomer_of(std::string_view t) {
   t = rtrim(ltrim(t));
   if (t.empty()) return int64_t{0};
-  std::string d;
+  int64_t n = 0;
+  int count = 0;
   for (char c : t) {
-    if (c >= '0' && c <= '9') d += c;
-    else if (c != '-' && c != ' ') return std::nullopt;
+    if (c >= '0' && c <= '9') {
+      if (++count > 11) return std::nullopt;
+      n = n * 10 + (c - '0');
+    } else if (c != '-' && c != ' ') {
+      return std::nullopt;
+    }
   }
-  if (d.size() != 11) return std::nullopt;
-  const int64_t n = std::stoll(d);
+  if (count != 11) return std::nullopt;
   if (n != 0 && personnel::check_digits_mismatch(n)) return std::nullopt;
   return n;
 }
@@ -83,39 +117,49 @@ Text pattern_of(int64_t n) {
   return d.substr(0, 3) + "-" + d.substr(3, 3) + "-" + d.substr(6, 3) + " " + d.substr(9, 2);
 }
 
-Person parse(std::string_view r, bool above2) {
-  Person p;
-  p.kind = field(r, 0, 4);
-  p.code = field(r, 4, 3);
-  p.filled = field(r, 7, 10);
-  p.fio1 = field(r, 17, 40);
-  p.fio2 = field(r, 57, 40);
-  p.fio3 = field(r, 97, 40);
-  p.pol = field(r, 137, 1);
+// Two parts joined by a separator, either alone when the other is empty.
+void joined(Text& to, std::string_view first, std::string_view sep, std::string_view second) {
+  to.clear();
+  if (first.empty() || second.empty()) return to.assign(first.empty() ? second : first), void();
+  to.reserve(first.size() + sep.size() + second.size());
+  to.append(first).append(sep).append(second);
+}
+
+// Fills a person in place: the file's people are many, each with a score of
+// short texts.
+void parse(Person& p, std::string_view r, bool above2) {
+  field(p.kind, r, 0, 4);
+  field(p.code, r, 4, 3);
+  field(p.filled, r, 7, 10);
+  field(p.fio1, r, 17, 40);
+  field(p.fio2, r, 57, 40);
+  field(p.fio3, r, 97, 40);
+  field(p.pol, r, 137, 1);
   const std::string_view b = at(r, 138, 10);
-  if (!is_blank(b))
-    p.bday = Text(at(b, 0, 2)) + "/" + Text(at(b, 3, 2)) + "/" + Text(at(b, 6, 4));
-  p.city = field(r, 148, 40);
-  p.region = field(r, 188, 40);
-  p.depart = field(r, 228, 40);
-  p.country = field(r, 268, 40);
-  p.docum = field(r, 312, 40);
+  if (!is_blank(b)) {
+    p.bday.reserve(10);
+    p.bday.append(at(b, 0, 2)).append("/").append(at(b, 3, 2)).append("/").append(at(b, 6, 4));
+  }
+  field(p.city, r, 148, 40);
+  field(p.region, r, 188, 40);
+  field(p.depart, r, 228, 40);
+  field(p.country, r, 268, 40);
+  field(p.docum, r, 312, 40);
   const std::size_t shift = above2 ? 10 : 0;
-  const Text first = field(r, 352, above2 ? 8 : 6);
-  const Text second = field(r, above2 ? 360 : 358, above2 ? 8 : 2);
-  p.seria = second.empty() ? first : first + "-" + second;
-  p.docnomer = field(r, 360 + shift, 6);
+  const std::string_view first = trimmed(at(r, 352, above2 ? 8 : 6));
+  const std::string_view second = trimmed(at(r, above2 ? 360 : 358, above2 ? 8 : 2));
+  if (second.empty()) p.seria.assign(first);
+  else p.seria.assign(first).append("-").append(second);
+  field(p.docnomer, r, 360 + shift, 6);
   p.docday = day_of(at(r, 366 + shift, 10));
-  auto address = [&](std::size_t index_at) {
-    const Text index = field(r, index_at, 6), text = field(r, index_at + 6, 80);
-    return index.empty() ? text : text.empty() ? index : index + " " + text;
+  auto address = [&](Text& to, std::size_t index_at) {
+    joined(to, trimmed(at(r, index_at, 6)), " ", trimmed(at(r, index_at + 6, 80)));
   };
-  p.adres = address(377 + shift);
-  p.adr_f = address(463 + shift);
-  p.telephon = field(r, 549 + shift, 40);
-  p.regnomer_text = Text(at(r, 589 + shift, 14));
+  address(p.adres, 377 + shift);
+  address(p.adr_f, 463 + shift);
+  field(p.telephon, r, 549 + shift, 40);
+  p.regnomer_text.assign(at(r, 589 + shift, 14));
   p.regnomer = regnomer_of(p.regnomer_text);
-  return p;
 }
 
 }  // namespace
@@ -146,7 +190,8 @@ std::optional<File> read(std::string_view bytes, Text* fault) {
   if (body.size() % len != 0)
     return refuse(Text(txt::kCut) + std::to_string(whole_records + 1) + Text(txt::kOf) +
                   std::to_string(whole_records + 1));
-  for (std::size_t k = 0; k < whole_records; ++k) f.people.push_back(parse(body.substr(k * len, len), above2));
+  f.people.resize(whole_records);
+  for (std::size_t k = 0; k < whole_records; ++k) parse(f.people[k], body.substr(k * len, len), above2);
   return f;
 }
 
@@ -162,18 +207,14 @@ class Loader {
   // committed before.  A failed write undoes what followed the last commit
   // and ends the run.
   Result run(const std::function<void(const Person&)>& shown) {
-    // The questionnaires by their document, read once: the document data of
-    // the questionnaires held when the run begins, as an index built now
-    // would hold them (the run adds questionnaires but rewrites none, and an
-    // added one is looked for under its personnel number only).  Equal data
-    // keep the first record.
     // Between its questions the run holds its files, so that what it reads
     // is what its writes go over.
     if (unit_.begin({&wf_, &af_}) != store::kOk || unit_.hold_files() != store::kOk) return stop(unit_);
-    if (af_.set_records() == store::kOk)
-      while (af_.next() == store::kOk) docs_.emplace(document_key(af_.rec()), af_.rec().num(ank::TAB_NUMB));
-    // The insurance numbers held, read once and kept up to date.
-    if (wf_.set_records() == store::kOk)
+    // The insurance numbers held, read once and kept up to date: the key of
+    // the numbers leaves out the employees without one, so its order reads
+    // only those who have one.  Room is made for those the file may add.
+    regs_.reserve(f_.people.size());
+    if (wf_.set_order(wrk::KEY3) == store::kOk)
       while (wf_.next() == store::kOk)
         if (wf_.rec().num(wrk::REGNOMER) != 0) regs_.insert(wf_.rec().num(wrk::REGNOMER));
     for (const Person& p : f_.people) {
@@ -215,21 +256,75 @@ class Loader {
   void list(const Person& p, std::string_view why) { res_.refused.push_back({p, Text(why)}); }
 
   // The document data as the questionnaire's fields hold them: series and
-  // number at their full widths, then the date of issue.
-  static std::string document_key(store::Record& a) {
-    return a.field(ank::SERIA).text() + a.field(ank::DOCNOMER).text() + std::to_string(a.num(ank::DOCDAY));
+  // number at their full widths, then the date of issue, as the record's
+  // bytes hold them (equal bytes, equal data).
+  static constexpr std::array<store::FieldId, 3> kDocFields{ank::SERIA, ank::DOCNOMER, ank::DOCDAY};
+  static constexpr std::size_t kDocWidth = [] {
+    std::size_t n = 0;
+    for (const store::FieldId& f : kDocFields) n += static_cast<std::size_t>(f.decl().width());
+    return n;
+  }();
+  using DocKey = std::array<uint8_t, kDocWidth>;
+  struct Doc {
+    DocKey key;
+    int64_t tab;
+  };
+  static DocKey document_key(const store::Record& a) {
+    DocKey k;
+    std::size_t at = 0;
+    for (const store::FieldId& f : kDocFields) {
+      const auto w = static_cast<std::size_t>(f.decl().width());
+      std::memcpy(k.data() + at, a.bytes().data() + f.offset, w);
+      at += w;
+    }
+    return k;
+  }
+
+  // The questionnaires by their document, read once: the document data of
+  // the questionnaires held when the run begins, as an index built now would
+  // hold them (the run adds questionnaires but rewrites none, and an added
+  // one is looked for under its personnel number only).  They are read at
+  // the first look-up, which comes before the run's first write and its
+  // first question, so a file whose people all have their numbers already
+  // reads none.  Read in record-number order, equal data keep the first
+  // record.  Kept in an open-addressed table of slots (an index into docs_
+  // plus one, 0 free): a look-up touches a slot or two, not a search's
+  // score of places in a large table.
+  static std::size_t hash_of(const DocKey& k) {
+    return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(k.data()), k.size()));
+  }
+  // The slot holding these data, or the free slot where they would go.
+  std::size_t slot_of(const DocKey& k) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = hash_of(k) & mask;
+    while (slots_[i] != 0 && docs_[slots_[i] - 1].key != k) i = (i + 1) & mask;
+    return i;
+  }
+  void read_documents() {
+    docs_read_ = true;
+    if (af_.set_records() == store::kOk)
+      while (af_.next() == store::kOk) docs_.push_back({document_key(af_.rec()), af_.rec().num(ank::TAB_NUMB)});
+    std::size_t size = 16;
+    while (size < 2 * docs_.size()) size *= 2;
+    slots_.assign(size, 0);
+    for (std::size_t d = 0; d < docs_.size(); ++d) {
+      const std::size_t i = slot_of(docs_[d].key);
+      if (slots_[i] == 0) slots_[i] = static_cast<uint32_t>(d + 1);
+    }
   }
 
   // The personnel number of the questionnaire held with these document data.
+  // The probe's other fields are never read: only the three are set.
   bool find_questionnaire(const Person& p, const Text& number) {
+    if (!docs_read_) read_documents();
     store::Record& a = probe_;
-    exchange::make_blank(a);
     a.set(ank::SERIA, p.seria);
     a.set(ank::DOCNOMER, number);
     a.set(ank::DOCDAY, p.docday);
-    const auto it = docs_.find(document_key(a));
-    if (it == docs_.end()) return false;
-    found_tab_ = it->second;
+    const DocKey k = document_key(a);
+    const uint32_t d = slots_[slot_of(k)];
+    if (d == 0) return false;
+    found_tab_ = docs_[d - 1].tab;
     return true;
   }
 
@@ -344,7 +439,9 @@ class Loader {
   Mode mode_ = Mode::Ask;
   store::Work unit_;
   std::unordered_set<int64_t> regs_;
-  std::unordered_map<std::string, int64_t> docs_;  // document data -> personnel number
+  std::vector<Doc> docs_;  // document data and personnel number
+  std::vector<uint32_t> slots_;
+  bool docs_read_ = false;
   store::Record probe_{data::ANK};
   int64_t found_tab_ = 0;
   int numbered_ = 0, added_ = 0;
@@ -462,8 +559,14 @@ int write_lines(const Text& dos_name, const std::vector<Text>& lines) {
   if (!native.ok()) return native.dos_error;
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(native.path).parent_path(), ec);
+  // The whole report in one write.
+  std::size_t size = 0;
+  for (const Text& l : lines) size += l.size() + 2;
+  std::string all;
+  all.reserve(size);
+  for (const Text& l : lines) all.append(l).append("\r\n");
   std::ofstream out(native.path, std::ios::binary | std::ios::trunc);
-  for (const Text& l : lines) out << l << "\r\n";
+  out.write(all.data(), static_cast<std::streamsize>(all.size()));
   out.flush();
   return out ? 0 : dos::kAccessDenied;
 }

@@ -133,6 +133,31 @@ TEST_F(Strn, BothLayoutsReadEveryField) {
   }
 }
 
+TEST_F(Strn, DatesAndNumbersInTheirForms) {
+  struct DayCase {
+    const char* text;
+    DayNumber want;
+  } days[] = {{"01/02/1999", day(1, 2, 1999)}, {" 1/ 2/1999", day(1, 2, 1999)}, {"1/2/1999", day(1, 2, 1999)},
+              {"00/00/0000", DayNumber{}},      {"31/02/1999", DayNumber{}},      {"01.02.1999", DayNumber{}},
+              {"", DayNumber{}}};
+  for (const DayCase& c : days) {
+    Fields f;
+    f.docday = c.text;
+    EXPECT_EQ(parsed(true, {record(true, f)}).people.at(0).docday, c.want) << c.text;
+  }
+  struct NumberCase {
+    const char* text;
+    std::optional<int64_t> want;
+  } numbers[] = {{"112-233-445 95", 11223344595}, {"11223344595", 11223344595}, {"", 0},
+                 {"112-233-445 9", std::nullopt},  {"112-233-445955", std::nullopt},
+                 {"112-233-445 96", std::nullopt}, {"112-233-44A 95", std::nullopt}};
+  for (const NumberCase& c : numbers) {
+    Fields f;
+    f.regnomer = c.text;
+    EXPECT_EQ(parsed(false, {record(false, f)}).people.at(0).regnomer, c.want) << c.text;
+  }
+}
+
 TEST_F(Strn, BrokenFilesAreRefusedWhole) {
   const std::string two = file(false, {record(false, Fields{}), record(false, Fields{})});
   struct Case {
