@@ -25,6 +25,7 @@ inline const char* test_database() {
 
 // Runs SQL on the test cluster; false with the server's words in *why.
 inline bool cluster_exec(const std::string& sql, std::string* why = nullptr) {
+  if (!test_database()) return false;
   PGconn* c = PQconnectdb(test_database());
   bool ok = PQstatus(c) == CONNECTION_OK;
   if (ok) {
@@ -42,8 +43,9 @@ inline bool cluster_exec(const std::string& sql, std::string* why = nullptr) {
 
 // The first value of a query on the test cluster, empty on failure.
 inline std::string cluster_value(const std::string& sql) {
-  PGconn* c = PQconnectdb(test_database());
   std::string v;
+  if (!test_database()) return v;
+  PGconn* c = PQconnectdb(test_database());
   if (PQstatus(c) == CONNECTION_OK) {
     PGresult* r = PQexec(c, sql.c_str());
     if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0) v = PQgetvalue(r, 0, 0);
@@ -62,6 +64,7 @@ inline std::string sessions_of(const std::string& schema) {
 // Waits until the server has ended the test's sessions of killed clients:
 // their transactions are over, their locks given back.
 inline void wait_for_sessions_to_end(const std::string& schema) {
+  if (schema.empty() || !test_database()) return;  // not on the server
   for (int i = 0; i < 500; ++i) {
     if (cluster_value("SELECT count(*) " + sessions_of(schema)) == "0") return;
     usleep(10000);
