@@ -14,6 +14,7 @@
 #include "data/catalogue.h"
 #include "data/pack_lines.h"
 #include "earnings/tariff.h"
+#include "exchange/import_input.h"
 #include "screen/screen.h"
 #include "screen/window.h"
 #include "shell/department_filter.h"
@@ -47,9 +48,6 @@ inline constexpr std::string_view kStazh = "СТАЖ"_cp;
 inline constexpr std::string_view kLgot = "ЛГОТ"_cp;
 inline constexpr std::string_view kStandard = "СТАНДАРТ"_cp;
 inline constexpr std::string_view kAvia = "АВИА"_cp;
-inline constexpr std::string_view kUnclosed = "незакрытая кавычка в строке "_cp;
-inline constexpr std::string_view kAfterQuote = "символ после кавычки в строке "_cp;
-inline constexpr std::string_view kStray = "кавычка внутри поля в строке "_cp;
 inline constexpr std::string_view kNoRegnomer = "нет страхового номера"_cp;
 inline constexpr std::string_view kSkipped = "пропущена при перенумерации"_cp;
 inline constexpr std::string_view kBadMonth = "неверный месяц"_cp;
@@ -118,10 +116,7 @@ std::optional<Pack> read(std::string_view bytes, std::string_view name, Text* fa
     ++n;
     store::csv::split_into(l, sp);
     if (sp.fault != store::csv::Fault::None) {
-      const std::string_view why = sp.fault == store::csv::Fault::UnclosedQuote ? txt::kUnclosed
-                                   : sp.fault == store::csv::Fault::AfterQuote  ? txt::kAfterQuote
-                                                                                : txt::kStray;
-      return refuse(Text(why) + std::to_string(n));
+      return refuse(exchange::split_fault_text(sp.fault, n));
     }
     Pack::Line line;
     line.number = n;
@@ -580,19 +575,6 @@ inline constexpr std::string_view kDepartment = "Задайте отдел дл�
 inline constexpr std::string_view kNotLoaded = "Файл не загружен: "_cp;
 }  // namespace ld_text
 
-std::optional<std::string> read_whole(const Text& dos_name) {
-  const dos::NativePath native = dos::map_path(dos_name);
-  if (!native.ok()) return std::nullopt;
-  std::error_code ec;
-  if (std::filesystem::is_directory(native.path, ec)) return std::nullopt;
-  std::ifstream in(native.path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream all;
-  all << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return all.str();
-}
-
 std::optional<int64_t> ask_renumber(const Text& surname, int64_t taken) {
   Window w({.rows = 5, .cols = 70, .row = 10, .col = 5, .attr = 0x70,
             .elements = {box(1, 1, 5, 70, BoxStyle::Single), text(2, 3, ld_text::kExists), text(3, 3, ld_text::kLoading),
@@ -626,7 +608,7 @@ void LOAD_ALL() {
   for (;;) {
     const Text chosen = procedures().DIRECT(Text(), Text("*"));
     if (chosen.empty() || chosen == "-1") return;
-    const auto bytes = read_whole(chosen);
+    const auto bytes = exchange::read_whole(chosen);
     if (!bytes) {
       STOP(dos::error_text(dos::kFileNotFound));
       return;

@@ -11,6 +11,7 @@
 
 #include "core/money.h"
 #include "core/text.h"
+#include "exchange/import_input.h"
 #include "screen/screen.h"
 #include "screen/window.h"
 #include "shell/globals.h"
@@ -254,20 +255,6 @@ std::optional<Text> ask_directory(Screen& s, std::string_view prompt, std::strin
   return Text(rtrim(dir));
 }
 
-// The whole of a file (DOS name), or nullopt when it cannot be read.
-std::optional<std::string> read_whole(const Text& dos_name) {
-  const dos::NativePath native = dos::map_path(dos_name);
-  if (!native.ok()) return std::nullopt;
-  std::ifstream in(native.path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream all;
-  all << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  std::error_code ec;
-  if (std::filesystem::is_directory(native.path, ec)) return std::nullopt;
-  return all.str();
-}
-
 DayNumber version_date() { return date::parse(std::string(G_VERDATE)).value_or(DayNumber{}); }
 
 // The date a line gives its record: its own above class 10, the program's
@@ -321,7 +308,7 @@ void update(Screen& s) {
   auto dir = ask_directory(s, helpe_text::kAskUpdate, helpe_text::kUpdatePreset);
   if (!dir) return;
   const Text file = *dir + Text(helpe_text::kFileName);
-  const auto bytes = read_whole(file);
+  const auto bytes = exchange::read_whole(file);
   if (!bytes) {
     clear_dialogue(s);
     s.set_colours(15, 4);

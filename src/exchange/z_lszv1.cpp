@@ -15,6 +15,7 @@
 #include "data/catalogue.h"
 #include "data/periods.h"
 #include "earnings/tariff.h"
+#include "exchange/import_input.h"
 #include "screen/editor.h"
 #include "screen/screen.h"
 #include "screen/window.h"
@@ -46,9 +47,6 @@ inline constexpr std::string_view kNoSuch = "Нет такого таб.номе
 inline constexpr std::string_view kBadMonth = "Неверный месяц"_cp;
 inline constexpr std::string_view kFormThere = "Форма уже есть"_cp;
 inline constexpr std::string_view kHeading = "Статистика загрузки"_cp;
-inline constexpr std::string_view kUnclosed = "незакрытая кавычка в строке "_cp;
-inline constexpr std::string_view kAfterQuote = "символ после кавычки в строке "_cp;
-inline constexpr std::string_view kStray = "кавычка внутри поля в строке "_cp;
 inline constexpr std::string_view kFormType = "ИСХД"_cp;
 inline constexpr std::string_view kRoubles = "РУБ"_cp;
 }  // namespace txt
@@ -133,10 +131,7 @@ std::optional<std::vector<Line>> read_text(std::string_view bytes, Text* fault) 
     store::csv::split_into(l, sp);
     if (sp.fault != store::csv::Fault::None) {
       if (fault) {
-        const std::string_view why = sp.fault == store::csv::Fault::UnclosedQuote ? txt::kUnclosed
-                                     : sp.fault == store::csv::Fault::AfterQuote  ? txt::kAfterQuote
-                                                                                  : txt::kStray;
-        *fault = Text(why) + std::to_string(n);
+        *fault = exchange::split_fault_text(sp.fault, n);
       }
       return std::nullopt;
     }
@@ -502,15 +497,6 @@ key::Code enter_scrolled(Screen& s, int row, int col, int view, Text& value) {
   }
 }
 
-std::optional<std::string> read_whole(const std::string& native) {
-  std::ifstream in(native, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream all;
-  all << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return all.str();
-}
-
 Text lower_latin(std::string_view t) {
   Text out(t);
   for (char& c : out)
@@ -681,7 +667,7 @@ void LOAD_SZV() {
     if (is_blank(cat)) cat = Text(szv_text::kDefaultCategory);
     lines = lszv::read_table(table, list, rtrim(cat));
   } else if (kind == "TXT") {
-    const auto bytes = native.ok() ? read_whole(native.path) : std::nullopt;
+    const auto bytes = native.ok() ? exchange::read_whole_native(native.path) : std::nullopt;
     if (!bytes) {
       STOP(dos::error_text(native.ok() ? dos::kFileNotFound : native.dos_error));
       message(s, {}, 0x4F);

@@ -12,6 +12,7 @@
 #include "core/text.h"
 #include "exchange/blank_record.h"
 #include "data/catalogue.h"
+#include "exchange/import_input.h"
 #include "personnel/regnomer.h"
 #include "screen/screen.h"
 #include "screen/window.h"
@@ -507,19 +508,6 @@ inline constexpr std::string_view kDone = " Загрузка закончена.
 inline constexpr std::string_view kNotLoaded = "Файл не загружен: "_cp;
 }  // namespace strn_text
 
-std::optional<std::string> read_whole(const Text& dos_name) {
-  const dos::NativePath native = dos::map_path(dos_name);
-  if (!native.ok()) return std::nullopt;
-  std::error_code ec;
-  if (std::filesystem::is_directory(native.path, ec)) return std::nullopt;
-  std::ifstream in(native.path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream all;
-  all << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return all.str();
-}
-
 Text upper_latin(std::string_view t) {
   Text out(t);
   for (char& c : out)
@@ -580,7 +568,7 @@ void LOAD_STR_NOM() {
     scr.beep();
     return;
   }
-  const auto bytes = read_whole(chosen);
+  const auto bytes = exchange::read_whole(chosen);
   if (!bytes) {
     ask(strn_text::kTryAnother);
     return;
